@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the app, its demo backend and its tests build on.
+# Safe to run again: it asks apt only for what is missing.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
+  libepoxy-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  libopencv-dev
+  libcurl4-openssl-dev
+  nlohmann-json3-dev
+  libicu-dev libre2-dev
+  libsodium-dev libsecret-1-dev
+  libsdbus-c++-dev
+  libspdlog-dev libfmt-dev libcli11-dev
+  libcpp-httplib-dev libsqlite3-dev libssl-dev
+  ffmpeg
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,52 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+
+namespace Engine {
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return m_GameObject->transform(); }
+
+const std::string& Component::name() const { return m_GameObject->name(); }
+
+bool Component::isActiveAndEnabled() const { return m_Enabled && m_GameObject->activeInHierarchy(); }
+
+void Component::SetEnabled(bool value) {
+    if (m_Enabled == value) return;
+    m_Enabled = value;
+    Engine* engine = Engine::Instance();
+    if (!engine || !m_GameObject->activeInHierarchy() || IsMarkedForDestroy()) return;
+    if (value) engine->ActivateComponent(this);
+    else engine->DeactivateComponent(this);
+}
+
+TaskHandle Component::StartCoroutine(Task task) { return Engine::Instance()->StartTask(this, std::move(task)); }
+
+void Component::StopAllCoroutines() {
+    auto tasks = std::move(m_Tasks);
+    m_Tasks.clear();
+    for (auto& w : tasks) TaskHandle(w).Stop();
+}
+
+InvokeHandle Component::Invoke(std::function<void()> call, float seconds) {
+    return Engine::Instance()->ScheduleInvoke(this, std::move(call), seconds);
+}
+
+void Component::CancelInvoke() {
+    for (auto& w : m_Invokes)
+        if (auto e = w.lock()) e->cancelled = true;
+    m_Invokes.clear();
+}
+
+void InvokeHandle::Cancel() {
+    if (auto e = m_Entry.lock()) e->cancelled = true;
+}
+
+bool InvokeHandle::IsPending() const {
+    auto e = m_Entry.lock();
+    return e && !e->cancelled && !e->done;
+}
+
+} // namespace Engine

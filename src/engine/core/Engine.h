@@ -1,0 +1,169 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/MessageBus.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneRegistry.h"
+#include "engine/core/Task.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+class Component;
+class GameObject;
+class Object;
+class Scene;
+
+struct InvokeEntry {
+    Component* host = nullptr;
+    std::shared_ptr<bool> hostAlive;
+    std::function<void()> call;
+    double dueTime = 0;
+    std::uint64_t createdFrame = 0;
+    bool cancelled = false;
+    bool done = false;
+};
+
+// Result of an asynchronous scene load.
+struct SceneLoadOperation {
+    std::string sceneName;
+    bool isDone = false;
+    bool succeeded = false;
+};
+
+// The world: scenes, the frame loop, tasks, delayed calls and the message bus. One frame, in
+// this order: time; device pumps (and scene loads asked for earlier); Start; Update; tasks
+// waiting for a frame, seconds or a condition, then due delayed calls; LateUpdate; layout and
+// render steps; tasks waiting for the end of the frame; deferred destruction.
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* Instance() { return s_Instance; }
+
+    // Headless driving: tests choose the step.
+    void Step(float dt = 1.0f / 60.0f);
+    void RunFor(double seconds, float dt = 1.0f / 60.0f);
+    bool RunUntil(const std::function<bool()>& predicate, int maxFrames, float dt = 1.0f / 60.0f);
+    // The app's loop: real elapsed time (capped at 0.1 s), paced to `framesPerSecond`. Ends on
+    // `Quit()`, or after `realSeconds` when positive.
+    void Run(double realSeconds = 0, int framesPerSecond = 60);
+    void Quit() { m_QuitRequested = true; }
+    bool QuitRequested() const { return m_QuitRequested; }
+
+    MessageBus& messages() { return m_Messages; }
+    SceneRegistry& scenes() { return m_Registry; }
+    Scene& activeScene() { return *m_ActiveScene; }
+    Scene& persistentScene() { return *m_PersistentScene; }
+
+    // Builds a scene in place of the current one at once (start-up and tests).
+    bool LoadScene(const std::string& name);
+    // Completes on a later frame: destroys the old scene's objects that do not survive, then
+    // builds the new one. An unknown name completes with an error log and changes nothing.
+    std::shared_ptr<SceneLoadOperation> LoadSceneAsync(const std::string& name);
+
+    void DontDestroyOnLoad(GameObject* object);
+    void Destroy(Object* object);
+
+    template <typename T> T* FindObjectOfType() const {
+        T* found = nullptr;
+        ForEachActiveComponent([&](Component* c) {
+            if (auto* t = dynamic_cast<T*>(c)) { found = t; return true; }
+            return false;
+        });
+        return found;
+    }
+    template <typename T> std::vector<T*> FindObjectsOfType() const {
+        std::vector<T*> found;
+        ForEachActiveComponent([&](Component* c) {
+            if (auto* t = dynamic_cast<T*>(c)) found.push_back(t);
+            return false;
+        });
+        return found;
+    }
+
+    // Device services hook in here (step 2) and the renderer in step 7.
+    int AddPump(std::function<void()> pump);
+    int AddRenderStep(std::function<void()> step);
+    void RemovePump(int id);
+    void RemoveRenderStep(int id);
+
+    // Used by `GameObject::Create`: the scene under construction, else the active one.
+    Scene& SceneForNewObjects();
+
+    std::size_t RunningTaskCount() const;
+    bool InEndOfFrame() const { return m_InEndOfFrame; }
+
+private:
+    friend class Component;
+    friend class GameObject;
+    friend struct TaskEntry;
+
+    struct Hook {
+        int id;
+        std::function<void()> fn;
+    };
+
+    void ForEachActiveComponent(const std::function<bool(Component*)>& visit) const;
+
+    // Lifecycle plumbing called by GameObject/Component.
+    void ComponentAttached(Component* c);
+    void ActivateComponent(Component* c);
+    void DeactivateComponent(Component* c);
+    void RegisterForUpdate(Component* c);
+    void UnregisterFromUpdate(Component* c);
+    TaskHandle StartTask(Component* host, Task task);
+    InvokeHandle ScheduleInvoke(Component* host, std::function<void()> call, float seconds);
+    void DestroyNow(GameObject* object);
+    void DestroyComponentNow(Component* c);
+    void TearDown(GameObject* object);      // OnDisable/OnDestroy for a subtree
+    void TearDownComponent(Component* c);
+
+    void CompleteSceneLoads();
+    void BuildScene(const std::string& name, const SceneRegistry::Builder& builder);
+    void RunStarts();
+    void RunUpdates(bool late);
+    void ResumeTasks(bool endOfFrame);
+    void RunInvokes();
+    void ProcessDestroys();
+    void CompactUpdateList();
+    void ResumeEntry(const std::shared_ptr<TaskEntry>& entry);
+
+    static inline Engine* s_Instance = nullptr;
+
+    MessageBus m_Messages;
+    SceneRegistry m_Registry;
+    std::unique_ptr<Scene> m_ActiveScene;
+    std::unique_ptr<Scene> m_PersistentScene;
+    Scene* m_SceneUnderConstruction = nullptr;
+    std::vector<Component*> m_DeferredAwake;    // components created while a scene is built
+    int m_BuildDepth = 0;
+
+    std::vector<Component*> m_Updatables;
+    bool m_UpdatablesDirty = false;
+    std::vector<Ref<Component>> m_PendingStart;
+    std::vector<std::shared_ptr<TaskEntry>> m_Tasks;
+    std::vector<std::shared_ptr<InvokeEntry>> m_Invokes;
+    std::vector<Ref<Object>> m_PendingDestroy;
+    std::vector<std::shared_ptr<SceneLoadOperation>> m_PendingLoads;
+
+    std::vector<Hook> m_Pumps;
+    std::vector<Hook> m_RenderSteps;
+    int m_NextHookId = 1;
+    bool m_QuitRequested = false;
+    bool m_InEndOfFrame = false;
+};
+
+// Shortcuts to the running engine.
+inline void DontDestroyOnLoad(GameObject* object) { Engine::Instance()->DontDestroyOnLoad(object); }
+template <typename T> T* FindObjectOfType() { return Engine::Instance()->FindObjectOfType<T>(); }
+
+} // namespace Engine

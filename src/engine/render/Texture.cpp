@@ -1,0 +1,45 @@
+#include "engine/render/Texture.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+Texture::Texture(int width, int height, std::string n) : name(std::move(n)), m_Width(width), m_Height(height) {
+    m_Levels[0].assign(static_cast<std::size_t>(std::max(0, width)) * std::max(0, height) * 4, 0);
+}
+
+void Texture::SetPixels(int width, int height, std::vector<std::uint8_t> rgba) {
+    m_Width = width;
+    m_Height = height;
+    m_Levels.assign(1, std::move(rgba));
+    MarkChanged();
+}
+
+void Texture::GenerateMipChain() {
+    m_Levels.resize(1);
+    int w = m_Width, h = m_Height;
+    while (w > 1 || h > 1) {
+        const auto& src = m_Levels.back();
+        int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        std::vector<std::uint8_t> dst(static_cast<std::size_t>(nw) * nh * 4);
+        for (int y = 0; y < nh; ++y) {
+            int y0 = std::min(h - 1, y * 2), y1 = std::min(h - 1, y * 2 + 1);
+            for (int x = 0; x < nw; ++x) {
+                int x0 = std::min(w - 1, x * 2), x1 = std::min(w - 1, x * 2 + 1);
+                for (int c = 0; c < 4; ++c) {
+                    int sum = src[(static_cast<std::size_t>(y0) * w + x0) * 4 + c] +
+                              src[(static_cast<std::size_t>(y0) * w + x1) * 4 + c] +
+                              src[(static_cast<std::size_t>(y1) * w + x0) * 4 + c] +
+                              src[(static_cast<std::size_t>(y1) * w + x1) * 4 + c];
+                    dst[(static_cast<std::size_t>(y) * nw + x) * 4 + c] = static_cast<std::uint8_t>((sum + 2) / 4);
+                }
+            }
+        }
+        m_Levels.push_back(std::move(dst));
+        w = nw;
+        h = nh;
+    }
+    MarkChanged();
+}
+
+} // namespace Engine

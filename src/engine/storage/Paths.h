@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace Engine {
+
+// Where the app keeps things: per-user data, per-user settings, and its read-only resources.
+class Paths {
+public:
+    // $XDG_DATA_HOME/zentrel (else ~/.local/share/zentrel); created on first use.
+    static std::string PersistentDataPath();
+    // $XDG_CONFIG_HOME/zentrel (else ~/.config/zentrel); created on first use.
+    static std::string ConfigPath();
+    // The assets folder: $ZENTREL_ASSETS, else the one the build was made from.
+    static std::string ResourcesPath();
+
+    static void SetPersistentDataPath(const std::string& path);
+    static void SetConfigPath(const std::string& path);
+    static void SetResourcesPath(const std::string& path);
+};
+
+} // namespace Engine
