@@ -1,0 +1,56 @@
+// Frame cost of many updating components, and of resuming many waiting tasks in one frame.
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+class Spinner : public Engine::Component {
+public:
+    float angle = 0;
+
+protected:
+    void Update() override { angle += 0.5f; }
+};
+
+void BM_FrameWithUpdatingObjects(benchmark::State& state) {
+    Engine::Engine engine;
+    const int count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i) Engine::GameObject::Create("Spinner")->AddComponent<Spinner>();
+    engine.Step();
+    for (auto _ : state) engine.Step();
+    state.counters["ns_per_update"] =
+        benchmark::Counter(static_cast<double>(count) * state.iterations(),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrameWithUpdatingObjects)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+class Waiter : public Engine::Component {
+public:
+    long resumes = 0;
+    Engine::Task Loop() {
+        for (;;) {
+            co_await Engine::NextFrame{};
+            ++resumes;
+        }
+    }
+};
+
+void BM_ResumeWaitingTasks(benchmark::State& state) {
+    Engine::Engine engine;
+    const int count = static_cast<int>(state.range(0));
+    auto* host = Engine::GameObject::Create("Host")->AddComponent<Waiter>();
+    for (int i = 0; i < count; ++i) host->StartCoroutine(host->Loop());
+    engine.Step();
+    for (auto _ : state) engine.Step();
+    state.counters["ns_per_resume"] =
+        benchmark::Counter(static_cast<double>(count) * state.iterations(),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ResumeWaitingTasks)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
