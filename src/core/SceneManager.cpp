@@ -1,0 +1,47 @@
+#include "core/SceneManager.h"
+
+#include "core/MessageType.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace Vextan::Framework {
+
+void SceneManager::Awake() {
+    m_Observer = Engine::MessageBus::Instance().AddObserver<std::string>(
+        MessageType::ChangeScene, [this](const std::string& name) { StartLoadingNewScene(name); });
+}
+
+void SceneManager::OnDestroy() {
+    if (m_Observer) Engine::MessageBus::Instance().RemoveObserver(MessageType::ChangeScene, m_Observer);
+    m_Observer = 0;
+}
+
+void SceneManager::StartLoadingNewScene(const std::string& sceneName) {
+    if (isLoading) {
+        Engine::MessageBus::Instance().Post<bool>(MessageType::ChangeSceneEnded, false);
+        return;
+    }
+    isLoading = true;
+    StartCoroutine(LoadingTask(sceneName));
+}
+
+Engine::Task SceneManager::LoadingTask(std::string sceneName) {
+    auto& bus = Engine::MessageBus::Instance();
+    Engine::Log::Info("ChangeSceneStarted: {0}", sceneName);
+    bus.Post<std::string>(MessageType::ChangeSceneStarted, sceneName);
+    float fadeIn = fadeCanvasGroupUI ? fadeCanvasGroupUI->FadeIn() : 0.0f;
+    co_await Engine::Seconds(fadeIn);
+
+    auto load = Engine::Engine::Instance()->LoadSceneAsync(sceneName);
+    co_await Engine::Until([load] { return load->isDone; });
+
+    // A name that is not a scene of the app leaves the current scene in place; say so rather
+    // than announcing a finished load.
+    Engine::Log::Info("ChangeSceneEnded: {0}", load->succeeded);
+    bus.Post<bool>(MessageType::ChangeSceneEnded, load->succeeded);
+    float fadeOut = fadeCanvasGroupUI ? fadeCanvasGroupUI->FadeOut() : 0.0f;
+    co_await Engine::Seconds(fadeOut);
+    isLoading = false;
+}
+
+} // namespace Vextan::Framework

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/FadeCanvasGroupUI.h"
+#include "engine/core/Component.h"
+#include "engine/core/MessageBus.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Task.h"
+
+#include <string>
+
+namespace Vextan::Framework {
+
+// Performs every scene change behind a full-screen fader; refuses a request while one runs.
+class SceneManager : public Engine::Component {
+public:
+    Engine::Ref<FadeCanvasGroupUI> fadeCanvasGroupUI;
+    bool isLoading = false;
+
+    void StartLoadingNewScene(const std::string& sceneName);
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    Engine::Task LoadingTask(std::string sceneName);
+
+    Engine::MessageBus::ObserverId m_Observer = 0;
+};
+
+} // namespace Vextan::Framework
