@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace Zentrel::Backend {
+
+// How hard password hashing works. Interactive is libsodium's recommendation
+// for logins; Minimal exists so test suites can create many accounts quickly.
+enum class PasswordHashing { Interactive, Moderate, Minimal };
+
+struct BackendOptions {
+    // The account every fresh database starts with, so the app can sign in at once.
+    static constexpr const char* kDemoUsername = "demo";
+    static constexpr const char* kDemoPassword = "demo-pass-2026";
+    static constexpr const char* kDemoEmail = "demo@zentrel.test";
+
+    std::string host{"127.0.0.1"};
+    int port{8080}; // 0 lets the system pick; BackendServer::Port() tells which
+    std::filesystem::path databaseFile{DefaultDatabaseFile()};
+    std::filesystem::path mediaDir{std::filesystem::path(ZENTREL_BACKEND_SEED_DIR) / "media"};
+    std::filesystem::path seedFile{std::filesystem::path(ZENTREL_BACKEND_SEED_DIR) / "catalogue.json"};
+    // Prefix of every media URL in the records. Empty: the scheme, host and
+    // bound port of this server.
+    std::string publicUrl;
+    std::string clientId{"zentrel-demo-app"};
+    std::string clientSecret{"zentrel-demo-secret"};
+    std::int64_t tokenTtlSeconds{3600};
+    std::int64_t refreshTtlSeconds{14 * 24 * 3600};
+    bool dev{false};
+    std::string certFile;
+    std::string keyFile;
+    std::size_t maxBodyBytes{8 * 1024 * 1024};
+    PasswordHashing hashing{PasswordHashing::Interactive};
+    int threads{32};
+    bool logRequests{false};
+    // Seconds since the epoch; empty means the system clock. Tests move it to
+    // expire tokens without waiting.
+    std::function<std::int64_t()> clock;
+
+    // $XDG_DATA_HOME/zentrel-backend/backend.db, else ~/.local/share/zentrel-backend/backend.db.
+    static std::filesystem::path DefaultDatabaseFile();
+};
+
+} // namespace Zentrel::Backend
