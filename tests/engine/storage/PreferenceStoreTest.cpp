@@ -1,0 +1,106 @@
+#include "engine/core/Log.h"
+#include "engine/storage/PreferenceStore.h"
+#include "engine/storage/Paths.h"
+#include "engine/storage/Resources.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace Engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PreferenceStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("zentrel-prefs-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        path = (dir / "preferences.json").string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Read() {
+        std::ifstream in(path);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    fs::path dir;
+    std::string path;
+};
+
+TEST_F(PreferenceStoreTest, TypedValuesRoundTripThroughTheFile) {
+    PreferenceStore::Open(path);
+    PreferenceStore::SetInt("Autologin", 1);
+    PreferenceStore::SetFloat("volume", 0.25f);
+    PreferenceStore::SetString("locale", "el-GR");
+    PreferenceStore::Open(path);   // read back from disk
+    EXPECT_TRUE(PreferenceStore::HasKey("Autologin"));
+    EXPECT_EQ(PreferenceStore::GetInt("Autologin"), 1);
+    EXPECT_FLOAT_EQ(PreferenceStore::GetFloat("volume"), 0.25f);
+    EXPECT_EQ(PreferenceStore::GetString("locale"), "el-GR");
+    EXPECT_EQ(PreferenceStore::GetString("missing", "dflt"), "dflt");
+    EXPECT_EQ(PreferenceStore::GetInt("locale", 7), 7);   // wrong type: the default
+
+    auto j = nlohmann::json::parse(Read());
+    EXPECT_TRUE(j["Autologin"].is_number_integer());
+    EXPECT_TRUE(j["locale"].is_string());
+
+    PreferenceStore::DeleteKey("locale");
+    EXPECT_FALSE(PreferenceStore::HasKey("locale"));
+    PreferenceStore::DeleteAll();
+    PreferenceStore::Open(path);
+    EXPECT_FALSE(PreferenceStore::HasKey("Autologin"));
+    EXPECT_EQ(Read().find("Autologin"), std::string::npos);
+}
+
+TEST_F(PreferenceStoreTest, SavingLeavesNoTemporaryFilesAndReplacesWhole) {
+    PreferenceStore::Open(path);
+    for (int i = 0; i < 20; ++i) PreferenceStore::SetInt("k" + std::to_string(i), i);
+    int files = 0;
+    for (auto& e : fs::directory_iterator(dir)) {
+        (void)e;
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
+    EXPECT_EQ(nlohmann::json::parse(Read()).size(), 20u);
+}
+
+TEST_F(PreferenceStoreTest, DamagedFileIsReportedOnceAndReadAsEmpty) {
+    for (const char* damaged : {"{\"locale\": \"en-", "[1,2,3]", "\x01\x02garbage"}) {
+        { std::ofstream(path) << damaged; }
+        std::vector<std::string> warnings;
+        int id = Log::AddListener([&](LogLevel l, const std::string& t) {
+            if (l != LogLevel::Info) warnings.push_back(t);
+        });
+        PreferenceStore::Open(path);
+        EXPECT_FALSE(PreferenceStore::HasKey("locale"));
+        EXPECT_EQ(PreferenceStore::GetString("locale", "x"), "x");
+        Log::RemoveListener(id);
+        EXPECT_EQ(warnings.size(), 1u) << damaged;
+        PreferenceStore::SetString("locale", "en-GB");   // writing repairs the file
+        EXPECT_EQ(nlohmann::json::parse(Read())["locale"], "en-GB");
+    }
+}
+
+TEST(ResourcesTest, LoadsByNameWithoutExtensionAndStaysInsideTheAssets) {
+    auto dir = fs::temp_directory_path() / ("zentrel-res-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "Localisation");
+    { std::ofstream(dir / "Localisation" / "en-GB.json") << "{\"A\":\"B\"}"; }
+    { std::ofstream(dir.parent_path() / "outside.json") << "secret"; }
+    Paths::SetResourcesPath(dir.string());
+    EXPECT_EQ(Resources::LoadText("Localisation/en-GB").value_or(""), "{\"A\":\"B\"}");
+    EXPECT_FALSE(Resources::LoadText("Localisation/xx-XX").has_value());
+    EXPECT_FALSE(Resources::LoadText("../outside").has_value());
+    EXPECT_FALSE(Resources::LoadText("/etc/passwd").has_value());
+    fs::remove_all(dir);
+    fs::remove(dir.parent_path() / "outside.json");
+}
+
+} // namespace
