@@ -20,6 +20,42 @@ namespace Vextan::Framework {
 // made on first use. Component types get a new scene object named after the requested type.
 class LocatorKit {
 public:
+    template <typename T> static std::string FullName() {
+        int status = 0;
+        char* demangled = abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status);
+        std::string name = (status == 0 && demangled) ? demangled : typeid(T).name();
+        std::free(demangled);
+        return name;
+    }
+
+private:
+    // Plain objects are owned here; components belong to their scene object and are referred to.
+    struct Holder {
+        std::shared_ptr<void> owned;
+        Engine::Ref<Engine::Component> component;
+        void* raw = nullptr;
+        void* Get() const {
+            if (owned) return owned.get();
+            return component ? raw : nullptr;
+        }
+    };
+
+    template <typename TInterface, typename TConcrete> static Holder Make() {
+        if constexpr (std::is_base_of_v<Engine::Component, TConcrete>) {
+            auto* object = Engine::GameObject::Create(FullName<TInterface>());
+            TConcrete* c = object->template AddComponent<TConcrete>();
+            Holder h;
+            h.component = Engine::Ref<Engine::Component>(c);
+            h.raw = static_cast<TInterface*>(c);
+            return h;
+        } else {
+            auto made = std::make_shared<TConcrete>();
+            TInterface* asInterface = made.get();
+            return Holder{std::shared_ptr<void>(made, asInterface), {}, nullptr};
+        }
+    }
+
+public:
     template <typename TConcrete> static void registerSingleton() { registerSingleton<TConcrete, TConcrete>(); }
 
     template <typename TInterface, typename TConcrete> static void registerSingleton() {
@@ -45,41 +81,8 @@ public:
         Instances().clear();
     }
 
-    template <typename T> static std::string FullName() {
-        int status = 0;
-        char* demangled = abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status);
-        std::string name = (status == 0 && demangled) ? demangled : typeid(T).name();
-        std::free(demangled);
-        return name;
-    }
 
 private:
-    // Plain objects are owned here; components belong to their scene object and are referred to.
-    struct Holder {
-        std::shared_ptr<void> owned;
-        Engine::Ref<Engine::Component> component;
-        void* raw = nullptr;
-        void* Get() const {
-            if (owned) return owned.get();
-            return component ? raw : nullptr;
-        }
-    };
-
-    template <typename TInterface, typename TConcrete> static Holder Make() {
-        if constexpr (std::is_base_of_v<Engine::Component, TConcrete>) {
-            auto* object = Engine::GameObject::Create(FullName<TInterface>());
-            TConcrete* c = object->AddComponent<TConcrete>();
-            Holder h;
-            h.component = Engine::Ref<Engine::Component>(c);
-            h.raw = static_cast<TInterface*>(c);
-            return h;
-        } else {
-            auto made = std::make_shared<TConcrete>();
-            TInterface* asInterface = made.get();
-            return Holder{std::shared_ptr<void>(made, asInterface), {}, nullptr};
-        }
-    }
-
     static std::map<std::type_index, std::function<Holder()>>& Registrations() {
         static std::map<std::type_index, std::function<Holder()>> r;
         return r;
