@@ -1,0 +1,87 @@
+#include "engine/storage/SecretServiceStore.h"
+
+#include "engine/core/Log.h"
+
+#include <libsecret/secret.h>
+#include <sodium.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace Engine {
+namespace {
+
+const SecretSchema* Schema() {
+    static const SecretSchema schema = {"org.zentrel.Key",
+                                        SECRET_SCHEMA_NONE,
+                                        {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    return &schema;
+}
+
+std::optional<SecretKey> Decode(const char* text) {
+    SecretKey key{};
+    std::size_t len = 0;
+    if (sodium_base642bin(key.data(), key.size(), text, std::strlen(text), nullptr, &len, nullptr,
+                          sodium_base64_VARIANT_ORIGINAL) != 0 || len != key.size())
+        return std::nullopt;
+    return key;
+}
+
+} // namespace
+
+bool SecretServiceStore::Available() {
+    // Without a session bus libsecret would try to start one; there is nothing to ask then.
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!bus || !*bus) return false;
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    if (error) {
+        g_error_free(error);
+        return false;
+    }
+    if (service) g_object_unref(service);
+    return service != nullptr;
+}
+
+std::optional<SecretKey> SecretServiceStore::GetKey(const std::string& name) {
+    GError* error = nullptr;
+    gchar* text = secret_password_lookup_sync(Schema(), nullptr, &error, "name", name.c_str(), nullptr);
+    if (error) {
+        Log::Warning("The keyring could not be read: {0}", error->message);
+        g_error_free(error);
+        return std::nullopt;
+    }
+    if (!text) return std::nullopt;
+    auto key = Decode(text);
+    secret_password_free(text);
+    return key;
+}
+
+std::optional<SecretKey> SecretServiceStore::GetOrCreateKey(const std::string& name) {
+    if (auto existing = GetKey(name)) return existing;
+    if (sodium_init() < 0) return std::nullopt;
+    SecretKey key{};
+    randombytes_buf(key.data(), key.size());
+    char encoded[sodium_base64_ENCODED_LEN(32, sodium_base64_VARIANT_ORIGINAL)];
+    sodium_bin2base64(encoded, sizeof encoded, key.data(), key.size(), sodium_base64_VARIANT_ORIGINAL);
+    GError* error = nullptr;
+    const std::string label = "Zentrel " + name;
+    gboolean stored = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), encoded,
+                                                 nullptr, &error, "name", name.c_str(), nullptr);
+    sodium_memzero(encoded, sizeof encoded);
+    if (error || !stored) {
+        Log::Warning("The keyring refused a key: {0}", error ? error->message : "unknown reason");
+        if (error) g_error_free(error);
+        return std::nullopt;
+    }
+    return key;
+}
+
+void SecretServiceStore::DeleteKey(const std::string& name) {
+    GError* error = nullptr;
+    secret_password_clear_sync(Schema(), nullptr, &error, "name", name.c_str(), nullptr);
+    if (error) g_error_free(error);
+}
+
+} // namespace Engine
