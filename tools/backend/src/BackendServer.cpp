@@ -23,6 +23,7 @@ using nlohmann::ordered_json;
 constexpr std::size_t kMaxCaption = 500;
 constexpr std::size_t kMaxAction = 100;
 constexpr std::int32_t kMaxPointsPerGame = 1'000'000;
+constexpr const char* kStoryTypeHeader = "X-Zentrel-Story-Content-Type";
 
 // The app builds some URLs as host + "/" + "/api/...", so every route takes
 // one or more slashes in front.
@@ -281,6 +282,22 @@ void BackendServer::Routes()
         });
     }
 
+    // The library reads every multipart body itself and, for a part with a
+    // file name but no field name (the app's story upload), loses the file
+    // name. Relabelling the story body before routing lets its handler read
+    // the raw bytes and parse them with MultipartBody instead.
+    http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+        if (req.method == "POST" && req.path.ends_with("/api/v2/gamification/product/story/create")) {
+            auto& request = const_cast<httplib::Request&>(req); // the server's own, non-const object
+            const std::string type = request.get_header_value("Content-Type");
+            request.headers.erase("Content-Type"); // the header map compares names without case
+            request.headers.erase(kStoryTypeHeader);
+            request.set_header(kStoryTypeHeader, type);
+            request.set_header("Content-Type", "application/octet-stream");
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+
     auto clientOk = [this](const FormBody& form) {
         // Both compared in full, so a wrong id and a wrong secret take as long.
         const bool id = TokenCodec::ConstantTimeEquals(form.Get("client_id"), m_Options.clientId);
@@ -488,7 +505,7 @@ void BackendServer::Routes()
                   });
                   if (res.status == 413)
                       return;
-                  auto multipart = MultipartBody::Parse(req.get_header_value("Content-Type"), body);
+                  auto multipart = MultipartBody::Parse(req.get_header_value(kStoryTypeHeader), body);
                   if (!multipart)
                       return ApiError(res, 400, "The body is not a well-formed multipart form.", "multipart");
                   const MultipartBody::Part* file = nullptr;
