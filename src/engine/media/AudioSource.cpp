@@ -1,0 +1,42 @@
+#include "engine/media/AudioSource.h"
+
+#include "engine/core/Log.h"
+#include "engine/media/AudioOutput.h"
+
+#include <SDL_mixer.h>
+
+#include <algorithm>
+
+namespace Engine {
+
+void AudioSource::Play() {
+    Stop();
+    if (!clip || !clip->nativeHandle() || !AudioOutput::IsOpen()) return;
+    auto* chunk = static_cast<Mix_Chunk*>(clip->nativeHandle());
+    m_Channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+    if (m_Channel < 0) {
+        Log::Warning("Sound '{0}' could not be played: {1}", clip->name, Mix_GetError());
+        return;
+    }
+    m_Playing = clip;
+    ApplyVolume();
+}
+
+void AudioSource::Stop() {
+    if (isPlaying()) Mix_HaltChannel(m_Channel);
+    m_Channel = -1;
+    m_Playing.reset();
+}
+
+bool AudioSource::isPlaying() const {
+    if (m_Channel < 0 || !m_Playing || !AudioOutput::IsOpen()) return false;
+    return Mix_Playing(m_Channel) && Mix_GetChunk(m_Channel) == m_Playing->nativeHandle();
+}
+
+void AudioSource::ApplyVolume() {
+    if (!isPlaying()) return;
+    int level = mute ? 0 : static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME);
+    Mix_Volume(m_Channel, level);
+}
+
+} // namespace Engine
