@@ -33,7 +33,7 @@ Engine::Task SceneManager::LoadingTask(std::string sceneName) {
     co_await Engine::Seconds(fadeIn);
 
     auto load = Engine::Engine::Instance()->LoadSceneAsync(sceneName);
-    co_await Engine::Until([load] { return load->isDone; });
+    co_await Engine::Until([&load] { return load->isDone; });
 
     // A name that is not a scene of the app leaves the current scene in place; say so rather
     // than announcing a finished load.

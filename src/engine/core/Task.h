@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace Engine {
@@ -125,22 +126,29 @@ struct RealSeconds {
     void await_resume() const noexcept {}
 };
 
+// g++ 12 destroys an awaiter temporary of the co_await expression twice when it owns
+// resources; a predicate that captures by reference owns nothing and is safe. The frame keeps
+// the referenced locals alive while the task waits.
+template <typename F> inline constexpr bool kSafePredicate = std::is_trivially_destructible_v<F>;
+
 // Resumes on the first frame after the wait began on which the predicate holds.
-struct Until {
-    std::function<bool()> predicate;
-    explicit Until(std::function<bool()> p) : predicate(std::move(p)) {}
+template <typename F> struct Until {
+    static_assert(kSafePredicate<F>, "capture by reference in Until/While predicates ([&], [&x])");
+    F predicate;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Task::Handle h) { detail::Wait(h.promise().entry, WaitKind::Until, 0, std::move(predicate)); }
+    void await_suspend(Task::Handle h) { detail::Wait(h.promise().entry, WaitKind::Until, 0, predicate); }
     void await_resume() const noexcept {}
 };
+template <typename F> Until(F) -> Until<F>;
 
 // Resumes on the first frame after the wait began on which the predicate no longer holds.
-struct While {
-    std::function<bool()> predicate;
-    explicit While(std::function<bool()> p) : predicate(std::move(p)) {}
+template <typename F> struct While {
+    static_assert(kSafePredicate<F>, "capture by reference in Until/While predicates ([&], [&x])");
+    F predicate;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Task::Handle h) { detail::Wait(h.promise().entry, WaitKind::While, 0, std::move(predicate)); }
+    void await_suspend(Task::Handle h) { detail::Wait(h.promise().entry, WaitKind::While, 0, predicate); }
     void await_resume() const noexcept {}
 };
+template <typename F> While(F) -> While<F>;
 
 } // namespace Engine

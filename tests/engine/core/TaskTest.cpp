@@ -49,6 +49,23 @@ TEST_F(TaskTest, SecondsAreScaledAndRealSecondsAreNot) {
     EXPECT_EQ(scaled, 1);
 }
 
+TEST_F(TaskTest, ConditionsSeeTheTasksOwnLocals) {
+    auto flag = std::make_shared<bool>(false);
+    int done = 0;
+    auto body = [&](std::shared_ptr<bool> f) -> Task {
+        co_await Until([&f] { return *f; });
+        co_await While([&f] { return !*f; });
+        co_await Seconds(0.1);
+        ++done;
+    };
+    host->StartCoroutine(body(flag));
+    engine.Step();
+    *flag = true;
+    engine.RunFor(0.5);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(flag.use_count(), 1);
+}
+
 TEST_F(TaskTest, UntilAndWhileCheckOnLaterFrames) {
     bool flag = true;
     int untilDone = 0, whileDone = 0;
