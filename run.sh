@@ -1,15 +1,41 @@
 #!/usr/bin/env bash
-# Builds and starts the app: in a window where there is a display, otherwise headless for a
-# short scripted run whose log shows what happened.
+# Builds and starts the app against the demo backend (started here when nothing answers on
+# its port, and stopped again when the app exits). In a window where there is a display;
+# otherwise headless, running the demo script that signs in and shows the main menu.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target zentrel
-app=build/default/src/app/zentrel
+cmake --build --preset default -j "$(nproc)" --target zentrel zentrel-backend
 
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec "$app" "$@"
-else
-  exec "$app" --headless --run-for 4 "$@"
+app=build/default/src/app/zentrel
+backend=build/default/tools/backend/zentrel-backend
+port="${ZENTREL_BACKEND_PORT:-8080}"
+
+answers() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
+
+backend_pid=""
+cleanup() { if [ -n "$backend_pid" ]; then kill "$backend_pid" 2>/dev/null || true; wait "$backend_pid" 2>/dev/null || true; fi; }
+trap cleanup EXIT INT TERM
+
+if ! answers; then
+  echo "Starting the demo backend on port $port (user \"demo\", password \"demo-pass-2026\")"
+  "$backend" --port "$port" --public-url "http://127.0.0.1:$port" --dev >"${TMPDIR:-/tmp}/zentrel-backend.log" 2>&1 &
+  backend_pid=$!
+  for _ in $(seq 1 100); do answers && break; sleep 0.1; done
+  answers || { echo "The demo backend did not start; see ${TMPDIR:-/tmp}/zentrel-backend.log" >&2; exit 1; }
 fi
+
+export ZENTREL_REST_HOST="${ZENTREL_REST_HOST:-http://127.0.0.1:$port}"
+status=0
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  "$app" "$@" || status=$?
+else
+  demo=tests/e2e/demo-sign-in.script
+  if [ -f "$demo" ]; then
+    "$app" --headless --script "$demo" "$@" || status=$?
+  else
+    "$app" --headless --run-for 4 "$@" || status=$?
+  fi
+fi
+exit $status
