@@ -243,6 +243,8 @@ void BackendServer::Routes()
     http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     http.set_payload_max_length(m_Options.maxBodyBytes);
     http.set_keep_alive_max_count(1000);
+    // Answers are small; waiting for a full segment would add tens of ms to each.
+    http.set_tcp_nodelay(true);
     http.set_read_timeout(10);
     http.set_write_timeout(10);
 

@@ -60,6 +60,10 @@ public:
     {
         Lease lease(*this);
         Connection& c = *lease.connection;
+        // SQLite takes one writer at a time anyway; queueing our own writers
+        // here instead of in its busy handler (which sleeps in growing steps)
+        // keeps the slowest write close to the typical one.
+        std::lock_guard writer(m_WriteMutex);
         c.Exec("BEGIN IMMEDIATE");
         try {
             if constexpr (std::is_void_v<decltype(fn(c))>) {
@@ -91,6 +95,7 @@ private:
 
     std::filesystem::path m_File;
     std::mutex m_PoolMutex;
+    std::mutex m_WriteMutex;
     std::vector<std::unique_ptr<Connection>> m_Idle;
 };
 
