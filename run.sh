@@ -12,19 +12,10 @@ app=build/default/src/app/zentrel
 backend=build/default/tools/backend/zentrel-backend
 port="${ZENTREL_BACKEND_PORT:-8080}"
 
-answers() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
-
-backend_pid=""
-cleanup() { if [ -n "$backend_pid" ]; then kill "$backend_pid" 2>/dev/null || true; wait "$backend_pid" 2>/dev/null || true; fi; }
+backend_pid=$(tools/backend/ensure-backend.sh "$backend" --port "$port" --public-url "http://127.0.0.1:$port" --dev)
+cleanup() { if [ -n "$backend_pid" ]; then kill "$backend_pid" 2>/dev/null || true; fi; }
 trap cleanup EXIT INT TERM
-
-if ! answers; then
-  echo "Starting the demo backend on port $port (user \"demo\", password \"demo-pass-2026\")"
-  "$backend" --port "$port" --public-url "http://127.0.0.1:$port" --dev >"${TMPDIR:-/tmp}/zentrel-backend.log" 2>&1 &
-  backend_pid=$!
-  for _ in $(seq 1 100); do answers && break; sleep 0.1; done
-  answers || { echo "The demo backend did not start; see ${TMPDIR:-/tmp}/zentrel-backend.log" >&2; exit 1; }
-fi
+[ -n "$backend_pid" ] && echo "Demo backend started on port $port (user \"demo\", password \"demo-pass-2026\")"
 
 export ZENTREL_REST_HOST="${ZENTREL_REST_HOST:-http://127.0.0.1:$port}"
 status=0
