@@ -458,7 +458,8 @@ void RestManager::GetAudio(const std::string& audioUrl, ResultCallback<Engine::A
 Engine::Task RestManager::PostStory(std::int32_t productID, std::string text, std::vector<std::uint8_t> bytes,
                                     std::string filename, Callback onCompletion, ErrorCallback onError) {
     std::vector<Engine::MultipartSection> parts;
-    parts.push_back(Engine::MultipartSection{{}, filename.empty() ? "file.dat" : filename, ContentTypes::BINARY, std::move(bytes)});
+    // Named "file": common multipart parsers drop the file name of a part without a field name.
+    parts.push_back(Engine::MultipartSection{"file", filename.empty() ? "file.dat" : filename, ContentTypes::BINARY, std::move(bytes)});
     const std::string url = GetApiUrl(GetHostUrl(POST_STORY), std::to_string(productID), text);
     auto request = Engine::HttpRequest::PostMultipart(url, std::move(parts));
     request->SetRequestHeader("Authorization", "Bearer " + (instance ? instance->accessToken : std::string()));

@@ -286,4 +286,10 @@ void HttpClient::Abort(HttpRequest* request) { m_Impl->Abort(request); }
 void HttpClient::Pump() { m_Impl->Pump(); }
 std::size_t HttpClient::activeCount() const { return m_Impl->transfers.size(); }
 
+void HttpClient::CloseIdleConnections() {
+    if (!m_Impl->transfers.empty()) return;
+    curl_multi_cleanup(m_Impl->multi);
+    m_Impl->multi = curl_multi_init();
+}
+
 } // namespace Engine

@@ -27,6 +27,8 @@ public:
     // One non-blocking step of every transfer; the engine calls it once per frame.
     void Pump();
     std::size_t activeCount() const;
+    // Closes kept connections while nothing is in flight (going to the background, tests).
+    void CloseIdleConnections();
 
 private:
     HttpClient();
