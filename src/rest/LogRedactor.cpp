@@ -17,12 +17,16 @@ std::function<std::vector<std::string>()>& Source() {
 
 constexpr const char* kMask = "***";
 
+void ReplaceLiteral(std::string& text, const std::string& secret) {
+    for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
+        text.replace(at, secret.size(), kMask);
+}
+
 void ReplaceAll(std::string& text, const std::string& secret) {
     // Very short values would blank ordinary words and say nothing about the secret anyway.
     if (secret.size() < 3) return;
-    if (std::string escaped = Engine::UrlEncoding::Escape(secret); escaped != secret) ReplaceAll(text, escaped);
-    for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
-        text.replace(at, secret.size(), kMask);
+    ReplaceLiteral(text, secret);
+    if (std::string escaped = Engine::UrlEncoding::Escape(secret); escaped != secret) ReplaceLiteral(text, escaped);
 }
 
 bool Scrub(nlohmann::ordered_json& value) {
