@@ -31,6 +31,8 @@ private:
 
 public:
     std::string name;
+    // Edges in texture pixels that a sliced image keeps unstretched.
+    float borderLeft = 0, borderBottom = 0, borderRight = 0, borderTop = 0;
 };
 
 using SpritePtr = std::shared_ptr<Sprite>;

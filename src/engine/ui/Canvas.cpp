@@ -1,0 +1,219 @@
+#include "engine/ui/Canvas.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
+#include "engine/ui/AspectRatioFitter.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+namespace {
+
+std::vector<Canvas*>& Registry() {
+    static std::vector<Canvas*> canvases;
+    return canvases;
+}
+std::uint64_t g_NextOrder = 1;
+
+Rect Bounds(const Affine2D& m, const Rect& r) {
+    Vector2 p[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.width, r.y}), m.Apply({r.x + r.width, r.y + r.height}),
+                    m.Apply({r.x, r.y + r.height})};
+    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (auto& q : p) x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+} // namespace
+
+void Canvas::Awake() {
+    if (!GetComponent<RectTransform>()) gameObject().AddComponent<RectTransform>();
+    EventSystem::Ensure();
+}
+
+void Canvas::OnEnable() {
+    m_Order = g_NextOrder++;
+    Registry().push_back(this);
+}
+
+void Canvas::OnDisable() { std::erase(Registry(), this); }
+
+bool Canvas::isRootCanvas() const {
+    for (const GameObject* g = gameObject().parent(); g; g = g->parent())
+        if (g->GetComponent<Canvas>()) return false;
+    return true;
+}
+
+float Canvas::scaleFactor() const {
+    if (renderMode == RenderMode::WorldSpace) return 1;
+    float sx = static_cast<float>(Screen::width) / std::max(1.0f, referenceResolution.x);
+    float sy = static_cast<float>(Screen::height) / std::max(1.0f, referenceResolution.y);
+    return std::max(1e-3f, std::min(sx, sy));
+}
+
+Vector2 Canvas::size() const {
+    if (renderMode == RenderMode::WorldSpace) {
+        auto* r = GetComponent<RectTransform>();
+        return r ? r->sizeDelta : Vector2{};
+    }
+    float s = scaleFactor();
+    return {static_cast<float>(Screen::width) / s, static_cast<float>(Screen::height) / s};
+}
+
+void Canvas::RootFrame(Affine2D& toCanvas, Rect& local) const {
+    Vector2 sz = size();
+    auto* r = GetComponent<RectTransform>();
+    Vector2 pivot = r ? r->pivot : Vector2{0.5f, 0.5f};
+    local = {-pivot.x * sz.x, -pivot.y * sz.y, sz.x, sz.y};
+    // Screen space starts at the window's bottom-left; world space keeps the pivot at the
+    // object's origin and leaves the rest to its Transform.
+    toCanvas = renderMode == RenderMode::WorldSpace ? Affine2D{} : Affine2D::Translation({pivot.x * sz.x, pivot.y * sz.y});
+}
+
+void Canvas::Walk(GameObject& object, const NodeState& parent, bool root, const Visitor& visit, bool skipInvisible) {
+    if (!object.activeSelf() || object.IsMarkedForDestroy()) return;
+    NodeState s = parent;
+    if (root) {
+        RootFrame(s.toCanvas, s.local);
+    } else if (auto* rt = object.GetComponent<RectTransform>()) {
+        rt->Resolve(parent.toCanvas, parent.local, s.toCanvas, s.local);
+    }
+    for (auto* group : object.GetComponents<CanvasGroup>()) {
+        if (!group->enabled()) continue;
+        if (group->ignoreParentGroups) {
+            s.alpha = group->alpha;
+            s.blocksRaycasts = group->blocksRaycasts;
+        } else {
+            s.alpha *= group->alpha;
+            s.blocksRaycasts = s.blocksRaycasts && group->blocksRaycasts;
+        }
+    }
+    if (auto* mask = object.GetComponent<RectMask2D>(); mask && mask->enabled()) {
+        Rect b = Bounds(s.toCanvas, s.local);
+        s.clip = s.clip ? Intersect(*s.clip, b) : b;
+    }
+    if (skipInvisible && s.alpha <= 0.0f) return;
+    visit(object, s);
+    for (auto& child : object.children()) Walk(*child, s, false, visit, skipInvisible);
+}
+
+void Canvas::Layout() {
+    std::function<void(GameObject&, const Affine2D&, const Rect&, bool)> walk =
+        [&](GameObject& g, const Affine2D& pm, const Rect& pr, bool root) {
+            if (!g.activeSelf() || g.IsMarkedForDestroy()) return;
+            Affine2D m = pm;
+            Rect r = pr;
+            auto* rt = g.GetComponent<RectTransform>();
+            if (root) {
+                RootFrame(m, r);
+            } else if (rt) {
+                if (auto* f = g.GetComponent<AspectRatioFitter>(); f && f->enabled()) f->Fit(*rt, {pr.width, pr.height});
+                rt->Resolve(pm, pr, m, r);
+                if (auto* fit = g.GetComponent<ContentSizeFitter>(); fit && fit->enabled()) {
+                    Vector2 want = LayoutGroup::PreferredSizeOf(*rt, r.width);
+                    if (fit->fitHeight) rt->sizeDelta.y = want.y - (rt->anchorMax.y - rt->anchorMin.y) * pr.height;
+                    if (fit->fitWidth) rt->sizeDelta.x = want.x - (rt->anchorMax.x - rt->anchorMin.x) * pr.width;
+                    rt->Resolve(pm, pr, m, r);
+                }
+            }
+            if (auto* group = g.GetComponent<LayoutGroup>(); group && group->enabled()) group->SetLayout(r);
+            for (auto& child : g.children()) walk(*child, m, r, false);
+            if (auto* scroll = g.GetComponent<ScrollRect>(); scroll && scroll->enabled()) scroll->AfterLayout();
+        };
+    walk(gameObject(), {}, {}, true);
+}
+
+void Canvas::BuildDrawList(DrawList& out) {
+    out.Clear();
+    out.worldSpace = renderMode == RenderMode::WorldSpace;
+    out.scale = scaleFactor();
+    out.sortingOrder = sortingOrder;
+    const float px = pixelScale();
+    Walk(gameObject(), {}, true, [&](GameObject& g, const NodeState& s) {
+        for (auto& c : g.components()) {
+            auto* graphic = dynamic_cast<Graphic*>(c.get());
+            if (!graphic || !graphic->enabled() || graphic->IsMarkedForDestroy()) continue;
+            Graphic::Context ctx{&out, s.toCanvas, s.local, s.alpha, s.clip, px};
+            graphic->Populate(ctx);
+        }
+    }, true);
+    if (out.worldSpace) {
+        const Transform& t = transform();
+        for (auto& v : out.vertices) {
+            Vector3 w = t.TransformPoint({v.x, v.y, 0});
+            v.x = w.x, v.y = w.y, v.z = w.z;
+        }
+        for (auto& b : out.batches) b.clip.reset();
+    }
+}
+
+Graphic* Canvas::Raycast(Vector2 point) {
+    Graphic* hit = nullptr;
+    Walk(gameObject(), {}, true, [&](GameObject& g, const NodeState& s) {
+        if (!s.blocksRaycasts) return;
+        if (s.clip && !s.clip->Contains(point)) return;
+        Affine2D inv;
+        if (!s.toCanvas.Invert(inv)) return;
+        Vector2 local = inv.Apply(point);
+        for (auto& c : g.components()) {
+            auto* graphic = dynamic_cast<Graphic*>(c.get());
+            if (!graphic || !graphic->enabled() || !graphic->raycastTarget || graphic->IsMarkedForDestroy()) continue;
+            if (graphic->HitTest(local, s.local)) hit = graphic;
+        }
+    }, false);
+    return hit;
+}
+
+std::vector<Canvas*> Canvas::ActiveCanvases() {
+    std::vector<Canvas*> out;
+    for (Canvas* c : Registry())
+        if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        bool aw = a->renderMode == RenderMode::WorldSpace, bw = b->renderMode == RenderMode::WorldSpace;
+        if (aw != bw) return aw;
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->m_Order < b->m_Order;
+    });
+    return out;
+}
+
+void Canvas::LayoutAll() {
+    for (Canvas* c : ActiveCanvases()) c->Layout();
+}
+
+std::vector<const DrawList*> Canvas::BuildAllDrawLists(std::vector<DrawList>& storage) {
+    auto canvases = ActiveCanvases();
+    if (storage.size() < canvases.size()) storage.resize(canvases.size());
+    std::vector<const DrawList*> lists;
+    for (std::size_t i = 0; i < canvases.size(); ++i) {
+        canvases[i]->BuildDrawList(storage[i]);
+        lists.push_back(&storage[i]);
+    }
+    return lists;
+}
+
+Graphic* Canvas::RaycastAll(Vector2 screenPixels) {
+    auto canvases = ActiveCanvases();
+    for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+        Canvas* c = *it;
+        if (c->renderMode == RenderMode::WorldSpace) continue;
+        if (Graphic* g = c->Raycast(c->ScreenToCanvas(screenPixels))) return g;
+    }
+    return nullptr;
+}
+
+} // namespace Engine

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Vector2.h"
+#include "engine/render/DrawList.h"
+#include "engine/ui/Affine2D.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace Engine {
+
+class GameObject;
+class Graphic;
+
+// The root of a widget tree. In screen space its rectangle is the window, measured in canvas
+// units: the 1080 × 1920 portrait reference resolution scaled to fit the window (the shorter
+// side decides, so the reference area is always fully visible and the canvas grows along the
+// other axis). In world space its rectangle is its own `RectTransform`, placed in the world
+// by the object's `Transform` (scale it down to world units).
+class Canvas : public Component {
+public:
+    enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
+
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    Vector2 referenceResolution{1080, 1920};
+    int sortingOrder = 0;
+    // Glyph pixels per canvas unit in world space, where the window scale does not apply.
+    float worldPixelScale = 1;
+
+    Canvas() = default;
+    explicit Canvas(RenderMode mode, int order = 0) : renderMode(mode), sortingOrder(order) {}
+
+    float scaleFactor() const;               // window pixels per canvas unit (screen space)
+    float pixelScale() const { return renderMode == RenderMode::WorldSpace ? worldPixelScale : scaleFactor(); }
+    Vector2 size() const;                    // canvas units
+    Vector2 ScreenToCanvas(Vector2 pixels) const { return pixels / scaleFactor(); }
+    Vector2 CanvasToScreen(Vector2 point) const { return point * scaleFactor(); }
+    void RootFrame(Affine2D& toCanvas, Rect& local) const;
+
+    // Runs fitters and layout groups top-down.
+    void Layout();
+    void BuildDrawList(DrawList& out);
+    // The top-most graphic under a canvas point that catches the pointer: drawn last, its
+    // groups block raycasts, inside every mask above it.
+    Graphic* Raycast(Vector2 canvasPoint);
+
+    // Root canvases in drawing order (world space first, then by sorting order).
+    static std::vector<Canvas*> ActiveCanvases();
+    static void LayoutAll();
+    // One list per active canvas; `storage` is reused between frames.
+    static std::vector<const DrawList*> BuildAllDrawLists(std::vector<DrawList>& storage);
+    // The top-most graphic under a window pixel across all screen-space canvases.
+    static Graphic* RaycastAll(Vector2 screenPixels);
+
+    bool isRootCanvas() const;
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    struct NodeState {
+        Affine2D toCanvas;
+        Rect local;
+        float alpha = 1;
+        bool blocksRaycasts = true;
+        std::optional<Rect> clip;
+    };
+    using Visitor = std::function<void(GameObject&, const NodeState&)>;
+    void Walk(GameObject& object, const NodeState& parent, bool root, const Visitor& visit, bool skipInvisible);
+
+    std::uint64_t m_Order = 0;
+};
+
+} // namespace Engine

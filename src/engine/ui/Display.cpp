@@ -1,0 +1,65 @@
+#include "engine/ui/Display.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/PngWriter.h"
+#include "engine/ui/Canvas.h"
+
+namespace Engine {
+
+std::unique_ptr<Display> Display::Open(Engine& engine, const WindowOptions& options, std::string* error) {
+    std::unique_ptr<Display> d(new Display());
+    d->m_Window = Window::Create(options, error);
+    if (!d->m_Window) return nullptr;
+    if (!d->m_Renderer.Initialise(error)) return nullptr;
+    d->m_Engine = &engine;
+    Display* raw = d.get();
+    d->m_PumpId = engine.AddPump([raw] { raw->m_Window->PumpEvents(); });
+    d->m_RenderId = engine.AddRenderStep([raw] { raw->RenderStep(); });
+    s_Current = raw;
+    return d;
+}
+
+Display::~Display() {
+    if (m_Engine && Engine::Instance() == m_Engine) {
+        m_Engine->RemovePump(m_PumpId);
+        m_Engine->RemoveRenderStep(m_RenderId);
+    }
+    if (s_Current == this) s_Current = nullptr;
+}
+
+void Display::RenderFrame() {
+    m_Window->MakeCurrent();
+    Canvas::LayoutAll();
+    auto lists = Canvas::BuildAllDrawLists(m_Lists);
+    m_Renderer.Render(lists, m_Window->drawableWidth(), m_Window->drawableHeight());
+}
+
+void Display::RenderStep() {
+    RenderFrame();
+    if (!m_Requests.empty()) {
+        auto requests = std::move(m_Requests);
+        m_Requests.clear();
+        Texture picture = m_Renderer.ReadPixels(m_Window->drawableWidth(), m_Window->drawableHeight());
+        for (auto& r : requests) {
+            std::string why;
+            bool ok = PngWriter::Write(r.path, picture, &why);
+            if (ok) Log::Info("Screenshot written to {0}", r.path);
+            else Log::Error("Screenshot {0} failed: {1}", r.path, why);
+            if (r.done) r.done(ok, why);
+        }
+    }
+    m_Window->Swap();
+}
+
+bool Display::SaveScreenshot(const std::string& path, std::string* error) {
+    RenderFrame();
+    Texture picture = m_Renderer.ReadPixels(m_Window->drawableWidth(), m_Window->drawableHeight());
+    return PngWriter::Write(path, picture, error);
+}
+
+void Display::RequestScreenshot(const std::string& path, std::function<void(bool, const std::string&)> done) {
+    m_Requests.push_back({path, std::move(done)});
+}
+
+} // namespace Engine

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "engine/render/DrawList.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+class Engine;
+
+// The window, its renderer and their place in the frame: the window's events are pumped in
+// the device step, and every active canvas is laid out and drawn in the render step, then
+// the frame is shown. Screenshots read the frame just drawn.
+class Display {
+public:
+    // Null, with a reason in `error`, when no window or GL context can be had.
+    static std::unique_ptr<Display> Open(Engine& engine, const WindowOptions& options, std::string* error = nullptr);
+    ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    static Display* current() { return s_Current; }
+
+    Window& window() { return *m_Window; }
+    Renderer& renderer() { return m_Renderer; }
+
+    // Lays out and draws all canvases into the back buffer, without showing it.
+    void RenderFrame();
+    // Draws a fresh frame and writes it as a PNG.
+    bool SaveScreenshot(const std::string& path, std::string* error = nullptr);
+    // Taken right after the next frame is drawn.
+    void RequestScreenshot(const std::string& path, std::function<void(bool ok, const std::string& error)> done = {});
+
+private:
+    Display() = default;
+    void RenderStep();
+
+    static inline Display* s_Current = nullptr;
+
+    Engine* m_Engine = nullptr;
+    std::unique_ptr<Window> m_Window;
+    Renderer m_Renderer;
+    std::vector<DrawList> m_Lists;
+    int m_PumpId = 0, m_RenderId = 0;
+    struct Request {
+        std::string path;
+        std::function<void(bool, const std::string&)> done;
+    };
+    std::vector<Request> m_Requests;
+};
+
+} // namespace Engine

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Vector2.h"
+#include "engine/ui/PointerHandler.h"
+
+#include <array>
+
+namespace Engine {
+
+class GameObject;
+class Selectable;
+
+// Routes `Input` to widgets each frame: the pointer goes to the top-most graphic under it
+// that catches rays (see `Canvas::Raycast`) and from there to the nearest handler above it; a
+// click is a press and a release over the same handler; a press moves the focus to the text
+// input under it (or clears it); typed text and keys go to the focused input. It lays the
+// canvases out before routing and again after LateUpdate. One lives in the objects that
+// survive scene changes, made with the first canvas.
+class EventSystem : public Component {
+public:
+    static EventSystem* current() { return s_Current.Get(); }
+    static void Ensure();
+
+    float dragThreshold = 10;    // pixels
+
+    Selectable* selected() const { return m_Selected.Get(); }
+    void SetSelected(Selectable* selectable);
+    GameObject* hovered() const { return m_Hovered.Get(); }
+    // What the pointer would hit at a window pixel (null: nothing that catches rays).
+    static GameObject* ObjectUnder(Vector2 screenPixels);
+
+protected:
+    void Awake() override;
+    void Update() override;
+    void LateUpdate() override;
+    void OnDestroy() override;
+
+private:
+    struct Target {
+        Ref<Component> component;
+        PointerHandler* handler = nullptr;
+        PointerHandler* Get() const { return component ? handler : nullptr; }
+    };
+    static Target FindHandler(GameObject* from, PointerHandler::Kind kind);
+    void ProcessPointer();
+    void ProcessKeyboard();
+
+    static inline Ref<EventSystem> s_Current;
+
+    Ref<Selectable> m_Selected;
+    Ref<GameObject> m_Hovered;
+    Target m_Enter;
+    std::array<Target, 3> m_Press{}, m_Click{};
+    Target m_Drag;
+    bool m_Dragging = false;
+    Vector2 m_PressPosition{}, m_LastPosition{};
+};
+
+} // namespace Engine

@@ -1,0 +1,31 @@
+#include "engine/ui/LayoutGroup.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/RectTransform.h"
+
+namespace Engine {
+
+std::vector<RectTransform*> LayoutGroup::ActiveChildren() const {
+    std::vector<RectTransform*> out;
+    for (auto& child : gameObject().children())
+        if (child->activeSelf() && !child->IsMarkedForDestroy())
+            if (auto* r = child->GetComponent<RectTransform>()) out.push_back(r);
+    return out;
+}
+
+void LayoutGroup::Place(RectTransform& child, const Rect& parent, float x, float y, float w, float h) {
+    child.anchorMin = child.anchorMax = {0, 1};
+    child.sizeDelta = {w, h};
+    (void)parent;
+    child.anchoredPosition = {x + child.pivot.x * w, -(y + (1 - child.pivot.y) * h)};
+}
+
+Vector2 LayoutGroup::PreferredSizeOf(RectTransform& child, float width) {
+    if (auto* group = child.GetComponent<LayoutGroup>(); group && group->enabled()) return group->PreferredSize(width);
+    Vector2 current = child.size();
+    if (auto* text = child.GetComponent<Text>(); text && text->enabled())
+        return {current.x, text->PreferredHeight(width > 0 ? width : current.x)};
+    return current;
+}
+
+} // namespace Engine

@@ -1,0 +1,95 @@
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
+#include "engine/media/ImageDecoder.h"
+#include "engine/render/FontLibrary.h"
+#include "engine/storage/Resources.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Display.h"
+#include "engine/ui/UiBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace Engine;
+
+namespace {
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+Rgba At(const Texture& t, int x, int yFromTop) {
+    const auto& p = t.pixels();
+    std::size_t i = (static_cast<std::size_t>(yFromTop) * t.width() + x) * 4;
+    return {p[i], p[i + 1], p[i + 2], p[i + 3]};
+}
+
+class OffscreenRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        display = Display::Open(engine, {"test", 270, 480, true}, &error);
+        ASSERT_TRUE(display) << error;
+    }
+    Engine::Engine engine;
+    std::unique_ptr<Display> display;
+};
+
+TEST_F(OffscreenRenderTest, DrawsCanvasScaledToWindowWithGroupAlpha) {
+    auto* canvas = UiBuilder::MakeCanvas("Canvas");
+    EXPECT_FLOAT_EQ(canvas->scaleFactor(), 0.25f);
+    // A red box in the lower-left quarter of the reference area, and a white one over the
+    // upper half faded to half by its group.
+    auto* red = UiBuilder::Box(&canvas->gameObject(), "Red", {540, 960}, {0, 0});
+    UiBuilder::Fill(red, Color{1, 0, 0, 1});
+    auto* faded = UiBuilder::Panel(&canvas->gameObject(), "Faded");
+    UiBuilder::RectOf(faded)->SetInsets(0, 960, 0, 0);
+    UiBuilder::Fill(faded, Color::White());
+    faded->AddComponent<CanvasGroup>()->alpha = 0.5f;
+    engine.Step();
+
+    display->renderer().clearColor = Color::Black();
+    display->RenderFrame();
+    Texture frame = display->renderer().ReadPixels(270, 480);
+    Rgba lowerLeft = At(frame, 30, 420), lowerRight = At(frame, 240, 420), upper = At(frame, 135, 60);
+    EXPECT_GT(lowerLeft.r, 240);
+    EXPECT_LT(lowerLeft.g, 15);
+    EXPECT_LT(lowerRight.r, 15);
+    EXPECT_NEAR(upper.r, 128, 6);
+    EXPECT_NEAR(upper.g, 128, 6);
+}
+
+TEST_F(OffscreenRenderTest, ScreenshotFileDecodesWithGreekTextPixels) {
+    auto* canvas = UiBuilder::MakeCanvas("Canvas");
+    auto* box = UiBuilder::Panel(&canvas->gameObject(), "Box");
+    UiBuilder::Fill(box, Color::White());
+    auto* label = UiBuilder::Label(box, "Label", "<b>Γειά σου</b>", 160, Color::Black());
+    (void)label;
+    engine.Step();
+    auto path = (std::filesystem::temp_directory_path() / "zentrel-render-test.png").string();
+    std::string error;
+    ASSERT_TRUE(display->SaveScreenshot(path, &error)) << error;
+
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto decoded = ImageDecoder::Decode(bytes, &error);
+    ASSERT_TRUE(decoded) << error;
+    ASSERT_EQ(decoded->width(), 270);
+    ASSERT_EQ(decoded->height(), 480);
+    // Dark glyph pixels along the middle row, on a white page: the Greek letters were drawn.
+    int dark = 0, white = 0;
+    for (int y = 225; y < 255; ++y)
+        for (int x = 0; x < 270; ++x) {
+            Rgba p = At(*decoded, x, y);
+            dark += p.r < 80;
+            white += p.r > 240;
+        }
+    EXPECT_GT(dark, 150);
+    EXPECT_GT(white, 2000);
+    std::filesystem::remove(path);
+}
+
+} // namespace
