@@ -118,6 +118,8 @@ LoopbackServer::LoopbackServer() : m_Server(std::make_unique<httplib::Server>())
     m_Server->Options(".*", withoutBody);
     // Idle client connections would hold the server's shutdown for the default five seconds.
     m_Server->set_keep_alive_timeout(1);
+    // Headers and body go out in separate writes; with Nagle on, each answer waits for an ACK.
+    m_Server->set_tcp_nodelay(true);
     m_Port = m_Server->bind_to_any_port("127.0.0.1");
     m_Thread = std::thread([this] { m_Server->listen_after_bind(); });
     while (!m_Server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
