@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
+#include "rest/RestManager.h"
 
 namespace Zentrel::Scenes {
 
@@ -25,6 +26,8 @@ void StartupScene::Build(Engine::Scene&, const AppSettings& settings) {
     auto* fade = fader->AddComponent<FadeCanvasGroupUI>();
     fade->visible = false;
     sceneManager->fadeCanvasGroupUI = fade;
+
+    Vextan::Rest::RestManager::Create();
 
     Engine::GameObject::Create("ApplicationInit")->AddComponent<Tavin::AppInit::ApplicationInit>();
 }
