@@ -1,9 +1,12 @@
 #include "core/AppSettings.h"
 #include "engine/core/Engine.h"
+#include "engine/automation/ScriptDriver.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/Resources.h"
+#include "engine/ui/Display.h"
 #include "scenes/AppScenes.h"
+#include "scenes/GalleryScene.h"
 #include "scenes/StartupScene.h"
 
 #include <CLI/CLI.hpp>
@@ -22,11 +25,16 @@ int main(int argc, char** argv) {
     bool headless = false;
     double runFor = 0;
     std::string settingsPath, logFile, logLevel = "info";
+    std::string screenshotPath, scriptPath, sceneName;
     cli.add_flag("--headless", headless, "Run without a window (offscreen rendering)");
     cli.add_option("--run-for", runFor, "Quit after this many real seconds")->check(CLI::NonNegativeNumber);
     cli.add_option("--settings", settingsPath, "Settings file (default: assets/AppSettings.json)");
     cli.add_option("--log-file", logFile, "Also write the log to this file");
     cli.add_option("--log-level", logLevel, "Lowest level logged")->check(CLI::IsMember({"info", "warning", "error"}));
+    cli.add_option("--screenshot", screenshotPath, "Write a PNG of the last frame to this file when the run ends");
+    cli.add_option("--script", scriptPath, "Run a script of UI steps; the exit code says whether it passed")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--scene", sceneName, "Load this registered scene right after start-up (development screens)");
     CLI11_PARSE(cli, argc, argv);
 
     Engine::LogLevel level = Engine::LogLevel::Info;
@@ -50,11 +58,51 @@ int main(int argc, char** argv) {
     }
     settings->ApplyEnvironment();
 
+    std::unique_ptr<Engine::ScriptDriver> script;
+    if (!scriptPath.empty()) {
+        script = Engine::ScriptDriver::FromFile(scriptPath, error);
+        if (!script) {
+            std::cerr << "zentrel: bad script: " << error << "\n";
+            return 2;
+        }
+    }
+
     Engine::Engine engine;
     Zentrel::Scenes::AppScenes::RegisterAll(engine.scenes(), *settings);
+    Zentrel::Scenes::GalleryScene::Register(engine.scenes());
     Engine::Log::Info("Zentrel {0} starting{1}.", ZENTREL_VERSION, headless ? " headless" : "");
+
+    // Headless runs draw at the reference resolution, so screenshots show every pixel of it.
+    Engine::WindowOptions window;
+    window.headless = headless;
+    if (headless) window.width = 1080, window.height = 1920;
+    auto display = Engine::Display::Open(engine, window, &error);
+    if (!display) {
+        std::cerr << "zentrel: no display: " << error << "\n";
+        if (!screenshotPath.empty() || script) return 2;
+    }
+
     if (!engine.LoadScene(Zentrel::Scenes::StartupScene::Name)) return 1;
+    if (!sceneName.empty() && !engine.LoadScene(sceneName)) return 1;
+    if (script) script->Attach(engine, std::cerr);
     engine.Run(runFor, 60);
+
+    int code = 0;
+    if (script) {
+        if (!script->finished()) {
+            std::cerr << "zentrel: the script had not finished when the run ended\n";
+            code = 1;
+        } else {
+            code = script->exitCode();
+        }
+    }
+    if (!screenshotPath.empty() && display) {
+        if (display->SaveScreenshot(screenshotPath, &error)) Engine::Log::Info("Screenshot written to {0}", screenshotPath);
+        else {
+            std::cerr << "zentrel: screenshot failed: " << error << "\n";
+            code = code ? code : 1;
+        }
+    }
     Engine::Log::Info("Zentrel stopped.");
-    return 0;
+    return code;
 }

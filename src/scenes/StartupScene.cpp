@@ -7,13 +7,17 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
+#include "localisation/LocalisationManager.h"
 #include "rest/RestManager.h"
+#include "ui/widgets/AppWidgets.h"
 
 namespace Zentrel::Scenes {
 
 using namespace Vextan::Framework;
 
 void StartupScene::Build(Engine::Scene&, const AppSettings& settings) {
+    // Runs inside AppEngine's creation, so the first screen already has its language.
+    Vextan::Localisation::LocalisationManager::AddStartupLoadToAppEngine();
     auto* app = Engine::GameObject::Create("AppEngine");
     app->AddComponent<AppEngine>(settings);
 
@@ -28,6 +32,7 @@ void StartupScene::Build(Engine::Scene&, const AppSettings& settings) {
     sceneManager->fadeCanvasGroupUI = fade;
 
     Vextan::Rest::RestManager::Create();
+    Zentrel::Framework::UI::AppWidgets::CreateAppWidgets();
 
     Engine::GameObject::Create("ApplicationInit")->AddComponent<Tavin::AppInit::ApplicationInit>();
 }

@@ -1,6 +1,7 @@
 #include "engine/ui/LayoutGroup.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Engine {
@@ -9,7 +10,10 @@ std::vector<RectTransform*> LayoutGroup::ActiveChildren() const {
     std::vector<RectTransform*> out;
     for (auto& child : gameObject().children())
         if (child->activeSelf() && !child->IsMarkedForDestroy())
-            if (auto* r = child->GetComponent<RectTransform>()) out.push_back(r);
+            if (auto* r = child->GetComponent<RectTransform>()) {
+                auto* element = child->GetComponent<LayoutElement>();
+                if (!element || !element->enabled() || !element->ignoreLayout) out.push_back(r);
+            }
     return out;
 }
 
@@ -23,6 +27,8 @@ void LayoutGroup::Place(RectTransform& child, const Rect& parent, float x, float
 Vector2 LayoutGroup::PreferredSizeOf(RectTransform& child, float width) {
     if (auto* group = child.GetComponent<LayoutGroup>(); group && group->enabled()) return group->PreferredSize(width);
     Vector2 current = child.size();
+    if (auto* e = child.GetComponent<LayoutElement>(); e && e->enabled() && (e->preferredHeight >= 0 || e->preferredWidth >= 0))
+        return {e->preferredWidth >= 0 ? e->preferredWidth : current.x, e->preferredHeight >= 0 ? e->preferredHeight : current.y};
     if (auto* text = child.GetComponent<Text>(); text && text->enabled())
         return {current.x, text->PreferredHeight(width > 0 ? width : current.x)};
     return current;

@@ -1,0 +1,403 @@
+#include "engine/automation/ScriptDriver.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Display.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextInput.h"
+
+#include <re2/re2.h>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace Engine {
+
+namespace {
+
+std::vector<std::string> Tokenise(const std::string& line, std::string& error) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i >= line.size() || line[i] == '#') break;
+        std::string token;
+        if (line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                if (line[i] == '\\' && i + 1 < line.size()) {
+                    token.push_back(line[i + 1]);
+                    i += 2;
+                    continue;
+                }
+                if (line[i] == '"') {
+                    closed = true;
+                    ++i;
+                    break;
+                }
+                token.push_back(line[i++]);
+            }
+            if (!closed) {
+                error = "unclosed quote";
+                return {};
+            }
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t') token.push_back(line[i++]);
+        }
+        out.push_back(token);
+    }
+    return out;
+}
+
+bool ParseSeconds(const std::string& s, float& out) {
+    try {
+        std::size_t used = 0;
+        out = std::stof(s, &used);
+        return used == s.size() && out >= 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string Describe(const GameObject& g) {
+    std::string d = g.name();
+    std::vector<std::string> parts;
+    for (auto& c : g.components()) {
+        if (auto* t = dynamic_cast<const TextInput*>(c.get())) parts.push_back("TextInput \"" + t->DisplayText() + "\"");
+        else if (auto* t2 = dynamic_cast<const Text*>(c.get())) parts.push_back("Text \"" + t2->text() + "\"");
+        else if (auto* s = dynamic_cast<const Selectable*>(c.get()))
+            parts.push_back(std::string(dynamic_cast<const Button*>(s) ? "Button" : "Selectable") +
+                            (s->IsInteractable() ? "" : " (not interactable)"));
+    }
+    if (!g.activeSelf()) parts.push_back("inactive");
+    if (!parts.empty()) {
+        d += "  [";
+        for (std::size_t i = 0; i < parts.size(); ++i) d += (i ? ", " : "") + parts[i];
+        d += "]";
+    }
+    return d;
+}
+
+void TreeInto(const GameObject& g, int depth, std::ostringstream& out) {
+    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << Describe(g) << "\n";
+    for (auto& c : g.children()) TreeInto(*c, depth + 1, out);
+}
+
+} // namespace
+
+std::optional<std::vector<ScriptDriver::Step>> ScriptDriver::Parse(const std::string& script, std::string& error) {
+    std::vector<Step> steps;
+    std::istringstream in(script);
+    std::string line;
+    int number = 0;
+    struct Arity {
+        const char* verb;
+        std::size_t min, max;
+    };
+    static const Arity kVerbs[] = {{"click", 1, 1}, {"type", 2, 2}, {"wait-visible", 1, 2}, {"wait-hidden", 1, 2},
+                                   {"wait-log", 1, 2}, {"expect-text", 2, 2}, {"expect-interactable", 2, 2},
+                                   {"screenshot", 1, 1}, {"sleep", 1, 1}, {"quit", 0, 0}};
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string why;
+        auto tokens = Tokenise(line, why);
+        if (!why.empty()) {
+            error = "line " + std::to_string(number) + ": " + why;
+            return std::nullopt;
+        }
+        if (tokens.empty()) continue;
+        Step step{number, line, tokens[0], {tokens.begin() + 1, tokens.end()}};
+        const Arity* arity = nullptr;
+        for (auto& a : kVerbs)
+            if (step.verb == a.verb) arity = &a;
+        if (!arity) {
+            error = "line " + std::to_string(number) + ": unknown step '" + step.verb + "'";
+            return std::nullopt;
+        }
+        if (step.args.size() < arity->min || step.args.size() > arity->max) {
+            error = "line " + std::to_string(number) + ": '" + step.verb + "' takes " + std::to_string(arity->min) +
+                    (arity->max != arity->min ? " to " + std::to_string(arity->max) : "") + " argument(s)";
+            return std::nullopt;
+        }
+        float seconds = 0;
+        bool timed = step.verb == "sleep" || (step.verb.rfind("wait-", 0) == 0 && step.args.size() == 2);
+        if (timed && !ParseSeconds(step.args.back(), seconds)) {
+            error = "line " + std::to_string(number) + ": '" + step.args.back() + "' is not a number of seconds";
+            return std::nullopt;
+        }
+        if (step.verb == "expect-interactable" && step.args[1] != "true" && step.args[1] != "false") {
+            error = "line " + std::to_string(number) + ": expect-interactable wants true or false";
+            return std::nullopt;
+        }
+        if (step.verb == "wait-log" && !RE2(step.args[0], RE2::Quiet).ok()) {
+            error = "line " + std::to_string(number) + ": bad regular expression '" + step.args[0] + "'";
+            return std::nullopt;
+        }
+        steps.push_back(std::move(step));
+    }
+    return steps;
+}
+
+std::unique_ptr<ScriptDriver> ScriptDriver::FromFile(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read " + path;
+        return nullptr;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto steps = Parse(ss.str(), error);
+    if (!steps) {
+        error = path + ", " + error;
+        return nullptr;
+    }
+    return std::make_unique<ScriptDriver>(std::move(*steps));
+}
+
+ScriptDriver::ScriptDriver(std::vector<Step> steps) : m_Steps(std::move(steps)) {
+    m_LogListener = Log::AddListener([this](LogLevel, const std::string& line) { m_Log.push_back(line); });
+}
+
+ScriptDriver::~ScriptDriver() {
+    *m_Alive = false;
+    Log::RemoveListener(m_LogListener);
+    if (m_Engine && Engine::Instance() == m_Engine) m_Engine->RemovePump(m_PumpId);
+}
+
+void ScriptDriver::Attach(Engine& engine, std::ostream& report) {
+    m_Engine = &engine;
+    m_Report = &report;
+    m_StepStart = Time::unscaledTime;
+    m_PumpId = engine.AddPump([this] { Tick(); });
+}
+
+GameObject* ScriptDriver::Find(const std::string& path, GameObject** nearest) {
+    if (nearest) *nearest = nullptr;
+    Engine* engine = Engine::Instance();
+    if (!engine) return nullptr;
+    auto slash = path.find('/');
+    std::string rootName = path.substr(0, slash);
+    GameObject* root = engine->activeScene().FindRoot(rootName);
+    if (!root) root = engine->persistentScene().FindRoot(rootName);
+    if (!root) return nullptr;
+    GameObject* current = root;
+    if (nearest) *nearest = current;
+    if (slash == std::string::npos) return current;
+    std::stringstream ss(path.substr(slash + 1));
+    std::string part;
+    while (std::getline(ss, part, '/')) {
+        if (part.empty()) continue;
+        GameObject* next = current->FindChild(part);
+        if (!next) return nullptr;
+        current = next;
+        if (nearest) *nearest = current;
+    }
+    return current;
+}
+
+std::string ScriptDriver::Tree(const GameObject* root) {
+    std::ostringstream out;
+    if (root) {
+        TreeInto(*root, 1, out);
+        return out.str();
+    }
+    Engine* engine = Engine::Instance();
+    if (!engine) return {};
+    for (Scene* scene : {&engine->activeScene(), &engine->persistentScene()})
+        for (auto& r : scene->roots()) TreeInto(*r, 1, out);
+    return out.str();
+}
+
+std::string ScriptDriver::PathOf(const GameObject* object) {
+    std::string path;
+    for (const GameObject* g = object; g; g = g->parent()) path = g->name() + (path.empty() ? "" : "/" + path);
+    return path;
+}
+
+bool ScriptDriver::IsVisible(const GameObject* object) {
+    return object && object->activeInHierarchy() && !object->IsMarkedForDestroy() &&
+           CanvasGroup::Effective(*object).alpha > 0.001f;
+}
+
+void ScriptDriver::Fail(const Step& step, const std::string& reason, const std::string& path) {
+    std::ostringstream out;
+    out << "Script step failed, line " << step.line << ": " << step.text << "\n  reason: " << reason << "\n";
+    GameObject* nearest = nullptr;
+    if (!path.empty()) Find(path, &nearest);
+    if (nearest) out << "  objects below '" << PathOf(nearest) << "':\n" << Tree(nearest);
+    else out << "  scene roots:\n" << Tree(nullptr);
+    m_Failure = out.str();
+    if (m_Report) *m_Report << m_Failure << std::flush;
+    Finish(1);
+}
+
+void ScriptDriver::Finish(int code) {
+    m_Finished = true;
+    m_ExitCode = code;
+    if (m_Engine) m_Engine->Quit();
+}
+
+bool ScriptDriver::PressAt(const Step& step, GameObject* target) {
+    Canvas::LayoutAll();
+    auto* rect = target->GetComponent<RectTransform>();
+    Canvas* canvas = rect ? rect->rootCanvas() : nullptr;
+    if (!rect || !canvas) {
+        Fail(step, "'" + PathOf(target) + "' is not a widget on a canvas", step.args[0]);
+        return false;
+    }
+    Vector2 point = canvas->CanvasToScreen(rect->canvasCenter());
+    GameObject* hit = EventSystem::ObjectUnder(point);
+    bool inside = false;
+    for (GameObject* g = hit; g; g = g->parent()) inside = inside || g == target;
+    if (!inside) {
+        Fail(step, hit ? "covered by '" + PathOf(hit) + "'" : "nothing under its centre catches the pointer", step.args[0]);
+        return false;
+    }
+    Input::mousePosition = {point.x, point.y, 0};
+    Input::Press(0);
+    return true;
+}
+
+void ScriptDriver::Tick() {
+    if (m_Finished) return;
+    if (m_Index >= m_Steps.size()) {
+        Finish(0);
+        return;
+    }
+    Step& step = m_Steps[m_Index];
+    if (RunStep(step) && !m_Finished) {
+        ++m_Index;
+        m_Phase = 0;
+        m_StepStart = Time::unscaledTime;
+        if (m_Index >= m_Steps.size()) Finish(0);
+    }
+}
+
+bool ScriptDriver::RunStep(Step& step) {
+    const std::string& verb = step.verb;
+    const double elapsed = Time::unscaledTime - m_StepStart;
+    auto timeoutOf = [&](std::size_t index) {
+        float s = defaultTimeout;
+        if (step.args.size() > index) ParseSeconds(step.args[index], s);
+        return s;
+    };
+
+    if (verb == "quit") {
+        Finish(0);
+        return true;
+    }
+    if (verb == "sleep") return elapsed >= timeoutOf(0);
+    if (verb == "wait-visible" || verb == "wait-hidden") {
+        bool visible = IsVisible(Find(step.args[0]));
+        if (visible == (verb == "wait-visible")) return true;
+        if (elapsed >= timeoutOf(1)) {
+            Fail(step, verb == "wait-visible" ? "not visible after " + std::to_string(timeoutOf(1)) + " s"
+                                              : "still visible after " + std::to_string(timeoutOf(1)) + " s",
+                 step.args[0]);
+        }
+        return false;
+    }
+    if (verb == "wait-log") {
+        RE2 pattern(step.args[0], RE2::Quiet);
+        for (; m_LogCursor < m_Log.size(); ++m_LogCursor)
+            if (RE2::PartialMatch(m_Log[m_LogCursor], pattern)) {
+                ++m_LogCursor;
+                return true;
+            }
+        if (elapsed >= timeoutOf(1)) Fail(step, "no log line matched within " + std::to_string(timeoutOf(1)) + " s");
+        return false;
+    }
+    if (verb == "screenshot") {
+        Display* display = Display::current();
+        if (!display) {
+            Fail(step, "no display to take a screenshot from");
+            return false;
+        }
+        if (m_Phase == 0) {
+            m_ScreenshotDone = false;
+            std::weak_ptr<bool> alive = m_Alive;
+            display->RequestScreenshot(step.args[0], [this, alive](bool ok, const std::string& why) {
+                if (alive.expired()) return;
+                m_ScreenshotDone = true;
+                m_ScreenshotOk = ok;
+                m_ScreenshotError = why;
+            });
+            m_Phase = 1;
+            return false;
+        }
+        if (!m_ScreenshotDone) return false;
+        if (!m_ScreenshotOk) Fail(step, m_ScreenshotError);
+        return m_ScreenshotOk;
+    }
+
+    // The rest address an object that must exist now.
+    GameObject* target = Find(step.args[0]);
+    if (!target && m_Phase == 0) {
+        Fail(step, "no object at this path", step.args[0]);
+        return false;
+    }
+    if (verb == "expect-text") {
+        std::string actual;
+        bool found = false;
+        if (auto* input = target->GetComponent<TextInput>()) actual = input->text(), found = true;
+        else if (auto* text = target->GetComponent<Text>()) actual = text->text(), found = true;
+        else if (auto* child = target->GetComponentInChildren<Text>(true)) actual = child->text(), found = true;
+        if (!found) Fail(step, "no text on this object", step.args[0]);
+        else if (actual != step.args[1]) Fail(step, "text is \"" + actual + "\"", step.args[0]);
+        return found && actual == step.args[1];
+    }
+    if (verb == "expect-interactable") {
+        auto* selectable = target->GetComponent<Selectable>();
+        if (!selectable) {
+            Fail(step, "not a button or a text input", step.args[0]);
+            return false;
+        }
+        bool want = step.args[1] == "true";
+        bool is = selectable->IsInteractable() && target->activeInHierarchy();
+        if (is != want) Fail(step, std::string("it is ") + (is ? "interactable" : "not interactable"), step.args[0]);
+        return is == want;
+    }
+    if (verb == "click" || verb == "type") {
+        switch (m_Phase) {
+        case 0:
+            if (!IsVisible(target)) {
+                Fail(step, "not visible", step.args[0]);
+                return false;
+            }
+            if (!PressAt(step, target)) return false;
+            m_Phase = 1;
+            return false;
+        case 1:
+            Input::Release(0);
+            m_Phase = 2;
+            return verb == "click";
+        default: {
+            auto* input = target ? target->GetComponent<TextInput>() : nullptr;
+            EventSystem* es = EventSystem::current();
+            if (!input || !es || es->selected() != input) {
+                Fail(step, input ? "the field did not take the focus" : "not a text input", step.args[0]);
+                return false;
+            }
+            Input::textEntered += step.args[1];
+            return true;
+        }
+        }
+    }
+    Fail(step, "unknown step");
+    return false;
+}
+
+} // namespace Engine

@@ -1,0 +1,27 @@
+#include "localisation/LocalisationButton.h"
+
+#include "core/AppEngine.h"
+#include "engine/storage/PreferenceStore.h"
+#include "localisation/LanguageSelectionPanel.h"
+#include "localisation/LocalisationManager.h"
+
+namespace Vextan::Localisation {
+
+void LocalisationButton::Awake() {
+    m_Button = GetComponent<Engine::Button>();
+    if (m_Button) m_Listener = m_Button->onClick.AddListener([this] { ChangeLocalisation(); });
+}
+
+void LocalisationButton::OnDestroy() {
+    if (m_Button) m_Button->onClick.RemoveListener(m_Listener);
+}
+
+void LocalisationButton::ChangeLocalisation() {
+    const auto* settings = Framework::AppEngine::Settings();
+    if (settings) LocalisationManager::LoadDicionary(settings->LocalisationDictionaryResourcesPath, m_LocalisationCode);
+    Engine::PreferenceStore::SetString("locale", m_LocalisationCode);
+    if (auto* panel = dynamic_cast<LanguageSelectionPanel*>(m_SettingsPanel.Get()))
+        panel->SetSelectedLanguage(m_LocalisationCode);
+}
+
+} // namespace Vextan::Localisation

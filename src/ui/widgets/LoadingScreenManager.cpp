@@ -1,0 +1,49 @@
+#include "ui/widgets/LoadingScreenManager.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace Zentrel::Framework::UI {
+
+void LoadingScreenManager::Awake() {
+    if (s_LoadingScreenManager && s_LoadingScreenManager != this) {
+        Engine::Destroy(&gameObject());
+        return;
+    }
+    s_LoadingScreenManager = this;
+    Engine::DontDestroyOnLoad(&gameObject());
+    HideLoadingScreen();
+}
+
+void LoadingScreenManager::OnDestroy() {
+    if (s_LoadingScreenManager == this) s_LoadingScreenManager = nullptr;
+}
+
+void LoadingScreenManager::WarnMissing() {
+    static bool warned = false;
+    if (warned) return;
+    warned = true;
+    Engine::Log::Warning("The loading overlay was asked for, but no LoadingScreenManager exists.");
+}
+
+void LoadingScreenManager::ShowLoading() {
+    if (s_LoadingScreenManager) s_LoadingScreenManager->ShowLoadingScreen();
+    else WarnMissing();
+}
+
+void LoadingScreenManager::HideLoading() {
+    if (s_LoadingScreenManager) s_LoadingScreenManager->HideLoadingScreen();
+    else WarnMissing();
+}
+
+void LoadingScreenManager::ShowLoadingScreen() {
+    if (m_LoadingCanvas) m_LoadingCanvas->SetActive(true);
+    m_LoadingActive = true;
+}
+
+void LoadingScreenManager::HideLoadingScreen() {
+    if (m_LoadingCanvas) m_LoadingCanvas->SetActive(false);
+    m_LoadingActive = false;
+}
+
+} // namespace Zentrel::Framework::UI

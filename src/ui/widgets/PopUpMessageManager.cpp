@@ -1,0 +1,109 @@
+#include "ui/widgets/PopUpMessageManager.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace Vextan::PopUpUI {
+
+void PopUpMessageManager::AddMessage(PopUpMessagePtr message) {
+    if (message) messagesQueue.push_back(std::move(message));
+}
+
+void PopUpMessageManager::HideMessage(const PopUpMessagePtr& message) {
+    if (instance && message && currentMessage == message) instance->CloseMessage();
+}
+
+void PopUpMessageManager::UpdateMessage(const PopUpMessagePtr& message) {
+    if (instance && message && currentMessage == message) instance->UpdateMessage(message->Message);
+}
+
+void PopUpMessageManager::ResetQueue() {
+    messagesQueue.clear();
+    currentMessage.reset();
+}
+
+void PopUpMessageManager::Awake() {
+    if (instance && instance != this) {
+        Engine::Log::Warning("A second PopUpMessageManager was removed; the first one stays.");
+        Engine::Destroy(&gameObject());
+        return;
+    }
+    instance = this;
+    if (acceptButton) m_AcceptListener = acceptButton->onClick.AddListener([this] { AcceptButtonAction(); });
+    if (closeButton) m_CloseListener = closeButton->onClick.AddListener([this] { CloseButtonAtion(); });
+    CloseMessage();
+    Engine::DontDestroyOnLoad(&gameObject());
+}
+
+void PopUpMessageManager::OnDestroy() {
+    if (acceptButton) acceptButton->onClick.RemoveListener(m_AcceptListener);
+    if (closeButton) closeButton->onClick.RemoveListener(m_CloseListener);
+    if (instance == this) instance = nullptr;
+}
+
+void PopUpMessageManager::Update() {
+    if (instance != this) return;
+    if (!messagesQueue.empty() && showNextMessage) {
+        showNextMessage = false;
+        PopUpMessagePtr next = messagesQueue.front();
+        messagesQueue.pop_front();
+        ShowMessage(next);
+    }
+}
+
+void PopUpMessageManager::ShowMessage(const PopUpMessagePtr& message) {
+    currentMessage = message;
+    if (inputField) {
+        inputField->SetText("");
+        inputField->contentType = message->InputFiledContentType;
+        inputField->gameObject().SetActive(message->IsInputDialogue());
+    }
+    if (closeButton) closeButton->gameObject().SetActive(!message->HideCloseButton);
+    UpdateMessage(message->Message);
+    if (acceptButtonText && !message->AcceptButtonText.empty()) acceptButtonText->SetText(message->AcceptButtonText);
+    closeCallBack = message->CloseCallBack;
+    acceptCallBack = message->AcceptCallBack;
+    acceptDialogueInputCallBack = message->AcceptDialogueInputCallBack;
+    if (acceptButton) acceptButton->gameObject().SetActive(acceptCallBack || acceptDialogueInputCallBack);
+    if (bgImage) {
+        bgImage->sprite = message->BGSprite;
+        bgImage->SetEnabled(message->BGSprite != nullptr);
+    }
+    if (popUpObject) popUpObject->SetActive(true);
+}
+
+void PopUpMessageManager::UpdateMessage(const std::string& message) {
+    if (messageText) messageText->SetText(message);
+}
+
+void PopUpMessageManager::CloseMessage() {
+    if (popUpObject) popUpObject->SetActive(false);
+    currentMessage.reset();
+    showNextMessage = true;
+}
+
+void PopUpMessageManager::CloseButtonAtion() {
+    if (closeCallBack) {
+        auto callback = std::move(closeCallBack);
+        closeCallBack = nullptr;
+        callback();
+    }
+    CloseMessage();
+}
+
+void PopUpMessageManager::AcceptButtonAction() {
+    if (inputField && inputField->gameObject().activeInHierarchy()) {
+        if (acceptDialogueInputCallBack) {
+            auto callback = std::move(acceptDialogueInputCallBack);
+            acceptDialogueInputCallBack = nullptr;
+            callback(inputField->text());
+        }
+    } else if (acceptCallBack) {
+        auto callback = std::move(acceptCallBack);
+        acceptCallBack = nullptr;
+        callback();
+    }
+    CloseMessage();
+}
+
+} // namespace Vextan::PopUpUI
