@@ -377,6 +377,10 @@ bool ScriptDriver::RunStep(Step& step) {
                 Fail(step, "not visible", step.args[0]);
                 return false;
             }
+            if (verb == "type" && !target->GetComponent<TextInput>()) {
+                Fail(step, "not a text input", step.args[0]);
+                return false;
+            }
             if (!PressAt(step, target)) return false;
             m_Phase = 1;
             return false;

@@ -6,10 +6,10 @@
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/UiBuilder.h"
 #include "engine/ui/VerticalLayoutGroup.h"
-#include "localisation/UITranslate.h"
 #include "ui/widgets/DebugManager.h"
 #include "ui/widgets/LoadingProgressView.h"
 #include "ui/widgets/LoadingScreenManager.h"
+#include "ui/widgets/PopUpBoxLabels.h"
 #include "ui/widgets/PopUpMessageManager.h"
 #include "ui/widgets/PupUpWindowManager.h"
 
@@ -61,8 +61,6 @@ Engine::SpritePtr SpinnerSprite() {
     return sprite;
 }
 
-void Translated(Engine::Text* text) { text->gameObject().AddComponent<Vextan::Localisation::UITranslate>(); }
-
 } // namespace
 
 GameObject* AppWidgets::CreatePopUpCanvas() {
@@ -96,11 +94,12 @@ GameObject* AppWidgets::CreatePopUpCanvas() {
     auto* rowLayout = row->AddComponent<Engine::HorizontalLayoutGroup>();
     rowLayout->spacing = 32;
     rowLayout->childForceExpandWidth = true;
-    auto* close = UiBuilder::MakeButton(row, "CloseButton", "CLOSE", {378, 130}, {0.5f, 0.5f}, {}, kQuiet, kInk);
-    Translated(close->gameObject().FindChild("Text")->GetComponent<Engine::Text>());
-    auto* accept = UiBuilder::MakeButton(row, "AcceptButton", "OK", {378, 130}, {0.5f, 0.5f}, {}, kAccent);
+    auto* close = UiBuilder::MakeButton(row, "CloseButton", "", {378, 130}, {0.5f, 0.5f}, {}, kQuiet, kInk);
+    auto* accept = UiBuilder::MakeButton(row, "AcceptButton", "", {378, 130}, {0.5f, 0.5f}, {}, kAccent);
     auto* acceptLabel = accept->gameObject().FindChild("Text")->GetComponent<Engine::Text>();
-    Translated(acceptLabel);
+    auto* labels = root->AddComponent<PopUpBoxLabels>();
+    labels->closeLabel = close->gameObject().FindChild("Text")->GetComponent<Engine::Text>();
+    labels->acceptLabel = acceptLabel;
 
     auto* manager = root->AddComponent<PopUpMessageManager>();
     manager->popUpObject = popUp;

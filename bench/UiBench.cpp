@@ -1,0 +1,95 @@
+// Cost of one frame of a busy screen: 500 widgets (250 labels, 250 images) in rows of a
+// scrolling column, laid out, turned into quads and drawn offscreen at 1080 × 1920.
+#include "engine/core/Engine.h"
+#include "engine/core/Screen.h"
+#include "engine/ui/Display.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/UiBuilder.h"
+#include "engine/ui/VerticalLayoutGroup.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+Engine::Canvas* BuildScreen() {
+    using Engine::UiBuilder;
+    auto* canvas = UiBuilder::MakeCanvas("Canvas");
+    auto* column = UiBuilder::Panel(&canvas->gameObject(), "Column", 20);
+    auto* v = column->AddComponent<Engine::VerticalLayoutGroup>();
+    v->spacing = 4;
+    for (int row = 0; row < 50; ++row) {
+        auto* line = UiBuilder::Box(column, "Row" + std::to_string(row), {1040, 34});
+        auto* h = line->AddComponent<Engine::HorizontalLayoutGroup>();
+        h->spacing = 4;
+        h->childForceExpandWidth = true;
+        for (int i = 0; i < 5; ++i) {
+            auto* cell = UiBuilder::Box(line, "Image" + std::to_string(i), {10, 10});
+            UiBuilder::Fill(cell, Engine::Color::FromRGB(40 * i, 200 - row * 3, 120), 8);
+            UiBuilder::Label(cell, "Text", "Item " + std::to_string(row * 5 + i) + " Ειδος", 22, Engine::Color::White());
+        }
+    }
+    return canvas;
+}
+
+struct Fixture {
+    Engine::Engine engine;
+    std::unique_ptr<Engine::Display> display;
+    Engine::Canvas* canvas = nullptr;
+    Fixture() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        std::string error;
+        display = Engine::Display::Open(engine, {"bench", 1080, 1920, true}, &error);
+        if (!display) std::cerr << "no display: " << error << "\n";
+        Engine::Screen::width = 1080;
+        Engine::Screen::height = 1920;
+        canvas = BuildScreen();
+        engine.Step();
+    }
+};
+
+Fixture& Shared() {
+    static Fixture f;
+    return f;
+}
+
+void BM_Layout500Widgets(benchmark::State& state) {
+    auto& f = Shared();
+    for (auto _ : state) f.canvas->Layout();
+}
+BENCHMARK(BM_Layout500Widgets)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildDrawList500Widgets(benchmark::State& state) {
+    auto& f = Shared();
+    Engine::DrawList list;
+    for (auto _ : state) {
+        f.canvas->BuildDrawList(list);
+        benchmark::DoNotOptimize(list.vertices.data());
+    }
+    state.counters["quads"] = static_cast<double>(list.indices.size() / 6);
+    state.counters["batches"] = static_cast<double>(list.batches.size());
+}
+BENCHMARK(BM_BuildDrawList500Widgets)->Unit(benchmark::kMicrosecond);
+
+// Layout, quads and the GL draw, waited for by reading one pixel back.
+void BM_RenderFrame500Widgets(benchmark::State& state) {
+    auto& f = Shared();
+    if (!f.display) {
+        state.SkipWithError("no offscreen display");
+        return;
+    }
+    for (auto _ : state) {
+        f.display->RenderFrame();
+        auto px = f.display->renderer().ReadPixels(1, 1);
+        benchmark::DoNotOptimize(px.pixels().data());
+    }
+    state.counters["drawCalls"] = f.display->renderer().drawCallsLastFrame();
+}
+BENCHMARK(BM_RenderFrame500Widgets)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,155 @@
+#include "engine/automation/ScriptDriver.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/ui/Display.h"
+#include "engine/ui/UiBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+using namespace Engine;
+
+namespace {
+
+class ScriptDriverTest : public ::testing::Test {
+protected:
+    ScriptDriverTest() {
+        Screen::width = 1080;
+        Screen::height = 1920;
+        Input::Reset();
+        Time::Reset();
+        engine.scenes().Register("Form", [this](Scene&) {
+            auto* canvas = UiBuilder::MakeCanvas("Canvas");
+            auto* form = UiBuilder::Panel(&canvas->gameObject(), "Form");
+            auto* name = UiBuilder::MakeInput(form, "Name", "name", {600, 120}, {0.5f, 0.7f});
+            auto* status = UiBuilder::Label(form, "Status", "idle", 40);
+            auto* send = UiBuilder::MakeButton(form, "Send", "Send", {400, 120}, {0.5f, 0.3f});
+            auto* later = UiBuilder::Label(form, "Later", "ready", 40);
+            later->gameObject().SetActive(false);
+            Ref<Text> statusRef = status;
+            Ref<TextInput> nameRef = name;
+            Ref<Button> sendRef = send;
+            Ref<GameObject> laterRef = &later->gameObject();
+            send->onClick.AddListener([=] {
+                statusRef->SetText("sent " + nameRef->text());
+                sendRef->interactable = false;
+                Log::Info("Form sent by {0}", nameRef->text());
+                sendRef->Invoke([laterRef] { if (laterRef) laterRef->SetActive(true); }, 1.0f);
+            });
+        });
+        engine.LoadScene("Form");
+    }
+
+    int Run(const std::string& script, std::string* report = nullptr) {
+        std::string error;
+        auto steps = ScriptDriver::Parse(script, error);
+        EXPECT_TRUE(steps) << error;
+        if (!steps) return -1;
+        ScriptDriver driver(std::move(*steps));
+        std::ostringstream out;
+        driver.Attach(engine, out);
+        engine.RunUntil([&] { return driver.finished(); }, 2000);
+        if (report) *report = out.str();
+        return driver.finished() ? driver.exitCode() : -1;
+    }
+
+    Engine::Engine engine;
+};
+
+TEST_F(ScriptDriverTest, ClicksTypesAndWaitsThroughTheRealWidgets) {
+    std::string report;
+    int code = Run(R"(# a whole form
+type Canvas/Form/Name "Ada Lovelace"
+expect-text Canvas/Form/Name "Ada Lovelace"
+expect-interactable Canvas/Form/Send true
+click Canvas/Form/Send
+wait-log "^Form sent by Ada"
+expect-text Canvas/Form/Status "sent Ada Lovelace"
+expect-interactable Canvas/Form/Send false
+wait-visible Canvas/Form/Later 3
+sleep 0.5
+wait-hidden Canvas/Form/Nowhere 1
+quit
+expect-text Canvas/Form/Status "never checked"
+)", &report);
+    EXPECT_EQ(code, 0) << report;
+    EXPECT_TRUE(report.empty());
+    EXPECT_GE(Time::unscaledTime, 1.5);    // the waits ran on the engine clock
+}
+
+TEST_F(ScriptDriverTest, FailedStepReportsReasonAndTreeAndExitsOne) {
+    struct Case {
+        const char* script;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"click Canvas/Form/Missing", "no object at this path"},
+        {"expect-text Canvas/Form/Status busy", "text is \"idle\""},
+        {"click Canvas/Form/Later", "not visible"},
+        {"type Canvas/Form/Status hello", "not a text input"},
+        {"wait-visible Canvas/Form/Later 0.2", "not visible after"},
+        {"wait-log \"never logged\" 0.2", "no log line matched"},
+        {"screenshot /tmp/x.png", "no display"},
+    };
+    for (const Case& c : cases) {
+        std::string report;
+        EXPECT_EQ(Run(c.script, &report), 1) << c.script;
+        EXPECT_NE(report.find(std::string("line 1: ") + c.script), std::string::npos) << report;
+        EXPECT_NE(report.find(c.reason), std::string::npos) << report;
+    }
+    std::string report;
+    Run("click Canvas/Form/Missing", &report);
+    EXPECT_NE(report.find("objects below 'Canvas/Form'"), std::string::npos) << report;
+    EXPECT_NE(report.find("Send  [Button]"), std::string::npos) << report;
+    EXPECT_NE(report.find("Later  [Text \"ready\", inactive]"), std::string::npos) << report;
+}
+
+TEST_F(ScriptDriverTest, CoveredTargetsFailInsteadOfClickingWhatIsOnTop) {
+    auto* cover = UiBuilder::Panel(FindObjectOfType<Canvas>() ? &FindObjectOfType<Canvas>()->gameObject() : nullptr, "Cover");
+    UiBuilder::Fill(cover, Color{0, 0, 0, 0.5f});
+    std::string report;
+    EXPECT_EQ(Run("click Canvas/Form/Send", &report), 1);
+    EXPECT_NE(report.find("covered by 'Canvas/Cover'"), std::string::npos) << report;
+}
+
+TEST(ScriptParse, RejectsMalformedScriptsWithTheLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"jump A", "line 1: unknown step 'jump'"},
+        {"\nclick", "line 2: 'click' takes 1 argument(s)"},
+        {"type A \"open", "line 1: unclosed quote"},
+        {"sleep soon", "line 1: 'soon' is not a number of seconds"},
+        {"wait-visible A -1", "line 1: '-1' is not a number of seconds"},
+        {"expect-interactable A maybe", "line 1: expect-interactable wants true or false"},
+        {"wait-log \"(\"", "line 1: bad regular expression '('"},
+    };
+    for (auto [script, message] : cases) {
+        std::string error;
+        EXPECT_FALSE(ScriptDriver::Parse(script, error)) << script;
+        EXPECT_EQ(error, message);
+    }
+    std::string error;
+    auto ok = ScriptDriver::Parse("  # comment\n\ntype \"A B/C\" \"say \\\"hi\\\"\"\r\n", error);
+    ASSERT_TRUE(ok) << error;
+    ASSERT_EQ(ok->size(), 1u);
+    EXPECT_EQ((*ok)[0].line, 3);
+    EXPECT_EQ((*ok)[0].args, (std::vector<std::string>{"A B/C", "say \"hi\""}));
+}
+
+TEST_F(ScriptDriverTest, ScreenshotStepWritesThePictureJustDrawn) {
+    std::string error;
+    auto display = Display::Open(engine, {"test", 270, 480, true}, &error);
+    ASSERT_TRUE(display) << error;
+    auto path = (std::filesystem::temp_directory_path() / "zentrel-script-shot.png").string();
+    std::filesystem::remove(path);
+    std::string report;
+    EXPECT_EQ(Run("screenshot \"" + path + "\"", &report), 0) << report;
+    EXPECT_GT(std::filesystem::file_size(path), 1000u);
+    std::filesystem::remove(path);
+}
+
+} // namespace

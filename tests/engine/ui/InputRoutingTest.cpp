@@ -1,0 +1,197 @@
+#include "UiTest.h"
+
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiBuilder.h"
+
+using namespace Engine;
+
+namespace {
+
+struct Clicks {
+    std::vector<std::string> log;
+    Button* Add(GameObject* parent, const std::string& name, Vector2 size, Vector2 position) {
+        auto* b = UiBuilder::MakeButton(parent, name, name, size, {0, 0}, position);
+        UiBuilder::RectOf(&b->gameObject())->pivot = {0, 0};
+        b->onClick.AddListener([this, name] { log.push_back(name); });
+        return b;
+    }
+};
+
+TEST_F(UiTest, TopMostButtonTakesTheClickAndCoveredOnesGetNothing) {
+    Clicks clicks;
+    auto* canvas = UiBuilder::MakeCanvas("Canvas");
+    clicks.Add(&canvas->gameObject(), "Below", {400, 400}, {100, 100});
+    clicks.Add(&canvas->gameObject(), "Above", {200, 200}, {150, 150});   // drawn later, so on top
+    Click(200, 200);
+    Click(450, 450);
+    EXPECT_EQ(clicks.log, (std::vector<std::string>{"Above", "Below"}));
+
+    // A higher sorting order wins whatever the creation order.
+    auto* front = UiBuilder::MakeCanvas("Front", 5);
+    clicks.Add(&front->gameObject(), "Front", {100, 100}, {400, 400});
+    Click(450, 450);
+    EXPECT_EQ(clicks.log.back(), "Front");
+}
+
+TEST_F(UiTest, ClickNeedsPressAndReleaseOnTheSameButton) {
+    Clicks clicks;
+    auto* canvas = UiBuilder::MakeCanvas("Canvas");
+    clicks.Add(&canvas->gameObject(), "A", {100, 100}, {0, 0});
+    clicks.Add(&canvas->gameObject(), "B", {100, 100}, {300, 0});
+    Press(50, 50);
+    Release(350, 50);
+    Press(350, 50);
+    Release(600, 600);
+    EXPECT_TRUE(clicks.log.empty());
+    Press(50, 50, 1);     // the right button is not a click
+    Release(50, 50, 1);
+    EXPECT_TRUE(clicks.log.empty());
+}
+
+TEST_F(UiTest, NonInteractableButtonsAndGroupsSwallowOnlyWhatTheyCover) {
+    Clicks clicks;
+    auto* canvas = UiBuilder::MakeCanvas("Canvas");
+    auto* below = clicks.Add(&canvas->gameObject(), "Below", {400, 400}, {0, 0});
+    auto* disabled = clicks.Add(&canvas->gameObject(), "Disabled", {100, 100}, {0, 0});
+    disabled->interactable = false;
+    Click(50, 50);      // on the disabled button: it covers "Below" but does nothing
+    Click(300, 300);    // beside it: "Below" still works
+    EXPECT_EQ(clicks.log, (std::vector<std::string>{"Below"}));
+
+    // A full-screen layer that does not block raycasts (a faded-out overlay) lets clicks through.
+    auto* overlay = UiBuilder::Panel(&canvas->gameObject(), "Overlay");
+    UiBuilder::Fill(overlay, Color{0, 0, 0, 0});
+    auto* group = overlay->AddComponent<CanvasGroup>();
+    group->blocksRaycasts = false;
+    Click(300, 300);
+    EXPECT_EQ(clicks.log.size(), 2u);
+    // Blocking, it catches them.
+    group->blocksRaycasts = true;
+    Click(300, 300);
+    EXPECT_EQ(clicks.log.size(), 2u);
+    overlay->SetActive(false);
+
+    // A non-interactable group disables the buttons inside it.
+    below->gameObject().AddComponent<CanvasGroup>()->interactable = false;
+    EXPECT_FALSE(below->IsInteractable());
+    Click(300, 300);
+    EXPECT_EQ(clicks.log.size(), 2u);
+}
+
+TEST_F(UiTest, ListenersCanBeRemovedAndPressHonoursInteractable) {
+    auto* canvas = UiBuilder::MakeCanvas("Canvas");
+    auto* b = UiBuilder::MakeButton(&canvas->gameObject(), "B", "B", {100, 100});
+    int first = 0, second = 0;
+    auto id = b->onClick.AddListener([&] { ++first; });
+    b->onClick.AddListener([&] { ++second; });
+    b->Press();
+    b->onClick.RemoveListener(id);
+    b->Press();
+    b->onClick.RemoveAllListeners();
+    b->Press();
+    b->interactable = false;
+    b->onClick.AddListener([&] { ++first; });
+    b->Press();
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 2);
+}
+
+TEST_F(UiTest, ScrollViewClipsScrollsAndJumpsToEnds) {
+    auto* canvas = UiBuilder::MakeCanvas("Canvas");
+    auto* host = UiBuilder::Box(&canvas->gameObject(), "Host", {500, 400}, {0, 0}, {0, 1000});
+    UiBuilder::RectOf(host)->pivot = {0, 0};
+    auto* scroll = UiBuilder::MakeScrollView(host, "Scroll", 0);
+    Clicks clicks;
+    for (int i = 0; i < 10; ++i) {
+        auto* b = clicks.Add(&scroll->content->gameObject(), "Row" + std::to_string(i), {500, 100}, {});
+        (void)b;
+    }
+    engine.Step();
+    EXPECT_NEAR(scroll->content->size().y, 1000, 0.01f);
+    EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 1);
+    // Row 5 lies below the viewport, on the canvas but clipped: a click there reaches nothing.
+    Click(250, 850);
+    EXPECT_TRUE(clicks.log.empty());
+
+    Input::mousePosition = {250, 1200, 0};
+    Input::wheelDelta = -2;    // towards the user: further down the list
+    engine.Step();
+    EXPECT_NEAR(scroll->content->anchoredPosition.y, 120, 0.01f);
+    scroll->SetNormalizedPosition({0, 0});
+    engine.Step();
+    EXPECT_NEAR(scroll->content->anchoredPosition.y, 600, 0.01f);
+    Click(250, 1050);    // the last row now sits at the bottom of the viewport
+    EXPECT_EQ(clicks.log, (std::vector<std::string>{"Row9"}));
+
+    // A drag moves the content by the pointer's travel and is not a click.
+    Press(250, 1150);
+    for (float y : {1140.0f, 1120.0f, 1100.0f}) {
+        Input::mousePosition = {250, y, 0};
+        engine.Step();
+    }
+    Release(250, 1100);
+    EXPECT_NEAR(scroll->content->anchoredPosition.y, 550, 0.01f);
+    EXPECT_EQ(clicks.log.size(), 1u);
+}
+
+TEST_F(UiTest, TextInputEditsWithKeysAndReportsEveryChange) {
+    auto* canvas = UiBuilder::MakeCanvas("Canvas");
+    auto* field = UiBuilder::MakeInput(&canvas->gameObject(), "Field", "hint", {600, 120});
+    std::vector<std::string> changes;
+    field->onValueChanged.AddListener([&](const std::string& v) { changes.push_back(v); });
+    Input::textEntered = "ignored";    // not focused yet
+    engine.Step();
+    Click(540, 960);
+    ASSERT_TRUE(field->isFocused());
+    EXPECT_EQ(EventSystem::current()->selected(), field);
+
+    auto type = [&](const std::string& text, std::vector<Key> keys = {}) {
+        Input::textEntered = text;
+        Input::keysPressed = std::move(keys);
+        engine.Step();
+    };
+    type("héllo");
+    type("", {Key::Left, Key::Left, Key::Backspace});         // hélo
+    type("", {Key::Home, Key::Delete});                       // élo
+    type("X", {Key::End});                                    // Xélo (text before keys)
+    Input::clipboard = "p\nq";
+    type("", {Key::Paste});                                   // newline dropped
+    EXPECT_EQ(field->text(), "Xélopq");
+    field->SetText("set by code");
+    field->SetText("set by code");                            // no change, no event
+    EXPECT_EQ(changes, (std::vector<std::string>{"héllo", "hélo", "élo", "Xélo", "Xélopq", "set by code"}));
+
+    // A click elsewhere takes the focus away; typing then changes nothing.
+    Click(10, 10);
+    EXPECT_FALSE(field->isFocused());
+    type("more");
+    EXPECT_EQ(field->text(), "set by code");
+}
+
+TEST_F(UiTest, TextInputContentTypesFilterAndMask) {
+    auto* canvas = UiBuilder::MakeCanvas("Canvas");
+    auto* mail = UiBuilder::MakeInput(&canvas->gameObject(), "Mail", "", {600, 100}, {0.5f, 0.8f}, {},
+                                      TextInput::ContentType::EmailAddress);
+    auto* pin = UiBuilder::MakeInput(&canvas->gameObject(), "Pin", "", {600, 100}, {0.5f, 0.2f}, {},
+                                     TextInput::ContentType::Password);
+    pin->characterLimit = 6;
+    mail->ActivateInputField();
+    mail->ProcessText("a b,c@ex ample.org");
+    EXPECT_EQ(mail->text(), "abc@example.org");
+    pin->ActivateInputField();
+    EXPECT_FALSE(mail->isFocused());
+    pin->ProcessText("sécret-words");
+    EXPECT_EQ(pin->text(), "sécret");
+    EXPECT_EQ(pin->DisplayText(), "******");
+    engine.Step();
+    EXPECT_EQ(pin->textComponent->text(), "******");
+    Input::clipboard = "unchanged";
+    pin->ProcessKey(Key::Copy);
+    EXPECT_EQ(Input::clipboard, "unchanged");
+    pin->interactable = false;
+    pin->ProcessText("x");
+    EXPECT_EQ(pin->text(), "sécret");
+}
+
+} // namespace
