@@ -99,6 +99,32 @@ void GalleryScene::Build(Engine::Scene&) {
     auto* greek = UiBuilder::MakeButton(languages, "Greek", "Ελληνικά", {300, 120});
     greek->gameObject().AddComponent<LocalisationButton>("el-GR");
 
+    Heading(column, "WidgetHeading", "App widgets");
+    auto* appRow = Row(column, "AppWidgets", 120, 18);
+    auto* popUp = UiBuilder::MakeButton(appRow, "PopUpButton", "Pop-up", {220, 120});
+    popUp->onClick.AddListener([] {
+        std::make_shared<PopUpMessage>(Vextan::Localisation::LocalisationManager::T("MENU-HINT"))->ShowMessage();
+    });
+    auto* dialogue = UiBuilder::MakeButton(appRow, "DialogueButton", "Input", {220, 120});
+    dialogue->onClick.AddListener([] {
+        std::make_shared<PopUpMessage>("Your name?", [](const std::string& name) {
+            std::make_shared<PopUpMessage>("Hello, " + name + "!")->ShowMessage();
+        }, Engine::TextInput::ContentType::Standard)->ShowMessage();
+    });
+    auto* loading = UiBuilder::MakeButton(appRow, "LoadingButton", "Loading", {220, 120});
+    Engine::Ref<Engine::Button> loadingRef = loading;
+    loading->onClick.AddListener([loadingRef] {
+        LoadingScreenManager::ShowLoading();
+        if (loadingRef) loadingRef->Invoke([] { LoadingScreenManager::HideLoading(); }, 2);
+    });
+    auto* log = UiBuilder::MakeButton(appRow, "LogButton", "Log", {220, 120});
+    auto lines = std::make_shared<int>(0);
+    log->onClick.AddListener([lines] {
+        if (!DebugManager::s_Instance) return;
+        DebugManager::s_Instance->SetVisible(!DebugManager::s_Instance->visible());
+        DebugManager::Log("Gallery line " + std::to_string(++*lines));
+    });
+
     Heading(column, "TextHeading", "Text");
     UiBuilder::Label(column, "RichText",
                      "Plain, <b>bold</b> and <color=#2163de>coloured</color> text that wraps inside its rectangle. "
@@ -171,32 +197,6 @@ void GalleryScene::Build(Engine::Scene&) {
     canvasGroup->alpha = 0.5f;
     canvasGroup->interactable = false;
     UiBuilder::MakeButton(group, "GroupButton", "In a group", {300, 120});
-
-    Heading(column, "WidgetHeading", "App widgets");
-    auto* appRow = Row(column, "AppWidgets", 120, 18);
-    auto* popUp = UiBuilder::MakeButton(appRow, "PopUpButton", "Pop-up", {220, 120});
-    popUp->onClick.AddListener([] {
-        std::make_shared<PopUpMessage>(Vextan::Localisation::LocalisationManager::T("MENU-HINT"))->ShowMessage();
-    });
-    auto* dialogue = UiBuilder::MakeButton(appRow, "DialogueButton", "Input", {220, 120});
-    dialogue->onClick.AddListener([] {
-        std::make_shared<PopUpMessage>("Your name?", [](const std::string& name) {
-            std::make_shared<PopUpMessage>("Hello, " + name + "!")->ShowMessage();
-        }, Engine::TextInput::ContentType::Standard)->ShowMessage();
-    });
-    auto* loading = UiBuilder::MakeButton(appRow, "LoadingButton", "Loading", {220, 120});
-    Engine::Ref<Engine::Button> loadingRef = loading;
-    loading->onClick.AddListener([loadingRef] {
-        LoadingScreenManager::ShowLoading();
-        if (loadingRef) loadingRef->Invoke([] { LoadingScreenManager::HideLoading(); }, 2);
-    });
-    auto* log = UiBuilder::MakeButton(appRow, "LogButton", "Log", {220, 120});
-    auto lines = std::make_shared<int>(0);
-    log->onClick.AddListener([lines] {
-        if (!DebugManager::s_Instance) return;
-        DebugManager::s_Instance->SetVisible(!DebugManager::s_Instance->visible());
-        DebugManager::Log("Gallery line " + std::to_string(++*lines));
-    });
 
     auto* tapArea = UiBuilder::Box(column, "TapArea", {960, 140});
     tapArea->AddComponent<Engine::LayoutElement>(140);
