@@ -218,7 +218,10 @@ bool BackendServer::Start()
     if (!Bind())
         return false;
     m_Thread = std::thread([this] { m_Http->listen_after_bind(); });
-    return true;
+    // A stop before the thread has entered its loop would be lost and the join would hang.
+    for (int i = 0; i < 5000 && !m_Http->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return m_Http->is_running();
 }
 
 bool BackendServer::Run()
