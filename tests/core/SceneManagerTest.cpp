@@ -79,8 +79,12 @@ TEST_F(SceneManagerTest, FaderBlocksInputOnlyPastItsThresholds) {
     // the previous frame's alpha.
     for (std::size_t i = 1; i < samples.size(); ++i) {
         float prev = samples[i - 1].first;
-        if (prev > 0.9f) EXPECT_TRUE(samples[i].second) << prev;
-        if (prev < 0.1f) EXPECT_FALSE(samples[i].second) << prev;
+        if (prev > 0.9f) {
+            EXPECT_TRUE(samples[i].second) << prev;
+        }
+        if (prev < 0.1f) {
+            EXPECT_FALSE(samples[i].second) << prev;
+        }
     }
     EXPECT_TRUE(samples.back().second);
 }

@@ -80,8 +80,10 @@ TEST_F(CallQueueTest, CallsStartOnSuccessiveFramesInSendingOrder) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(lines[2 * i].first, "Making call to: " + server.host() + order[i]);
         EXPECT_EQ(lines[2 * i + 1].first, "Call completed with status 200");
-        if (i > 0) EXPECT_GT(lines[2 * i].second, lines[2 * i - 2].second);       // a later frame
-        if (i > 0) EXPECT_GE(lines[2 * i].second, lines[2 * i - 1].second);       // after the last one finished
+        if (i > 0) {
+            EXPECT_GT(lines[2 * i].second, lines[2 * i - 2].second);   // a later frame
+            EXPECT_GE(lines[2 * i].second, lines[2 * i - 1].second);   // after the last one finished
+        }
     }
     auto seen = server.requests();
     EXPECT_EQ(seen[0].path, "/one");

@@ -203,7 +203,9 @@ TEST_F(ErrorPathsTest, ErrorBodiesOfEveryShapeBecomeOneErrorRecord) {
         EXPECT_EQ(o.error.Error, c.error);
         EXPECT_EQ(o.error.Description, c.description);
         ASSERT_EQ(o.error.Response.has_value(), c.response);
-        if (c.response) EXPECT_EQ(o.error.Response->Message, c.message);
+        if (c.response) {
+            EXPECT_EQ(o.error.Response->Message, c.message);
+        }
     }
 }
 

@@ -91,10 +91,14 @@ TEST_F(OperationsTest, EveryQueuedOperationSendsWhatTheBackendExpects) {
         EXPECT_EQ(seen[0].method, c.method);
         EXPECT_EQ(seen[0].target, c.target);
         EXPECT_EQ(seen[0].FormFields(), c.fields);
-        if (c.bearer) EXPECT_EQ(seen[0].Header("authorization"), "Bearer tok-1");
-        else EXPECT_FALSE(seen[0].HasHeader("authorization"));
-        if (std::string(c.method) == "POST" && !c.fields.empty())
+        if (c.bearer) {
+            EXPECT_EQ(seen[0].Header("authorization"), "Bearer tok-1");
+        } else {
+            EXPECT_FALSE(seen[0].HasHeader("authorization"));
+        }
+        if (std::string(c.method) == "POST" && !c.fields.empty()) {
             EXPECT_EQ(seen[0].Header("content-type"), "application/x-www-form-urlencoded");
+        }
     }
 }
 

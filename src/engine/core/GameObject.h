@@ -45,13 +45,13 @@ public:
 
     template <typename T> T* GetComponent() const {
         for (auto& c : m_Components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsMarkedForDestroy()) return t;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !t->IsMarkedForDestroy()) return t;
         return nullptr;
     }
     template <typename T> std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : m_Components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsMarkedForDestroy()) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !t->IsMarkedForDestroy()) out.push_back(t);
         return out;
     }
     template <typename T> T* GetComponentInChildren(bool includeInactive = false) const {

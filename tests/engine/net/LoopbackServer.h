@@ -36,6 +36,10 @@ struct RecordedRequest {
 };
 
 struct Reply {
+    Reply(int s = 200, std::string b = {}, std::string type = "application/json",
+          std::map<std::string, std::string> h = {}, double stall = 0)
+        : status(s), body(std::move(b)), contentType(std::move(type)), headers(std::move(h)), stallSeconds(stall) {}
+
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
