@@ -22,11 +22,12 @@ status=0
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   "$app" "$@" || status=$?
 else
-  demo=tests/e2e/demo-sign-in.script
-  if [ -f "$demo" ]; then
-    "$app" --headless --script "$demo" "$@" || status=$?
-  else
-    "$app" --headless --run-for 4 "$@" || status=$?
-  fi
+  # A fresh user each time, so the demo always starts at the sign-in form.
+  demo_home=$(mktemp -d)
+  mkdir -p build/demo
+  (cd build/demo && XDG_CONFIG_HOME="$demo_home/config" XDG_DATA_HOME="$demo_home/data" \
+     "../../$app" --headless --run-for 120 --script ../../tests/e2e/demo-sign-in.script "$@") || status=$?
+  rm -rf "$demo_home"
+  [ $status -eq 0 ] && echo "Signed in and reached the main menu; screenshots in build/demo/"
 fi
 exit $status

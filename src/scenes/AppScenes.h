@@ -8,7 +8,6 @@ namespace Zentrel::Scenes {
 // Every scene of the app, registered by name.
 class AppScenes {
 public:
-    static constexpr const char* MainScene = "Main-New";
     static constexpr const char* ScannerScene = "Augmented Image Scanner";
     static constexpr const char* MinigameScene = "Minigame-Pilebrick-New";
 

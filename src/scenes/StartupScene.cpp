@@ -7,6 +7,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/UiBuilder.h"
+#include "localisation/UITranslate.h"
 #include "localisation/LocalisationManager.h"
 #include "rest/RestManager.h"
 #include "ui/widgets/AppWidgets.h"
@@ -25,14 +27,26 @@ void StartupScene::Build(Engine::Scene&, const AppSettings& settings) {
     auto* loader = Engine::GameObject::Create("SceneManager");
     Engine::DontDestroyOnLoad(loader);
     auto* sceneManager = loader->AddComponent<SceneManager>();
-    auto* fader = Engine::GameObject::Create("SceneFader", loader);
+    // Above the scenes, below the loading overlay and the pop-ups.
+    auto* fader = &Engine::UiBuilder::MakeCanvas("SceneFader", 85, loader)->gameObject();
+    auto* cover = Engine::UiBuilder::Panel(fader, "Cover");
+    Engine::UiBuilder::Fill(cover, Engine::Color::FromRGB(244, 246, 251));
     fader->AddComponent<Engine::CanvasGroup>();
     auto* fade = fader->AddComponent<FadeCanvasGroupUI>();
     fade->visible = false;
+    fade->objectsToDisable.push_back(cover);   // fully faded out, it neither draws nor catches the pointer
     sceneManager->fadeCanvasGroupUI = fade;
 
     Vextan::Rest::RestManager::Create();
     Zentrel::Framework::UI::AppWidgets::CreateAppWidgets();
+
+    // What shows during the short wait before the main menu.
+    auto* splash = &Engine::UiBuilder::MakeCanvas("SplashCanvas")->gameObject();
+    Engine::UiBuilder::Fill(Engine::UiBuilder::Panel(splash, "Background"), Engine::Color::FromRGB(244, 246, 251));
+    auto* title = Engine::UiBuilder::Box(splash, "Title", {880, 200}, {0.5f, 0.5f}, {0, 60});
+    auto* text = Engine::UiBuilder::Label(title, "Text", "APP-TITLE", 120, Engine::Color::FromRGB(33, 99, 222));
+    text->fontStyle = Engine::FontStyle::Bold;
+    text->gameObject().AddComponent<Vextan::Localisation::UITranslate>();
 
     Engine::GameObject::Create("ApplicationInit")->AddComponent<Tavin::AppInit::ApplicationInit>();
 }

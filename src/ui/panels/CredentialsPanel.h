@@ -1,0 +1,17 @@
+#pragma once
+
+#include "ui/panels/MenuPanel.h"
+
+namespace Zentrel::Framework::UI {
+
+class CredentialsPanel : public MenuPanel {
+public:
+    Engine::Ref<Engine::GameObject> m_CredentialsPanel;
+
+protected:
+    Engine::Ref<Engine::GameObject>& RootView() override { return m_CredentialsPanel; }
+    // Leaving the form goes back to sign-in, keeping what is stored.
+    void Cancel() override;
+};
+
+} // namespace Zentrel::Framework::UI

@@ -1,0 +1,163 @@
+#include "ui/panels/LoginPanel.h"
+
+#include "core/MessageType.h"
+#include "core/PasswordProtector.h"
+#include "data/JsonManager.h"
+#include "data/SavedData.h"
+#include "engine/core/Log.h"
+#include "engine/core/MessageBus.h"
+#include "engine/storage/PreferenceStore.h"
+#include "localisation/LocalisationManager.h"
+#include "rest/RestManager.h"
+#include "ui/widgets/LoadingScreenManager.h"
+#include "ui/widgets/PopUpMessage.h"
+
+namespace Zentrel::Framework::UI {
+
+using Engine::PreferenceStore;
+using Vextan::Framework::MessageType;
+using Vextan::Localisation::LocalisationManager;
+using Vextan::PopUpUI::PopUpMessage;
+using Vextan::Rest::RestManager;
+using Vextan::Rest::RestUtil;
+using Zentrel::Framework::Data::SavedData;
+
+namespace {
+constexpr const char* kAutologin = "Autologin";
+constexpr const char* kUsername = "Username";
+constexpr const char* kPassword = "Password";
+} // namespace
+
+void LoginPanel::Awake() {
+    MenuPanel::Awake();
+    if (m_LoginButton) m_LoginButton->onClick.AddListener([this] { Login(); });
+    if (m_RegisterButton) m_RegisterButton->onClick.AddListener([this] { Register(); });
+    if (m_ForgotPasswordButton) m_ForgotPasswordButton->onClick.AddListener([this] { ForgotPassword(); });
+}
+
+void LoginPanel::OnDestroy() {
+    MenuPanel::OnDestroy();
+    for (auto* b : {&m_LoginButton, &m_RegisterButton, &m_ForgotPasswordButton})
+        if (*b) (*b)->onClick.RemoveAllListeners();
+}
+
+void LoginPanel::SetFormInteractable(bool value) {
+    if (m_UsernameField) m_UsernameField->interactable = value;
+    if (m_PasswordField) m_PasswordField->interactable = value;
+    if (m_LoginButton) m_LoginButton->interactable = value;
+}
+
+void LoginPanel::OnEnablePanel() {
+    SetFormInteractable(true);
+    if (!PreferenceStore::HasKey(kAutologin) || PreferenceStore::GetInt(kAutologin) != 1) return;
+    auto revealed = PasswordProtector::Reveal(PreferenceStore::GetString(kPassword));
+    // A password that cannot be read is as good as none: the user types it again.
+    if (!revealed.password) return;
+    if (m_UsernameField) m_UsernameField->SetText(PreferenceStore::GetString(kUsername));
+    if (m_PasswordField) m_PasswordField->SetText(*revealed.password);
+    Login();
+}
+
+void LoginPanel::OnDisablePanel() {
+    if (m_PasswordField) m_PasswordField->SetText("");
+}
+
+void LoginPanel::Register() { Engine::MessageBus::Instance().Post(MessageType::MenuRegister); }
+
+void LoginPanel::ForgotPassword() { Engine::MessageBus::Instance().Post(MessageType::MenuCredentials); }
+
+std::string LoginPanel::HandleErrorMessages(const RestUtil::RestCallError& error) {
+    auto body = Vextan::Utils::JsonManager::DeserializedJson<RestUtil::RestLoginError>(error.Raw);
+    return body ? body->error_description : std::string{};
+}
+
+void LoginPanel::Login() {
+    SetFormInteractable(false);
+    LoadingScreenManager::ShowLoading();
+    const std::string username = m_UsernameField ? m_UsernameField->text() : std::string{};
+    const std::string password = m_PasswordField ? m_PasswordField->text() : std::string{};
+    Engine::Ref<LoginPanel> self = this;
+    RestManager::GetAccessToken(
+        username, password,
+        [self, username, password] {
+            if (!self) return LoadingScreenManager::HideLoading();
+            self->StoreCredentials(username, password);
+            self->LoadShops();
+        },
+        [self](const RestUtil::RestCallError& error) {
+            LoadingScreenManager::HideLoading();
+            if (!self) return;
+            std::string text = HandleErrorMessages(error);
+            // No OAuth2 answer at all (no connection, a proxy's page): say so in the user's words.
+            if (text.empty())
+                text = LocalisationManager::T(error.Code == 0 ? "LOGIN-SERVER-UNREACHABLE" : "LOGIN-FAILED");
+            Engine::Ref<LoginPanel> again = self;
+            std::make_shared<PopUpMessage>(text, [again] {
+                if (!again) return;
+                again->SetFormInteractable(true);
+                if (again->m_PasswordField) again->m_PasswordField->SetText("");
+            })->ShowMessage();
+        });
+}
+
+void LoginPanel::StoreCredentials(const std::string& username, const std::string& password) {
+    PreferenceStore::SetString(kUsername, username);
+    if (auto protectedPassword = PasswordProtector::Protect(password)) {
+        PreferenceStore::SetString(kPassword, *protectedPassword);
+        PreferenceStore::SetInt(kAutologin, 1);
+    } else {
+        // Never keep the password in the clear: without a key the user signs in by hand.
+        PreferenceStore::DeleteKey(kPassword);
+        PreferenceStore::SetInt(kAutologin, 0);
+    }
+}
+
+void LoginPanel::LoadShops() {
+    Engine::Ref<LoginPanel> self = this;
+    RestManager::GetShops(
+        [self](const std::vector<Data::Shop>& shops) {
+            if (!self) return LoadingScreenManager::HideLoading();
+            SavedData::Shops = shops;
+            for (auto& shop : SavedData::Shops) SavedData::AddShopImage(shop.shopId, shop.url);
+            self->LoadProducts();
+        },
+        [self](const RestUtil::RestCallError& error) {
+            if (self) self->FailChain(error);
+            else LoadingScreenManager::HideLoading();
+        });
+}
+
+void LoginPanel::LoadProducts() {
+    Engine::Ref<LoginPanel> self = this;
+    RestManager::GetProductInfos(
+        [self](const std::vector<Data::ProductInfo>& products) {
+            if (!self) return LoadingScreenManager::HideLoading();
+            SavedData::ProductInfos = products;
+            for (auto& product : SavedData::ProductInfos) SavedData::AddImage(product.productId, product.image);
+            SavedData::PopulateProductImages([self] {
+                if (self) self->ShowMainMenu();
+                else LoadingScreenManager::HideLoading();
+            });
+        },
+        [self](const RestUtil::RestCallError& error) {
+            if (self) self->FailChain(error);
+            else LoadingScreenManager::HideLoading();
+        });
+}
+
+void LoginPanel::ShowMainMenu() {
+    Engine::MessageBus::Instance().Post(MessageType::MenuMain);
+    LoadingScreenManager::HideLoading();
+    std::make_shared<PopUpMessage>(LocalisationManager::T("MENU-HINT"), false)->ShowMessage();
+}
+
+void LoginPanel::FailChain(const RestUtil::RestCallError& error) {
+    Engine::Log::Warning("{0}", error.Description);
+    LoadingScreenManager::HideLoading();
+    Engine::Ref<LoginPanel> self = this;
+    std::make_shared<PopUpMessage>(LocalisationManager::T("LOGIN-CATALOGUE-FAILED"), [self] {
+        if (self) self->SetFormInteractable(true);
+    })->ShowMessage();
+}
+
+} // namespace Zentrel::Framework::UI
