@@ -166,10 +166,10 @@ TEST_F(CallQueueTest, DestroyingTheHostEndsTheQueueWithoutReports) {
 
 TEST_F(CallQueueTest, ASecondRestManagerRemovesItself) {
     auto* second = RestManager::Create();
-    Engine::GameObject* object = &second->gameObject();
+    Engine::Ref<Engine::GameObject> object = &second->gameObject();
     engine->Step();
     EXPECT_EQ(RestManager::instance, rest);
-    EXPECT_TRUE(object->IsMarkedForDestroy() || !*object->AliveFlag());
+    EXPECT_FALSE(object);   // gone at the end of the frame it was made in
 }
 
 TEST_F(CallQueueTest, NoPasswordTokenOrSecretReachesTheLog) {

@@ -8,11 +8,27 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdlib>
 
 namespace Engine {
 
 namespace {
+
+// The GL driver libraries that SDL and the EGL loader open stay loaded until the process ends.
+// Unloading them at shutdown buys nothing, and it would hide their own allocations (which they
+// never free) from the leak checker behind nameless addresses, so they could not be told apart
+// from ours.
+void KeepLoadedLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && *info->dlpi_name) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
 
 bool DisplayReachable() {
     const char* x = std::getenv("DISPLAY");
@@ -62,6 +78,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     w->m_Context = SDL_GL_CreateContext(w->m_Window);
     if (!w->m_Context) return fail(std::string("OpenGL ES 3.0 context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(w->m_Window, w->m_Context);
+    KeepLoadedLibraries();
     SDL_GL_SetSwapInterval(0);   // the engine paces frames itself
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     w->m_GlVersion = version ? version : "";
