@@ -21,7 +21,12 @@ namespace {
 
 using Error = RestUtil::RestCallError;
 using ErrorCallback = RestManager::ErrorCallback;
+using Zentrel::Framework::Data::Account;
 using Zentrel::Framework::Data::ApiErrorResponse;
+using Zentrel::Framework::Data::Product;
+using Zentrel::Framework::Data::ProductDiscount;
+using Zentrel::Framework::Data::ProductInfo;
+using Zentrel::Framework::Data::Shop;
 using Vextan::Utils::CaseInsensitiveJsonReader;
 using Vextan::Utils::JsonManager;
 
@@ -62,6 +67,59 @@ ErrorCallback Retry(ErrorCallback onError, int repeatsLeft, std::function<void()
     return [onError, repeatsLeft, repeat](const Error& error) {
         if (repeatsLeft > 0) RestManager::interceptError(error, repeat, onError);
         else Deliver(onError, error);
+    };
+}
+
+// A direct operation: a 401 goes to the caller as it came, with no refresh and no repeat.
+constexpr int NoRepeats = 0;
+
+RestUtil::CompletionCallback Done(RestManager::Callback onCompletion) {
+    return [onCompletion](const Engine::ResponseHandlerPtr&) { if (onCompletion) onCompletion(); };
+}
+
+// A JSON answer read by `decode`; the raw text goes with the error for the log.
+template <typename T> auto FromJson(std::optional<T> (*decode)(std::string_view, std::string*)) {
+    return [decode](const Engine::ResponseHandlerPtr& handler, Error& failure) {
+        std::string why;
+        auto value = decode(handler->text(), &why);
+        if (!value) failure = Undecodable(handler->text(), why);
+        return value;
+    };
+}
+
+// A picture or sound that `Media` decoded, or nothing with the reason its decoder gave; `raw`
+// stays empty, as the body is binary and tells a log reader nothing.
+template <typename Media, typename Value> auto FromMedia(Value (Media::*decode)(), const char* nothing) {
+    return [decode, nothing](const Engine::ResponseHandlerPtr& handler, Error& failure) -> std::optional<Value> {
+        auto* media = dynamic_cast<Media*>(handler.get());
+        Value value = media ? (media->*decode)() : nullptr;
+        if (!value) {
+            failure = Undecodable({}, media ? media->error() : nothing);
+            return std::nullopt;
+        }
+        return value;
+    };
+}
+
+// Built when each attempt starts, so it carries the token held at that moment.
+WebRequestBuilder WithBearer(const std::string& url) {
+    WebRequestBuilder builder;
+    builder.Url(url);
+    RestManager::addAuthHeader(builder);
+    return builder;
+}
+
+// The token answer leaves `raw` out of its error: it would hold the tokens themselves.
+RestUtil::CompletionCallback StoreTokens(RestManager::Callback onCompletion, ErrorCallback onError) {
+    return [onCompletion, onError](const Engine::ResponseHandlerPtr& handler) {
+        std::string why;
+        auto token = CaseInsensitiveJsonReader::Decode<AccessTokenResponse>(handler->text(), &why);
+        if (!token) return Deliver(onError, Undecodable({}, why));
+        if (RestManager::instance) {
+            RestManager::instance->accessToken = token->AccessToken;
+            RestManager::instance->refreshToken = token->RefreshToken;
+        }
+        if (onCompletion) onCompletion();
     };
 }
 
@@ -169,6 +227,22 @@ WebRequestBuilder RestManager::FormPost(const std::string& url) {
     return builder;
 }
 
+template <typename T>
+void RestManager::Fetch(std::function<WebRequestBuilder()> request, Reader<T> read, ResultCallback<T> onCompletion,
+                        ErrorCallback onError, int repeatsLeft) {
+    Queue(
+        request(),
+        [read, onCompletion, onError](const Engine::ResponseHandlerPtr& handler) {
+            Error failure;
+            auto value = read(handler, failure);
+            if (!value) return Deliver(onError, failure);
+            if (onCompletion) onCompletion(*value);
+        },
+        Retry(onError, repeatsLeft, [request, read, onCompletion, onError, repeatsLeft] {
+            Fetch<T>(request, read, onCompletion, onError, repeatsLeft - 1);
+        }));
+}
+
 // ---- tokens -----------------------------------------------------------------------------------
 
 void RestManager::GetAccessToken(const std::string& username, const std::string& password, Callback onCompletion,
@@ -176,19 +250,7 @@ void RestManager::GetAccessToken(const std::string& username, const std::string&
     auto builder = FormPost(GetApiUrl(GET_ACCESS_TOKEN));
     builder.FormData("grant_type", "password").FormData("username", username).FormData("password", password);
     addSecurityHeaders(builder);
-    Queue(
-        std::move(builder),
-        [onCompletion, onError](const Engine::ResponseHandlerPtr& handler) {
-            std::string why;
-            auto token = CaseInsensitiveJsonReader::Decode<AccessTokenResponse>(handler->text(), &why);
-            if (!token) return Deliver(onError, Undecodable({}, why));
-            if (instance) {
-                instance->accessToken = token->AccessToken;
-                instance->refreshToken = token->RefreshToken;
-            }
-            if (onCompletion) onCompletion();
-        },
-        Report(onError));
+    Queue(std::move(builder), StoreTokens(std::move(onCompletion), onError), Report(onError));
 }
 
 void RestManager::RefreshAccesToken(Callback onCompletion, ErrorCallback onError) {
@@ -196,19 +258,7 @@ void RestManager::RefreshAccesToken(Callback onCompletion, ErrorCallback onError
     auto builder = FormPost(GetApiUrl(GET_ACCESS_TOKEN));
     builder.FormData("grant_type", "refresh_token").FormData("refresh_token", instance ? instance->refreshToken : "");
     addSecurityHeaders(builder);
-    Queue(
-        std::move(builder),
-        [onCompletion, onError](const Engine::ResponseHandlerPtr& handler) {
-            std::string why;
-            auto token = CaseInsensitiveJsonReader::Decode<AccessTokenResponse>(handler->text(), &why);
-            if (!token) return Deliver(onError, Undecodable({}, why));
-            if (instance) {
-                instance->accessToken = token->AccessToken;
-                instance->refreshToken = token->RefreshToken;
-            }
-            if (onCompletion) onCompletion();
-        },
-        onError);
+    Queue(std::move(builder), StoreTokens(std::move(onCompletion), onError), onError);
 }
 
 void RestManager::interceptError(const Error& error, Callback onSuccess, ErrorCallback defaultOnError) {
@@ -244,39 +294,20 @@ void RestManager::ConfirmAccount(const std::string& username, const std::string&
     auto builder = FormPost(GetApiUrl(CONFIRM));
     builder.FormData("username", username).FormData("password", password).FormData("token", token);
     addSecurityHeaders(builder);
-    Queue(
-        std::move(builder), [onCompletion](const Engine::ResponseHandlerPtr&) { if (onCompletion) onCompletion(); },
-        Report(onError));
+    Queue(std::move(builder), Done(std::move(onCompletion)), Report(onError));
 }
 
 void RestManager::GetAccount(ResultCallback<Zentrel::Framework::Data::Account> onCompletion, ErrorCallback onError) {
-    GetAccountAttempt(std::move(onCompletion), std::move(onError), MaxRepeatsAfterRefresh);
-}
-
-void RestManager::GetAccountAttempt(ResultCallback<Zentrel::Framework::Data::Account> onCompletion,
-                                    ErrorCallback onError, int repeatsLeft) {
-    WebRequestBuilder builder;
-    builder.Url(GetApiUrl(GetHostUrl(GET_ACCOUNT), Locale()));
-    addAuthHeader(builder);
-    Queue(
-        std::move(builder),
-        [onCompletion, onError](const Engine::ResponseHandlerPtr& handler) {
-            std::string why;
-            auto account = CaseInsensitiveJsonReader::Decode<Zentrel::Framework::Data::Account>(handler->text(), &why);
-            if (!account) return Deliver(onError, Undecodable(handler->text(), why));
-            if (onCompletion) onCompletion(*account);
-        },
-        Retry(onError, repeatsLeft,
-              [onCompletion, onError, repeatsLeft] { GetAccountAttempt(onCompletion, onError, repeatsLeft - 1); }));
+    Fetch<Account>([] { return WithBearer(GetApiUrl(GetHostUrl(GET_ACCOUNT), Locale())); },
+                   FromJson<Account>(&CaseInsensitiveJsonReader::Decode<Account>), std::move(onCompletion),
+                   std::move(onError), MaxRepeatsAfterRefresh);
 }
 
 void RestManager::DeleteAccount(Callback onCompletion, ErrorCallback onError) {
     WebRequestBuilder builder;
     builder.Url(GetApiUrl(DELETE_ACCOUNT)).Verb(Verbs::POST);
     addAuthHeader(builder);
-    Queue(
-        std::move(builder), [onCompletion](const Engine::ResponseHandlerPtr&) { if (onCompletion) onCompletion(); },
-        std::move(onError));
+    Queue(std::move(builder), Done(std::move(onCompletion)), std::move(onError));
 }
 
 void RestManager::ChangePassword(const std::string& password, const std::string& newPassword, Callback onCompletion,
@@ -285,27 +316,21 @@ void RestManager::ChangePassword(const std::string& password, const std::string&
     builder.FormData("password", password).FormData("newpassword", newPassword);
     addSecurityHeaders(builder);
     addAuthHeader(builder);
-    Queue(
-        std::move(builder), [onCompletion](const Engine::ResponseHandlerPtr&) { if (onCompletion) onCompletion(); },
-        Report(onError));
+    Queue(std::move(builder), Done(std::move(onCompletion)), Report(onError));
 }
 
 void RestManager::RemindUsername(const std::string& email, Callback onCompletion, ErrorCallback onError) {
     WebRequestBuilder builder;
     builder.Url(GetApiUrl(GetHostUrl(REMINDUSERNAME), email)).Verb(Verbs::GET);
     addAuthHeader(builder);
-    Queue(
-        std::move(builder), [onCompletion](const Engine::ResponseHandlerPtr&) { if (onCompletion) onCompletion(); },
-        Direct(onError));
+    Queue(std::move(builder), Done(std::move(onCompletion)), Direct(onError));
 }
 
 void RestManager::ResetPassword(const std::string& username, Callback onCompletion, ErrorCallback onError) {
     WebRequestBuilder builder;
     builder.Url(GetApiUrl(GetHostUrl(RESETPASSWORD), username)).Verb(Verbs::GET);
     addAuthHeader(builder);
-    Queue(
-        std::move(builder), [onCompletion](const Engine::ResponseHandlerPtr&) { if (onCompletion) onCompletion(); },
-        Direct(onError));
+    Queue(std::move(builder), Done(std::move(onCompletion)), Direct(onError));
 }
 
 void RestManager::NewPassword(const std::string& username, const std::string& password, const std::string& token,
@@ -313,110 +338,66 @@ void RestManager::NewPassword(const std::string& username, const std::string& pa
     auto builder = FormPost(GetApiUrl(NEWPASSWORD));
     builder.FormData("username", username).FormData("newpassword", password).FormData("token", token);
     addSecurityHeaders(builder);
-    Queue(
-        std::move(builder), [onCompletion](const Engine::ResponseHandlerPtr&) { if (onCompletion) onCompletion(); },
-        Report(onError));
+    Queue(std::move(builder), Done(std::move(onCompletion)), Report(onError));
 }
 
 // ---- catalogue and media ----------------------------------------------------------------------
 
 void RestManager::GetProductInfos(ResultCallback<std::vector<Zentrel::Framework::Data::ProductInfo>> onCompletion,
                                   ErrorCallback onError) {
-    GetProductInfosAttempt(std::move(onCompletion), std::move(onError), MaxRepeatsAfterRefresh);
-}
-
-void RestManager::GetProductInfosAttempt(
-    ResultCallback<std::vector<Zentrel::Framework::Data::ProductInfo>> onCompletion, ErrorCallback onError,
-    int repeatsLeft) {
-    WebRequestBuilder builder;
-    builder.Url(GetApiUrl(GetHostUrl(GET_PRODUCTINFOS), Locale()));
-    addAuthHeader(builder);
-    Queue(
-        std::move(builder),
-        [onCompletion, onError](const Engine::ResponseHandlerPtr& handler) {
-            std::string why;
-            auto list =
-                CaseInsensitiveJsonReader::DecodeList<Zentrel::Framework::Data::ProductInfo>(handler->text(), &why);
-            if (!list) return Deliver(onError, Undecodable(handler->text(), why));
-            if (onCompletion) onCompletion(*list);
-        },
-        Retry(onError, repeatsLeft,
-              [onCompletion, onError, repeatsLeft] { GetProductInfosAttempt(onCompletion, onError, repeatsLeft - 1); }));
+    Fetch<std::vector<ProductInfo>>(
+        [] { return WithBearer(GetApiUrl(GetHostUrl(GET_PRODUCTINFOS), Locale())); },
+        FromJson<std::vector<ProductInfo>>(&CaseInsensitiveJsonReader::DecodeList<ProductInfo>),
+        std::move(onCompletion), std::move(onError), MaxRepeatsAfterRefresh);
 }
 
 void RestManager::GetShops(ResultCallback<std::vector<Zentrel::Framework::Data::Shop>> onCompletion,
                            ErrorCallback onError) {
-    GetShopsAttempt(std::move(onCompletion), std::move(onError), MaxRepeatsAfterRefresh);
-}
-
-void RestManager::GetShopsAttempt(ResultCallback<std::vector<Zentrel::Framework::Data::Shop>> onCompletion,
-                                  ErrorCallback onError, int repeatsLeft) {
-    WebRequestBuilder builder;
-    builder.Url(GetApiUrl(GetHostUrl(GET_SHOPS), Locale()));
-    addAuthHeader(builder);
-    Queue(
-        std::move(builder),
-        [onCompletion, onError](const Engine::ResponseHandlerPtr& handler) {
-            std::string why;
-            auto list = CaseInsensitiveJsonReader::DecodeList<Zentrel::Framework::Data::Shop>(handler->text(), &why);
-            if (!list) return Deliver(onError, Undecodable(handler->text(), why));
-            if (onCompletion) onCompletion(*list);
-        },
-        Retry(onError, repeatsLeft,
-              [onCompletion, onError, repeatsLeft] { GetShopsAttempt(onCompletion, onError, repeatsLeft - 1); }));
+    Fetch<std::vector<Shop>>([] { return WithBearer(GetApiUrl(GetHostUrl(GET_SHOPS), Locale())); },
+                             FromJson<std::vector<Shop>>(&CaseInsensitiveJsonReader::DecodeList<Shop>),
+                             std::move(onCompletion), std::move(onError), MaxRepeatsAfterRefresh);
 }
 
 void RestManager::GetProduct(std::int32_t productID, ResultCallback<Zentrel::Framework::Data::Product> onCompletion,
                              ErrorCallback onError) {
     const std::string url = GetApiUrl(GetHostUrl(GET_PRODUCT), std::to_string(productID), Locale());
     Engine::Log::Info(url);
-    WebRequestBuilder builder;
-    builder.Url(url).Verb(Verbs::GET);
-    addAuthHeader(builder);
-    Queue(
-        std::move(builder),
-        [onCompletion, onError](const Engine::ResponseHandlerPtr& handler) {
-            std::string why;
-            auto product = JsonManager::DeserializedJson<Zentrel::Framework::Data::Product>(handler->text(), &why);
-            if (!product) return Deliver(onError, Undecodable(handler->text(), why));
-            if (onCompletion) onCompletion(*product);
+    Fetch<Product>(
+        [url] {
+            auto builder = WithBearer(url);
+            builder.Verb(Verbs::GET);
+            return builder;
         },
-        Direct(onError));
+        FromJson<Product>(&JsonManager::DeserializedJson<Product>), std::move(onCompletion), std::move(onError),
+        NoRepeats);
 }
 
 void RestManager::GetImage(const std::string& imageUrl, ResultCallback<Engine::TexturePtr> onCompletion,
                            ErrorCallback onError) {
-    WebRequestBuilder builder;
-    builder.Url(imageUrl).Verb(Verbs::GET).Handler(std::make_shared<Engine::TextureResponseHandler>());
-    Queue(
-        std::move(builder),
-        [onCompletion, onError](const Engine::ResponseHandlerPtr& handler) {
-            auto* pictures = dynamic_cast<Engine::TextureResponseHandler*>(handler.get());
-            Engine::TexturePtr decoded = pictures ? pictures->texture() : nullptr;
-            if (!decoded) return Deliver(onError, Undecodable({}, pictures ? pictures->error() : "no picture"));
+    Fetch<Engine::TexturePtr>(
+        [imageUrl] {
+            return WebRequestBuilder().Url(imageUrl).Verb(Verbs::GET).Handler(
+                std::make_shared<Engine::TextureResponseHandler>());
+        },
+        [picture = FromMedia(&Engine::TextureResponseHandler::texture, "no picture")](
+            const Engine::ResponseHandlerPtr& handler, Error& failure) -> std::optional<Engine::TexturePtr> {
+            const auto read = picture(handler, failure);
+            if (!read) return std::nullopt;
+            const Engine::TexturePtr& decoded = *read;
             auto copy = std::make_shared<Engine::Texture>(decoded->width(), decoded->height(), decoded->name);
             copy->pixels() = decoded->pixels();
             copy->GenerateMipChain();
-            if (onCompletion) onCompletion(copy);
+            return copy;
         },
-        Direct(onError));
+        std::move(onCompletion), std::move(onError), NoRepeats);
 }
 
 void RestManager::GetVideoRaw(const std::string& url, ResultCallback<Engine::ResponseHandlerPtr> onCompletion,
                               ErrorCallback onError) {
-    GetVideoRawAttempt(url, std::move(onCompletion), std::move(onError), MaxRepeatsAfterRefresh);
-}
-
-void RestManager::GetVideoRawAttempt(const std::string& url, ResultCallback<Engine::ResponseHandlerPtr> onCompletion,
-                                     ErrorCallback onError, int repeatsLeft) {
-    WebRequestBuilder builder;
-    builder.Url(url);
-    Queue(
-        std::move(builder),
-        [onCompletion](const Engine::ResponseHandlerPtr& handler) { if (onCompletion) onCompletion(handler); },
-        Retry(onError, repeatsLeft, [url, onCompletion, onError, repeatsLeft] {
-            GetVideoRawAttempt(url, onCompletion, onError, repeatsLeft - 1);
-        }));
+    Fetch<Engine::ResponseHandlerPtr>(
+        [url] { return WebRequestBuilder().Url(url); },
+        [](const Engine::ResponseHandlerPtr& handler, Error&) { return std::optional(handler); },
+        std::move(onCompletion), std::move(onError), MaxRepeatsAfterRefresh);
 }
 
 void RestManager::GetVideo(std::int32_t id, const std::string& url, ResultCallback<std::string> onCompletion,
@@ -440,17 +421,13 @@ void RestManager::GetVideo(std::int32_t id, const std::string& url, ResultCallba
 
 void RestManager::GetAudio(const std::string& audioUrl, ResultCallback<Engine::AudioClipPtr> onCompletion,
                            ErrorCallback onError) {
-    WebRequestBuilder builder;
-    builder.Url(audioUrl).Verb(Verbs::GET).Handler(std::make_shared<Engine::AudioResponseHandler>(Engine::AudioType::MPEG, audioUrl));
-    Queue(
-        std::move(builder),
-        [onCompletion, onError](const Engine::ResponseHandlerPtr& handler) {
-            auto* sounds = dynamic_cast<Engine::AudioResponseHandler*>(handler.get());
-            Engine::AudioClipPtr clip = sounds ? sounds->audioClip() : nullptr;
-            if (!clip) return Deliver(onError, Undecodable({}, sounds ? sounds->error() : "no sound"));
-            if (onCompletion) onCompletion(clip);
+    Fetch<Engine::AudioClipPtr>(
+        [audioUrl] {
+            return WebRequestBuilder().Url(audioUrl).Verb(Verbs::GET).Handler(
+                std::make_shared<Engine::AudioResponseHandler>(Engine::AudioType::MPEG, audioUrl));
         },
-        Direct(onError));
+        FromMedia(&Engine::AudioResponseHandler::audioClip, "no sound"),
+        std::move(onCompletion), std::move(onError), NoRepeats);
 }
 
 // ---- engagement -------------------------------------------------------------------------------
@@ -490,9 +467,7 @@ void RestManager::PostGame(std::int32_t productID, std::int32_t score, std::int3
         .FormData("PlayTime", std::to_string(time))
         .FormData("AchievementPoints", std::to_string(score));
     addAuthHeader(builder);
-    Queue(
-        std::move(builder), [onCompletion](const Engine::ResponseHandlerPtr&) { if (onCompletion) onCompletion(); },
-        std::move(onError));
+    Queue(std::move(builder), Done(std::move(onCompletion)), std::move(onError));
 }
 
 void RestManager::LogAction(std::int32_t productID, const std::string& action, Callback onCompletion,
@@ -500,28 +475,22 @@ void RestManager::LogAction(std::int32_t productID, const std::string& action, C
     auto builder = FormPost(GetApiUrl(LOG_ACTION));
     builder.FormData("ProductId", std::to_string(productID)).FormData("Action", action);
     addAuthHeader(builder);
-    Queue(
-        std::move(builder), [onCompletion](const Engine::ResponseHandlerPtr&) { if (onCompletion) onCompletion(); },
-        std::move(onError));
+    Queue(std::move(builder), Done(std::move(onCompletion)), std::move(onError));
 }
 
 void RestManager::DiscountCode(std::int32_t productID, const std::string& beaconID,
                                ResultCallback<Zentrel::Framework::Data::ProductDiscount> onCompletion,
                                ErrorCallback onError) {
-    auto builder = FormPost(GetApiUrl(GET_DISCOUNT));
-    builder.FormData("ProductId", std::to_string(productID));
-    if (!beaconID.empty()) builder.FormData("BeaconId", beaconID);
-    addAuthHeader(builder);
-    Queue(
-        std::move(builder),
-        [onCompletion, onError](const Engine::ResponseHandlerPtr& handler) {
-            std::string why;
-            auto discount =
-                JsonManager::DeserializedJson<Zentrel::Framework::Data::ProductDiscount>(handler->text(), &why);
-            if (!discount) return Deliver(onError, Undecodable(handler->text(), why));
-            if (onCompletion) onCompletion(*discount);
+    Fetch<ProductDiscount>(
+        [productID, beaconID] {
+            auto builder = FormPost(GetApiUrl(GET_DISCOUNT));
+            builder.FormData("ProductId", std::to_string(productID));
+            if (!beaconID.empty()) builder.FormData("BeaconId", beaconID);
+            addAuthHeader(builder);
+            return builder;
         },
-        Direct(onError));
+        FromJson<ProductDiscount>(&JsonManager::DeserializedJson<ProductDiscount>), std::move(onCompletion),
+        std::move(onError), NoRepeats);
 }
 
 void RestManager::GetBeacons(std::function<void(const std::vector<std::string>&)> onCompletion) {

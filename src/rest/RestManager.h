@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,14 +129,17 @@ private:
     static std::string Locale();
     static WebRequestBuilder FormPost(const std::string& url);
 
-    static void GetAccountAttempt(ResultCallback<Zentrel::Framework::Data::Account> onCompletion,
-                                  ErrorCallback onError, int repeatsLeft);
-    static void GetProductInfosAttempt(ResultCallback<std::vector<Zentrel::Framework::Data::ProductInfo>> onCompletion,
-                                       ErrorCallback onError, int repeatsLeft);
-    static void GetShopsAttempt(ResultCallback<std::vector<Zentrel::Framework::Data::Shop>> onCompletion,
-                                ErrorCallback onError, int repeatsLeft);
-    static void GetVideoRawAttempt(const std::string& url, ResultCallback<Engine::ResponseHandlerPtr> onCompletion,
-                                   ErrorCallback onError, int repeatsLeft);
+    // How an operation reads a 200: its value, or nothing with `failure` saying why.
+    template <typename T>
+    using Reader = std::function<std::optional<T>(const Engine::ResponseHandlerPtr&, RestUtil::RestCallError& failure)>;
+
+    // One attempt of an operation that answers with a value. The request is built afresh for
+    // each attempt, so a repeat after a refresh carries the renewed token; a 401 renews the
+    // tokens and repeats while `repeatsLeft` lasts, and with 0 the error goes to the caller as
+    // it came.
+    template <typename T>
+    static void Fetch(std::function<WebRequestBuilder()> request, Reader<T> read, ResultCallback<T> onCompletion,
+                      ErrorCallback onError, int repeatsLeft);
 };
 
 } // namespace Vextan::Rest

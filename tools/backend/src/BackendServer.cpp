@@ -11,6 +11,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <mutex>
 
@@ -321,6 +322,32 @@ void BackendServer::Routes()
     auto ok = [](httplib::Response& res, const std::string& message) {
         Json(res, 200, ordered_json{{"message", message}});
     };
+    // The account forms come from the app itself, so the client is checked before any
+    // field is looked at.
+    auto clientForm = [clientOk](const httplib::Request& req, httplib::Response& res) -> std::optional<FormBody> {
+        auto form = ReadForm(req, res, Family::Account);
+        if (form && !clientOk(*form)) {
+            AccountFailure(res, 401, Plain("The client is not recognised."));
+            return std::nullopt;
+        }
+        return form;
+    };
+    auto accountQuery = [](const httplib::Request& req, httplib::Response& res) {
+        return ReadQuery(req, res, Family::Account);
+    };
+    // An account step whose refusal is the service's own words in a 400, and whose success is a
+    // plain message; `read` has already answered when it gives nothing.
+    using AccountStep = std::function<std::optional<AccountError>(const FormBody&)>;
+    auto accountStep = [ok](auto read, AccountStep step, std::string done) {
+        return [ok, read, step, done](const httplib::Request& req, httplib::Response& res) {
+            auto fields = read(req, res);
+            if (!fields)
+                return;
+            if (auto error = step(*fields))
+                return AccountFailure(res, 400, *error);
+            ok(res, done);
+        };
+    };
 
     http.Post(Route("oauth/v2/token"), [this, clientOk](const httplib::Request& req, httplib::Response& res) {
         auto form = ReadForm(req, res, Family::OAuth);
@@ -367,30 +394,21 @@ void BackendServer::Routes()
     });
 
     http.Post(Route("api/v2/account/register"),
-              [this, clientOk, ok](const httplib::Request& req, httplib::Response& res) {
-                  auto form = ReadForm(req, res, Family::Account);
-                  if (!form)
-                      return;
-                  if (!clientOk(*form))
-                      return AccountFailure(res, 401, Plain("The client is not recognised."));
-                  if (auto error = m_Accounts->Register(form->Get("username"), form->Get("password"),
-                                                        form->Get("email"), form->Get("name")))
-                      return AccountFailure(res, 400, *error);
-                  ok(res, "The account was created. A confirmation code was sent to the e-mail address.");
-              });
+              accountStep(
+                  clientForm,
+                  [this](const FormBody& form) {
+                      return m_Accounts->Register(form.Get("username"), form.Get("password"), form.Get("email"),
+                                                  form.Get("name"));
+                  },
+                  "The account was created. A confirmation code was sent to the e-mail address."));
 
     http.Post(Route("api/v2/account/confirm"),
-              [this, clientOk, ok](const httplib::Request& req, httplib::Response& res) {
-                  auto form = ReadForm(req, res, Family::Account);
-                  if (!form)
-                      return;
-                  if (!clientOk(*form))
-                      return AccountFailure(res, 401, Plain("The client is not recognised."));
-                  if (auto error =
-                          m_Accounts->Confirm(form->Get("username"), form->Get("password"), form->Get("token")))
-                      return AccountFailure(res, 400, *error);
-                  ok(res, "The account is confirmed.");
-              });
+              accountStep(
+                  clientForm,
+                  [this](const FormBody& form) {
+                      return m_Accounts->Confirm(form.Get("username"), form.Get("password"), form.Get("token"));
+                  },
+                  "The account is confirmed."));
 
     http.Get(Route("api/v2/account/info/([^/]*)"), [this, caller](const httplib::Request& req, httplib::Response& res) {
         auto who = caller(req, res);
@@ -411,12 +429,10 @@ void BackendServer::Routes()
     });
 
     http.Post(Route("api/v2/account/changepassword"),
-              [this, caller, clientOk, ok](const httplib::Request& req, httplib::Response& res) {
-                  auto form = ReadForm(req, res, Family::Account);
+              [this, caller, clientForm, ok](const httplib::Request& req, httplib::Response& res) {
+                  auto form = clientForm(req, res);
                   if (!form)
                       return;
-                  if (!clientOk(*form))
-                      return AccountFailure(res, 401, Plain("The client is not recognised."));
                   auto who = caller(req, res);
                   if (!who)
                       return;
@@ -428,36 +444,25 @@ void BackendServer::Routes()
 
     // Recovery runs before anyone is signed in: the app sends whatever bearer
     // it holds, and it is not looked at.
-    http.Get(Route("api/v2/account/remindusername"), [this, ok](const httplib::Request& req, httplib::Response& res) {
-        auto query = ReadQuery(req, res, Family::Account);
-        if (!query)
-            return;
-        if (auto error = m_Accounts->RemindUsername(query->Get("email")))
-            return AccountFailure(res, 400, *error);
-        ok(res, "If an account has this e-mail address, its user name was sent to it.");
-    });
+    http.Get(Route("api/v2/account/remindusername"),
+             accountStep(
+                 accountQuery,
+                 [this](const FormBody& query) { return m_Accounts->RemindUsername(query.Get("email")); },
+                 "If an account has this e-mail address, its user name was sent to it."));
 
-    http.Get(Route("api/v2/account/resetpassword"), [this, ok](const httplib::Request& req, httplib::Response& res) {
-        auto query = ReadQuery(req, res, Family::Account);
-        if (!query)
-            return;
-        if (auto error = m_Accounts->RequestPasswordReset(query->Get("username")))
-            return AccountFailure(res, 400, *error);
-        ok(res, "If the account exists, a reset code was sent to its e-mail address.");
-    });
+    http.Get(Route("api/v2/account/resetpassword"),
+             accountStep(
+                 accountQuery,
+                 [this](const FormBody& query) { return m_Accounts->RequestPasswordReset(query.Get("username")); },
+                 "If the account exists, a reset code was sent to its e-mail address."));
 
     http.Post(Route("api/v2/account/resetpassword"),
-              [this, clientOk, ok](const httplib::Request& req, httplib::Response& res) {
-                  auto form = ReadForm(req, res, Family::Account);
-                  if (!form)
-                      return;
-                  if (!clientOk(*form))
-                      return AccountFailure(res, 401, Plain("The client is not recognised."));
-                  if (auto error = m_Accounts->NewPassword(form->Get("username"), form->Get("newpassword"),
-                                                           form->Get("token")))
-                      return AccountFailure(res, 400, *error);
-                  ok(res, "The password was reset.");
-              });
+              accountStep(
+                  clientForm,
+                  [this](const FormBody& form) {
+                      return m_Accounts->NewPassword(form.Get("username"), form.Get("newpassword"), form.Get("token"));
+                  },
+                  "The password was reset."));
 
     http.Get(Route("api/v2/products/([^/]*)"), [this, caller](const httplib::Request& req, httplib::Response& res) {
         if (!caller(req, res))

@@ -1,6 +1,7 @@
 #include "Catalogue.h"
 
 #include <fstream>
+#include <initializer_list>
 #include <set>
 #include <stdexcept>
 
@@ -53,6 +54,22 @@ const json& Texts(const json& entry, const char* culture, const std::string& whe
 std::string Str(const json& j, const char* key)
 {
     return j.contains(key) ? j.at(key).get<std::string>() : std::string();
+}
+
+// Every seed entry carries its texts once per culture. `sql` takes the owner's id and the
+// culture first, then the texts named by `keys`, in that order.
+void InsertTexts(Database::Connection& c, const char* sql, std::int64_t ownerId, const json& entry,
+                 const std::string& where, std::initializer_list<const char*> keys)
+{
+    for (const char* culture : kCultures) {
+        const json& t = Texts(entry, culture, where);
+        Statement st = c.Prepare(sql);
+        st.Bind(1, ownerId).Bind(2, culture);
+        int index = 3;
+        for (const char* key : keys)
+            st.Bind(index++, Str(t, key));
+        st.Run();
+    }
 }
 
 } // namespace
@@ -112,19 +129,10 @@ void Catalogue::Seed(const std::filesystem::path& seedFile, const std::filesyste
                     .Bind(7, Str(shop, "googleMapUrl"))
                     .Bind(8, Str(shop, "phone"))
                     .Run();
-                for (const char* culture : kCultures) {
-                    const json& t = Texts(shop, culture, where);
-                    c.Prepare("INSERT INTO shop_texts (shop_id, culture, name, description, address, working_hours, "
-                              "category) VALUES (?, ?, ?, ?, ?, ?, ?)")
-                        .Bind(1, id)
-                        .Bind(2, culture)
-                        .Bind(3, Str(t, "name"))
-                        .Bind(4, Str(t, "description"))
-                        .Bind(5, Str(t, "address"))
-                        .Bind(6, Str(t, "workingHours"))
-                        .Bind(7, Str(t, "category"))
-                        .Run();
-                }
+                InsertTexts(c,
+                            "INSERT INTO shop_texts (shop_id, culture, name, description, address, working_hours, "
+                            "category) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                            id, shop, where, {"name", "description", "address", "workingHours", "category"});
                 shopIds.insert(id);
             }
 
@@ -151,20 +159,11 @@ void Catalogue::Seed(const std::filesystem::path& seedFile, const std::filesyste
                     .Bind(10, Str(product, "creatorVideo"))
                     .Bind(11, Str(product, "cretorContactInfo"))
                     .Run();
-                for (const char* culture : kCultures) {
-                    const json& t = Texts(product, culture, where);
-                    c.Prepare("INSERT INTO product_texts (product_id, culture, name, title, description, info, "
-                              "creator_name, creator_description) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-                        .Bind(1, id)
-                        .Bind(2, culture)
-                        .Bind(3, Str(t, "name"))
-                        .Bind(4, Str(t, "title"))
-                        .Bind(5, Str(t, "description"))
-                        .Bind(6, Str(t, "info"))
-                        .Bind(7, Str(t, "creatorName"))
-                        .Bind(8, Str(t, "creatorDescription"))
-                        .Run();
-                }
+                InsertTexts(c,
+                            "INSERT INTO product_texts (product_id, culture, name, title, description, info, "
+                            "creator_name, creator_description) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                            id, product, where,
+                            {"name", "title", "description", "info", "creatorName", "creatorDescription"});
                 int shopPosition = 0;
                 for (const json& shopId : product.value("storeIds", json::array())) {
                     if (!shopIds.count(shopId.get<std::int64_t>()))
@@ -195,15 +194,8 @@ void Catalogue::Seed(const std::filesystem::path& seedFile, const std::filesyste
                         .Bind(6, asset.at("duration").get<std::int64_t>())
                         .Bind(7, Str(asset, "audio"))
                         .Run();
-                    for (const char* culture : kCultures) {
-                        const json& t = Texts(asset, culture, assetWhere);
-                        c.Prepare("INSERT INTO asset_texts (asset_id, culture, title, description) VALUES (?, ?, ?, ?)")
-                            .Bind(1, assetId)
-                            .Bind(2, culture)
-                            .Bind(3, Str(t, "title"))
-                            .Bind(4, Str(t, "description"))
-                            .Run();
-                    }
+                    InsertTexts(c, "INSERT INTO asset_texts (asset_id, culture, title, description) VALUES (?, ?, ?, ?)",
+                                assetId, asset, assetWhere, {"title", "description"});
                 }
             }
         });
