@@ -5,7 +5,11 @@
 
 namespace Engine {
 
-Component::~Component() = default;
+Component::~Component() {
+    // Freed without the engine's teardown (an owner dropped by hand): never leave a dangling
+    // entry in the update list.
+    if (m_UpdateSlot != static_cast<std::size_t>(-1) && Engine::Instance()) Engine::Instance()->UnregisterFromUpdate(this);
+}
 
 Transform& Component::transform() const { return m_GameObject->transform(); }
 

@@ -40,11 +40,7 @@ Engine::Engine() {
 
 Engine::~Engine() {
     // Hooks run while everything still exists, so observers and services can detach cleanly.
-    for (Scene* scene : {m_ActiveScene.get(), m_PersistentScene.get()}) {
-        std::vector<GameObject*> roots;
-        for (auto& r : scene->roots()) roots.push_back(r.get());
-        for (GameObject* r : roots) TearDown(r);
-    }
+    for (Scene* scene : {m_ActiveScene.get(), m_PersistentScene.get()}) TearDownScene(*scene);
     m_Tasks.clear();
     m_Invokes.clear();
     m_ActiveScene.reset();
@@ -132,6 +128,12 @@ void Engine::ComponentAttached(Component* c) {
 }
 
 void Engine::ActivateComponent(Component* c) {
+    // While a scene is built, objects activated by the builder still wait for the whole scene.
+    if (m_BuildDepth > 0 && !c->m_Awoken) {
+        if (std::find(m_DeferredAwake.begin(), m_DeferredAwake.end(), c) == m_DeferredAwake.end())
+            m_DeferredAwake.push_back(c);
+        return;
+    }
     if (!c->m_Awoken) {
         c->m_Awoken = true;
         Guarded("Awake", c->name(), [&] { c->Awake(); });
@@ -211,6 +213,8 @@ void Engine::RunUpdates(bool late) {
             else c->Update();
         } catch (const std::exception& e) {
             Log::Error("{0} of '{1}' failed: {2}", late ? "LateUpdate" : "Update", c->name(), e.what());
+        } catch (...) {
+            Log::Error("{0} of '{1}' failed with an unknown exception", late ? "LateUpdate" : "Update", c->name());
         }
     }
 }
@@ -280,7 +284,15 @@ void Engine::ResumeTasks(bool endOfFrame) {
             case WaitKind::Until:
             case WaitKind::While: {
                 bool value = false;
+                // The condition may stop its own task (or deactivate its host): its frames
+                // must outlive the call.
+                e->running = true;
                 Guarded("Task condition", e->host->name(), [&] { value = e->predicate(); });
+                e->running = false;
+                if (e->stopped) {
+                    e->DestroyFrames();
+                    break;
+                }
                 ready = (e->wait == WaitKind::Until) ? value : !value;
                 break;
             }
@@ -363,13 +375,40 @@ void Engine::TearDownComponent(Component* c) {
 void Engine::TearDown(GameObject* object) {
     if (!*object->AliveFlag()) return;
     object->m_MarkedForDestroy = true;
-    std::vector<GameObject*> kids;
-    for (auto& ch : object->m_Children) kids.push_back(ch.get());
-    for (GameObject* ch : kids) TearDown(ch);
-    std::vector<Component*> comps;
-    for (auto& c : object->m_Components) comps.push_back(c.get());
-    for (Component* c : comps) TearDownComponent(c);
+    // Hooks may add children or components to what is being torn down: go round until
+    // nothing under this object is left alive, so nothing is freed without its hooks.
+    for (bool again = true; again;) {
+        again = false;
+        std::vector<GameObject*> kids;
+        for (auto& ch : object->m_Children) kids.push_back(ch.get());
+        for (GameObject* ch : kids) {
+            if (ch->m_Parent != object || !*ch->AliveFlag()) continue;
+            TearDown(ch);
+            again = true;
+        }
+        std::vector<Component*> comps;
+        for (auto& c : object->m_Components) comps.push_back(c.get());
+        for (Component* c : comps) {
+            if (!*c->AliveFlag()) continue;
+            TearDownComponent(c);
+            again = true;
+        }
+    }
     object->MarkDestroyed();
+}
+
+void Engine::TearDownScene(Scene& scene) {
+    // Objects made by hooks during the teardown land in this scene too; they go the same way.
+    for (bool again = true; again;) {
+        again = false;
+        std::vector<GameObject*> roots;
+        for (auto& r : scene.roots()) roots.push_back(r.get());
+        for (GameObject* r : roots) {
+            if (!*r->AliveFlag() || r->m_Scene != &scene) continue;
+            TearDown(r);
+            again = true;
+        }
+    }
 }
 
 void Engine::DestroyComponentNow(Component* c) {
@@ -437,9 +476,7 @@ void Engine::CompleteSceneLoads() {
 }
 
 void Engine::BuildScene(const std::string& name, const SceneRegistry::Builder& builder) {
-    std::vector<GameObject*> roots;
-    for (auto& r : m_ActiveScene->roots()) roots.push_back(r.get());
-    for (GameObject* r : roots) TearDown(r);
+    TearDownScene(*m_ActiveScene);
     m_ActiveScene = std::make_unique<Scene>(name);
 
     m_SceneUnderConstruction = m_ActiveScene.get();

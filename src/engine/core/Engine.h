@@ -64,7 +64,8 @@ public:
     Scene& activeScene() { return *m_ActiveScene; }
     Scene& persistentScene() { return *m_PersistentScene; }
 
-    // Builds a scene in place of the current one at once (start-up and tests).
+    // Builds a scene in place of the current one at once: for start-up and tests, never from
+    // inside a frame (it frees the objects whose code would be running).
     bool LoadScene(const std::string& name);
     // Completes on a later frame: destroys the old scene's objects that do not survive, then
     // builds the new one. An unknown name completes with an error log and changes nothing.
@@ -126,6 +127,7 @@ private:
     void DestroyComponentNow(Component* c);
     void TearDown(GameObject* object);      // OnDisable/OnDestroy for a subtree
     void TearDownComponent(Component* c);
+    void TearDownScene(Scene& scene);
 
     void CompleteSceneLoads();
     void BuildScene(const std::string& name, const SceneRegistry::Builder& builder);

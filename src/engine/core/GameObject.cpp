@@ -57,14 +57,18 @@ void GameObject::PropagateActivation(bool nowActive) {
     std::vector<Component*> comps;
     for (auto& c : m_Components) comps.push_back(c.get());
     for (Component* c : comps) {
+        // A hook that flipped the object back (or moved it) has already brought it up to date.
+        if (activeInHierarchy() != nowActive) return;
         if (c->IsMarkedForDestroy()) continue;
         if (nowActive) engine->ActivateComponent(c);
         else engine->DeactivateComponent(c);
     }
     std::vector<GameObject*> kids;
     for (auto& ch : m_Children) kids.push_back(ch.get());
-    for (GameObject* ch : kids)
-        if (ch->m_ActiveSelf) ch->PropagateActivation(nowActive);
+    for (GameObject* ch : kids) {
+        if (activeInHierarchy() != nowActive) return;
+        if (ch->m_Parent == this && ch->m_ActiveSelf) ch->PropagateActivation(nowActive);
+    }
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {

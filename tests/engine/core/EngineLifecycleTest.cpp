@@ -120,6 +120,68 @@ TEST_F(LifecycleTest, SceneBuilderWakesComponentsAfterTheWholeSceneExists) {
     EXPECT_EQ(seenValue, 42);
 }
 
+TEST_F(LifecycleTest, ObjectsMadeByTeardownHooksAreTornDownToo) {
+    static int destroyed;
+    destroyed = 0;
+    struct Counted : Component {
+        void OnDestroy() override { ++destroyed; }
+    };
+    struct Spawner : Component {
+        void OnDestroy() override {
+            ++destroyed;
+            // A farewell object in the scene that is going away, and a child under the dying one.
+            GameObject::Create("Farewell")->AddComponent<Counted>();
+            GameObject::Create("LateChild", &gameObject())->AddComponent<Counted>();
+        }
+    };
+    engine.scenes().Register("A", [](Scene&) { GameObject::Create("S")->AddComponent<Spawner>(); });
+    engine.scenes().Register("B", [](Scene&) {});
+    engine.LoadScene("A");
+    engine.Step();
+    engine.LoadScene("B");
+    EXPECT_EQ(destroyed, 3);
+    EXPECT_EQ(engine.activeScene().FindRoot("Farewell"), nullptr);
+    engine.Step();   // nothing of the old scene is left in the frame
+}
+
+TEST_F(LifecycleTest, ActivatingDuringASceneBuildStillWaitsForTheWholeScene) {
+    std::vector<std::string> order;
+    struct Early : Component {
+        std::vector<std::string>* order = nullptr;
+        void Awake() override { order->push_back("early"); }
+    };
+    struct Late : Component {
+        std::vector<std::string>* order = nullptr;
+        void Awake() override { order->push_back("late"); }
+    };
+    engine.scenes().Register("S", [&](Scene&) {
+        auto* first = GameObject::Create("First");
+        first->SetActive(false);
+        first->AddComponent<Early>()->order = &order;
+        first->SetActive(true);   // as a builder does once it has filled a subtree
+        EXPECT_TRUE(order.empty());
+        GameObject::Create("Second")->AddComponent<Late>()->order = &order;
+    });
+    engine.LoadScene("S");
+    EXPECT_EQ(order, (std::vector<std::string>{"early", "late"}));
+}
+
+TEST_F(LifecycleTest, HookThatSwitchesItsObjectBackOnLeavesItRunning) {
+    struct Stubborn : Component {
+        void OnDisable() override { gameObject().SetActive(true); }
+    };
+    auto* go = GameObject::Create("A");
+    go->AddComponent<Stubborn>();
+    auto* other = go->AddComponent<Recorder>();
+    engine.Step();
+    g_Trace.clear();
+    go->SetActive(false);
+    EXPECT_TRUE(go->activeSelf());
+    EXPECT_TRUE(other->isActiveAndEnabled());
+    engine.Step();
+    EXPECT_EQ(g_Trace.back(), "R.LateUpdate");   // still updating
+}
+
 TEST_F(LifecycleTest, RefReadsEmptyOnlyAfterTheEndOfTheFrame) {
     auto* go = GameObject::Create("A");
     Ref<Recorder> ref = go->AddComponent<Recorder>();

@@ -169,6 +169,33 @@ TEST_F(TaskTest, TaskMayStopItselfWhileRunning) {
     EXPECT_FALSE(self.IsRunning());
 }
 
+TEST_F(TaskTest, ConditionMayStopItsOwnTaskOrSwitchOffItsHost) {
+    TaskHandle self;
+    int after = 0;
+    auto body = [&]() -> Task {
+        int localSeen = 7;
+        co_await Until([&] {
+            self.Stop();
+            return localSeen == 7;   // reads the frame after stopping it
+        });
+        ++after;
+    };
+    self = host->StartCoroutine(body());
+    auto* other = GameObject::Create("Other")->AddComponent<Host>();
+    auto body2 = [&]() -> Task {
+        co_await While([&] {
+            other->gameObject().SetActive(false);
+            return false;
+        });
+        ++after;
+    };
+    auto second = other->StartCoroutine(body2());
+    engine.RunFor(0.2);
+    EXPECT_EQ(after, 0);
+    EXPECT_FALSE(self.IsRunning());
+    EXPECT_FALSE(second.IsRunning());
+}
+
 TEST_F(TaskTest, EndOfFrameResumesInTheSameFrame) {
     std::vector<int> resumedAt;
     auto body = [&]() -> Task {
