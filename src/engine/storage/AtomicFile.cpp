@@ -29,20 +29,35 @@ bool AtomicFile::Write(const std::string& path, std::string_view content, std::s
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
+            const int savedErrno = errno;
             ::close(fd);
             ::unlink(tmp.c_str());
+            errno = savedErrno;
             return fail("cannot write " + tmp);
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    const bool synced = ::fsync(fd) == 0;
+    int savedErrno = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!synced || !closed) {
+        if (synced) savedErrno = errno;
         ::unlink(tmp.c_str());
+        errno = savedErrno;
         return fail("cannot flush " + tmp);
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        savedErrno = errno;
         ::unlink(tmp.c_str());
+        errno = savedErrno;
         return fail("cannot replace " + path);
+    }
+    // The rename itself must reach the disk for the new content to survive a power cut.
+    const std::string dir = target.has_parent_path() ? target.parent_path().string() : std::string(".");
+    if (int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
     }
     return true;
 }

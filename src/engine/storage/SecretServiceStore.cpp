@@ -32,10 +32,12 @@ std::optional<SecretKey> Decode(const char* text) {
 
 bool SecretServiceStore::Available() {
     // Without a session bus libsecret would try to start one; there is nothing to ask then.
+    // Opening a session proves a keyring answers: a bus with nobody owning the service name
+    // would otherwise pass, and every later store would fail.
     const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (!bus || !*bus) return false;
     GError* error = nullptr;
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
     if (error) {
         g_error_free(error);
         return false;
