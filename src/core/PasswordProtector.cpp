@@ -33,6 +33,7 @@ std::optional<std::string> PasswordProtector::Protect(const std::string& passwor
 }
 
 PasswordProtector::Revealed PasswordProtector::Reveal(const std::string& stored) {
+    if (stored.empty()) return {};
     if (!IsProtected(stored)) return {stored, true};
     if (sodium_init() < 0) return {};
     const std::string encoded = stored.substr(std::strlen(Prefix));
@@ -58,7 +59,7 @@ PasswordProtector::Revealed PasswordProtector::Reveal(const std::string& stored)
         Engine::Log::Warning("The stored password could not be decrypted (the key has changed); it was ignored.");
         return {};
     }
-    return {plain, false};
+    return {std::move(plain), false};
 }
 
 } // namespace Zentrel::Framework

@@ -45,6 +45,7 @@ TEST_F(PasswordProtectorTest, EncryptsWithAPrivateKeyAndReadsBack) {
 }
 
 TEST_F(PasswordProtectorTest, PlainValuesAreRecognisedAndBrokenOnesIgnoredWithAWarning) {
+    EXPECT_FALSE(PasswordProtector::Reveal("").password);   // nothing stored is no password
     auto plain = PasswordProtector::Reveal("old-plain-password");
     EXPECT_EQ(plain.password.value_or(""), "old-plain-password");
     EXPECT_TRUE(plain.wasPlain);

@@ -53,6 +53,11 @@ void LoginPanel::OnEnablePanel() {
     auto revealed = PasswordProtector::Reveal(PreferenceStore::GetString(kPassword));
     // A password that cannot be read is as good as none: the user types it again.
     if (!revealed.password) return;
+    // A clear value from an earlier version does not wait for a good sign-in to be hidden.
+    if (revealed.wasPlain) {
+        if (auto sealed = PasswordProtector::Protect(*revealed.password)) PreferenceStore::SetString(kPassword, *sealed);
+        else PreferenceStore::DeleteKey(kPassword);
+    }
     if (m_UsernameField) m_UsernameField->SetText(PreferenceStore::GetString(kUsername));
     if (m_PasswordField) m_PasswordField->SetText(*revealed.password);
     Login();

@@ -246,6 +246,8 @@ TEST_F(SignInTest, PlainStoredPasswordIsUsedOnceAndReplacedEncrypted) {
     PreferenceStore::SetString("Username", kUser);
     PreferenceStore::SetString("Password", kPassword);   // as an older version left it
     StartApp();
+    // Hidden as soon as it was read, before the answer to the sign-in is known.
+    EXPECT_TRUE(Zentrel::Framework::PasswordProtector::IsProtected(PreferenceStore::GetString("Password")));
     ASSERT_TRUE(PumpUntil([&] { return MenuShown(); }, 30));
     EXPECT_TRUE(Zentrel::Framework::PasswordProtector::IsProtected(PreferenceStore::GetString("Password")));
     EXPECT_EQ(PreferenceFile().find(kPassword), std::string::npos);
