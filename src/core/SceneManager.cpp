@@ -22,7 +22,9 @@ void SceneManager::StartLoadingNewScene(const std::string& sceneName) {
         return;
     }
     isLoading = true;
-    StartCoroutine(LoadingTask(sceneName));
+    // A loader that cannot run its task (its object switched off) must not refuse every later
+    // request.
+    if (!StartCoroutine(LoadingTask(sceneName)).IsRunning() && isLoading) isLoading = false;
 }
 
 Engine::Task SceneManager::LoadingTask(std::string sceneName) {
