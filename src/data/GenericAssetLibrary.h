@@ -143,6 +143,10 @@ public:
     void Clear() {
         m_CallsDictionary.clear();
         m_AssetsDictionary.clear();
+        // The waiting lists held the counting callback of a multiple request: it can never
+        // finish now, so the library must not stay busy waiting for it.
+        m_DownloadAssetsInProgress = false;
+        m_DownloadedAssetCounter = 0;
     }
 
     bool busy() const { return m_DownloadAssetsInProgress; }

@@ -234,7 +234,13 @@ void RestManager::Fetch(std::function<WebRequestBuilder()> request, Reader<T> re
         request(),
         [read, onCompletion, onError](const Engine::ResponseHandlerPtr& handler) {
             Error failure;
-            auto value = read(handler, failure);
+            decltype(read(handler, failure)) value;
+            // A reader that gives up (a picture too large to hold) must still answer the caller.
+            try {
+                value = read(handler, failure);
+            } catch (const std::exception& e) {
+                return Deliver(onError, Undecodable({}, e.what()));
+            }
             if (!value) return Deliver(onError, failure);
             if (onCompletion) onCompletion(*value);
         },
@@ -405,10 +411,10 @@ void RestManager::GetVideo(std::int32_t id, const std::string& url, ResultCallba
     GetVideoRaw(
         url,
         [id, url, onCompletion, onError](const Engine::ResponseHandlerPtr& handler) {
+            // Checked before writing, so an empty answer never replaces a good stored video.
+            if (!handler || handler->data().empty()) return Deliver(onError, MessageOnly("error_unsupported_video_type"));
             std::optional<std::string> path;
             try {
-                // Checked before writing, so an empty answer never replaces a good stored video.
-                if (!handler || handler->data().empty()) return Deliver(onError, MessageOnly("error_unsupported_video_type"));
                 path = VideoWriter::GetVideoPathFromBytes(handler->data(), "Video" + std::to_string(id) + ".mp4");
             } catch (const std::exception& e) {
                 Engine::Log::Info(e.what());

@@ -122,6 +122,18 @@ TEST(GenericAssetLibraryTest, ClearForgetsWaitersButLateAnswersAreStored) {
     fetches.pending[0].loaded(3, "late");
     EXPECT_EQ(answers, 0);
     EXPECT_TRUE(library.GetStoredAsset(3));
+
+    // A multiple request cut off by Clear cannot finish: the library must take new ones.
+    std::vector<std::int32_t> ids{8, 9};
+    EXPECT_TRUE(library.GetMultipleAssets(&ids, [](auto) {}));
+    EXPECT_TRUE(library.busy());
+    library.Clear();
+    EXPECT_FALSE(library.busy());
+    bool answered = false;
+    EXPECT_TRUE(library.GetMultipleAssets(&ids, [&](auto assets) { answered = assets.has_value(); }));
+    for (auto& p : fetches.pending)
+        if (p.id == 8 || p.id == 9) p.loaded(p.id, "again");
+    EXPECT_TRUE(answered);
 }
 
 } // namespace

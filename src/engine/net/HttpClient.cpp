@@ -112,7 +112,10 @@ struct HttpClient::Impl {
 
         curl_easy_setopt(easy, CURLOPT_URL, r.m_Url.c_str());
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        // A request that started encrypted never follows a redirect into the clear, where a
+        // re-sent form would carry a password or the client secret.
+        const bool secure = r.m_Url.rfind("https:", 0) == 0;
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
