@@ -21,6 +21,10 @@ std::u32string Utf8::Decode(std::string_view s) {
             if ((cc & 0xC0) != 0x80) { ok = false; break; }
             cp = (cp << 6) | (cc & 0x3F);
         }
+        // Overlong forms, surrogates and values past U+10FFFF are not text; letting them through
+        // would hand invalid UTF-8 to whatever stores the text later.
+        static constexpr char32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (ok && (cp < kMinimum[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)) ok = false;
         if (!ok) {
             out.push_back(0xFFFD);
             ++i;
