@@ -232,9 +232,17 @@ bool ScriptDriver::IsVisible(const GameObject* object) {
            CanvasGroup::Effective(*object).alpha > 0.001f;
 }
 
-void ScriptDriver::Fail(const Step& step, const std::string& reason, const std::string& path) {
+// What a report shows of a step: text typed into a field, or expected of a hidden one, may be a
+// password, so only the verb and the path are repeated.
+std::string ScriptDriver::Shown(const Step& step, bool hideValue) {
+    if ((hideValue || step.verb == "type") && !step.args.empty()) return step.verb + " " + step.args[0] + " ***";
+    return step.text;
+}
+
+void ScriptDriver::Fail(const Step& step, const std::string& reason, const std::string& path, bool hideValue) {
     std::ostringstream out;
-    out << "Script step failed, line " << step.line << ": " << step.text << "\n  reason: " << reason << "\n";
+    out << "Script step failed, line " << step.line << ": " << Shown(step, hideValue) << "\n  reason: " << reason
+        << "\n";
     GameObject* nearest = nullptr;
     if (!path.empty()) Find(path, &nearest);
     if (nearest) out << "  objects below '" << PathOf(nearest) << "':\n" << Tree(nearest);
@@ -352,11 +360,13 @@ bool ScriptDriver::RunStep(Step& step) {
     if (verb == "expect-text") {
         std::string actual;
         bool found = false;
-        if (auto* input = target->GetComponent<TextInput>()) actual = input->text(), found = true;
+        bool masked = false;
+        if (auto* input = target->GetComponent<TextInput>()) actual = input->text(), found = true, masked = input->isMasked();
         else if (auto* text = target->GetComponent<Text>()) actual = text->text(), found = true;
         else if (auto* child = target->GetComponentInChildren<Text>(true)) actual = child->text(), found = true;
         if (!found) Fail(step, "no text on this object", step.args[0]);
-        else if (actual != step.args[1]) Fail(step, "text is \"" + actual + "\"", step.args[0]);
+        else if (actual != step.args[1])
+            Fail(step, masked ? "the hidden text differs" : "text is \"" + actual + "\"", step.args[0], masked);
         return found && actual == step.args[1];
     }
     if (verb == "expect-interactable") {

@@ -56,7 +56,8 @@ public:
 private:
     void Tick();
     bool RunStep(Step& step);     // true when the step is done
-    void Fail(const Step& step, const std::string& reason, const std::string& path = {});
+    void Fail(const Step& step, const std::string& reason, const std::string& path = {}, bool hideValue = false);
+    static std::string Shown(const Step& step, bool hideValue);
     void Finish(int code);
     bool PressAt(const Step& step, GameObject* target);
 

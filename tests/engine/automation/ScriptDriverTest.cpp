@@ -99,7 +99,9 @@ TEST_F(ScriptDriverTest, FailedStepReportsReasonAndTreeAndExitsOne) {
     for (const Case& c : cases) {
         std::string report;
         EXPECT_EQ(Run(c.script, &report), 1) << c.script;
-        EXPECT_NE(report.find(std::string("line 1: ") + c.script), std::string::npos) << report;
+        // What was to be typed is never repeated: it may be a password.
+        const std::string shown = std::string(c.script).rfind("type ", 0) == 0 ? "type Canvas/Form/Status ***" : c.script;
+        EXPECT_NE(report.find("line 1: " + shown), std::string::npos) << report;
         EXPECT_NE(report.find(c.reason), std::string::npos) << report;
     }
     std::string report;
@@ -107,6 +109,22 @@ TEST_F(ScriptDriverTest, FailedStepReportsReasonAndTreeAndExitsOne) {
     EXPECT_NE(report.find("objects below 'Canvas/Form'"), std::string::npos) << report;
     EXPECT_NE(report.find("Send  [Button]"), std::string::npos) << report;
     EXPECT_NE(report.find("Later  [Text \"ready\", inactive]"), std::string::npos) << report;
+}
+
+TEST_F(ScriptDriverTest, FailureReportsNeverShowAPassword) {
+    auto* form = FindObjectOfType<Canvas>()->gameObject().FindChild("Form");
+    UiBuilder::MakeInput(form, "Secret", "password", {600, 120}, {0.5f, 0.9f}, {}, TextInput::ContentType::Password);
+    auto* hidden = UiBuilder::MakeInput(form, "Hidden", "password", {600, 120}, {0.5f, 0.5f}, {},
+                                        TextInput::ContentType::Password);
+    hidden->SetText("s3cret-Stored");
+    hidden->gameObject().SetActive(false);
+    std::string report;
+    EXPECT_EQ(Run("type Canvas/Form/Hidden s3cret-Typed", &report), 1);   // not visible
+    EXPECT_EQ(report.find("s3cret"), std::string::npos) << report;
+    hidden->gameObject().SetActive(true);
+    EXPECT_EQ(Run("expect-text Canvas/Form/Hidden s3cret-Guess", &report), 1);
+    EXPECT_NE(report.find("the hidden text differs"), std::string::npos) << report;
+    EXPECT_EQ(report.find("s3cret"), std::string::npos) << report;
 }
 
 TEST_F(ScriptDriverTest, CoveredTargetsFailInsteadOfClickingWhatIsOnTop) {
