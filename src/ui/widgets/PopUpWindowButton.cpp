@@ -15,7 +15,9 @@ void PopUpWindowButton::Hide() { gameObject().SetActive(false); }
 
 bool PopUpWindowButton::CheckForAction() {
     if (!pointerOnObject || !info.Action) return false;
-    info.Action();
+    // The action may open the window again, which refills `info` while the action runs.
+    auto action = info.Action;
+    action();
     return true;
 }
 
