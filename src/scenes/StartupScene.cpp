@@ -8,9 +8,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UiBuilder.h"
-#include "localisation/UITranslate.h"
 #include "localisation/LocalisationManager.h"
 #include "rest/RestManager.h"
+#include "scenes/SceneWidgets.h"
 #include "ui/widgets/AppWidgets.h"
 
 namespace Zentrel::Scenes {
@@ -29,8 +29,7 @@ void StartupScene::Build(Engine::Scene&, const AppSettings& settings) {
     auto* sceneManager = loader->AddComponent<SceneManager>();
     // Above the scenes, below the loading overlay and the pop-ups.
     auto* fader = &Engine::UiBuilder::MakeCanvas("SceneFader", 85, loader)->gameObject();
-    auto* cover = Engine::UiBuilder::Panel(fader, "Cover");
-    Engine::UiBuilder::Fill(cover, Engine::Color::FromRGB(244, 246, 251));
+    auto* cover = SceneWidgets::Screen(fader, "Cover");
     fader->AddComponent<Engine::CanvasGroup>();
     auto* fade = fader->AddComponent<FadeCanvasGroupUI>();
     fade->visible = false;
@@ -42,11 +41,8 @@ void StartupScene::Build(Engine::Scene&, const AppSettings& settings) {
 
     // What shows during the short wait before the main menu.
     auto* splash = &Engine::UiBuilder::MakeCanvas("SplashCanvas")->gameObject();
-    Engine::UiBuilder::Fill(Engine::UiBuilder::Panel(splash, "Background"), Engine::Color::FromRGB(244, 246, 251));
-    auto* title = Engine::UiBuilder::Box(splash, "Title", {880, 200}, {0.5f, 0.5f}, {0, 60});
-    auto* text = Engine::UiBuilder::Label(title, "Text", "APP-TITLE", 120, Engine::Color::FromRGB(33, 99, 222));
-    text->fontStyle = Engine::FontStyle::Bold;
-    text->gameObject().AddComponent<Vextan::Localisation::UITranslate>();
+    SceneWidgets::Title(SceneWidgets::Screen(splash, "Background"), "APP-TITLE", 60, 120, SceneWidgets::Primary,
+                        SceneWidgets::Middle);
 
     Engine::GameObject::Create("ApplicationInit")->AddComponent<Tavin::AppInit::ApplicationInit>();
 }
