@@ -96,11 +96,10 @@ void LoginPanel::Login() {
             // No OAuth2 answer at all (no connection, a proxy's page): say so in the user's words.
             if (text.empty())
                 text = LocalisationManager::T(error.Code == 0 ? "LOGIN-SERVER-UNREACHABLE" : "LOGIN-FAILED");
-            Engine::Ref<LoginPanel> again = self;
-            std::make_shared<PopUpMessage>(text, [again] {
-                if (!again) return;
-                again->SetFormInteractable(true);
-                if (again->m_PasswordField) again->m_PasswordField->SetText("");
+            std::make_shared<PopUpMessage>(text, [self] {
+                if (!self) return;
+                self->SetFormInteractable(true);
+                if (self->m_PasswordField) self->m_PasswordField->SetText("");
             })->ShowMessage();
         });
 }
@@ -126,10 +125,7 @@ void LoginPanel::LoadShops() {
             for (auto& shop : SavedData::Shops) SavedData::AddShopImage(shop.shopId, shop.url);
             self->LoadProducts();
         },
-        [self](const RestUtil::RestCallError& error) {
-            if (self) self->FailChain(error);
-            else LoadingScreenManager::HideLoading();
-        });
+        ChainError());
 }
 
 void LoginPanel::LoadProducts() {
@@ -144,16 +140,20 @@ void LoginPanel::LoadProducts() {
                 else LoadingScreenManager::HideLoading();
             });
         },
-        [self](const RestUtil::RestCallError& error) {
-            if (self) self->FailChain(error);
-            else LoadingScreenManager::HideLoading();
-        });
+        ChainError());
 }
 
 void LoginPanel::ShowMainMenu() {
     Engine::MessageBus::Instance().Post(MessageType::MenuMain);
     LoadingScreenManager::HideLoading();
     std::make_shared<PopUpMessage>(LocalisationManager::T("MENU-HINT"), false)->ShowMessage();
+}
+
+std::function<void(const RestUtil::RestCallError&)> LoginPanel::ChainError() {
+    return [self = Engine::Ref<LoginPanel>(this)](const RestUtil::RestCallError& error) {
+        if (self) self->FailChain(error);
+        else LoadingScreenManager::HideLoading();
+    };
 }
 
 void LoginPanel::FailChain(const RestUtil::RestCallError& error) {

@@ -7,6 +7,7 @@
 #include "rest/RestUtil.h"
 #include "ui/panels/MenuPanel.h"
 
+#include <functional>
 #include <string>
 
 namespace Zentrel::Framework::UI {
@@ -44,6 +45,7 @@ private:
     void ShowMainMenu();
     // After a good token, a failure in the chain releases the form through a pop-up too.
     void FailChain(const Vextan::Rest::RestUtil::RestCallError& error);
+    std::function<void(const Vextan::Rest::RestUtil::RestCallError&)> ChainError();
 };
 
 } // namespace Zentrel::Framework::UI
