@@ -9,10 +9,10 @@ mkdir -p "$out"
 work=$(mktemp -d)
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 
-"$backend" --port "$port" --db "$work/backend.db" --dev --password-hashing min --quiet >"$out/backend.log" 2>&1 &
-backend_pid=$!
-trap 'kill "$backend_pid" 2>/dev/null || true; wait "$backend_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 1 100); do (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break; sleep 0.1; done
+here=$(cd "$(dirname "$0")" && pwd)
+backend_pid=$("$here/../../tools/backend/ensure-backend.sh" "$backend" --port "$port" --db "$work/backend.db" --dev \
+                --password-hashing min --quiet)
+trap 'if [ -n "$backend_pid" ]; then kill "$backend_pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
 
 mkdir -p "$work/config/zentrel"
 if [ -n "${ZENTREL_E2E_LOCALE:-}" ]; then
