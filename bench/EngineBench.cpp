@@ -18,9 +18,11 @@ protected:
 void BM_FrameWithUpdatingObjects(benchmark::State& state) {
     Engine::Engine engine;
     const int count = static_cast<int>(state.range(0));
-    for (int i = 0; i < count; ++i) Engine::GameObject::Create("Spinner")->AddComponent<Spinner>();
+    for (int i = 0; i < count; ++i)
+        Engine::GameObject::Create("Spinner")->AddComponent<Spinner>();
     engine.Step();
-    for (auto _ : state) engine.Step();
+    for (auto _ : state)
+        engine.Step();
     state.counters["ns_per_update"] =
         benchmark::Counter(static_cast<double>(count) * state.iterations(),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -42,9 +44,11 @@ void BM_ResumeWaitingTasks(benchmark::State& state) {
     Engine::Engine engine;
     const int count = static_cast<int>(state.range(0));
     auto* host = Engine::GameObject::Create("Host")->AddComponent<Waiter>();
-    for (int i = 0; i < count; ++i) host->StartCoroutine(host->Loop());
+    for (int i = 0; i < count; ++i)
+        host->StartCoroutine(host->Loop());
     engine.Step();
-    for (auto _ : state) engine.Step();
+    for (auto _ : state)
+        engine.Step();
     state.counters["ns_per_resume"] =
         benchmark::Counter(static_cast<double>(count) * state.iterations(),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

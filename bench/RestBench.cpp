@@ -25,7 +25,9 @@ constexpr int kRequests = 200;
 ZentrelTest::LoopbackServer& Server() {
     static ZentrelTest::LoopbackServer server;
     static bool configured = [] {
-        server.SetResponder([](const ZentrelTest::RecordedRequest&) { return ZentrelTest::Reply{200, R"({"ok":true})"}; });
+        server.SetResponder([](const ZentrelTest::RecordedRequest&) {
+            return ZentrelTest::Reply{200, R"({"ok":true})"};
+        });
         return true;
     }();
     (void)configured;
@@ -46,10 +48,12 @@ void BM_QueueSequentialGets(benchmark::State& state) {
         for (int i = 0; i < kRequests; ++i) {
             Vextan::Rest::WebRequestBuilder builder;
             builder.Url(server.host() + "/small");
-            rest->restUtil->Send(std::move(builder), [&](const Engine::ResponseHandlerPtr&) { ++done; },
-                                 [&](const Vextan::Rest::RestUtil::RestCallError&) { ++done; });
+            rest->restUtil->Send(
+                std::move(builder), [&](const Engine::ResponseHandlerPtr&) { ++done; },
+                [&](const Vextan::Rest::RestUtil::RestCallError&) { ++done; });
         }
-        while (done < kRequests) engine.Step(1.0f / 60.0f);
+        while (done < kRequests)
+            engine.Step(1.0f / 60.0f);
     }
     state.SetItemsProcessed(state.iterations() * kRequests);
     server.Clear();
@@ -62,10 +66,11 @@ void BM_PlainCurlSequentialGets(benchmark::State& state) {
     const std::string url = server.host() + "/small";
     std::string body;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* d, size_t s, size_t n, void* u) {
-        static_cast<std::string*>(u)->append(d, s * n);
-        return s * n;
-    });
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION, +[](char* d, size_t s, size_t n, void* u) {
+            static_cast<std::string*>(u)->append(d, s * n);
+            return s * n;
+        });
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     for (auto _ : state) {
         for (int i = 0; i < kRequests; ++i) {
@@ -95,14 +100,16 @@ std::string ProductList(int entries) {
 
 void BM_NlohmannParseProductList(benchmark::State& state) {
     const std::string text = ProductList(10000);
-    for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(nlohmann::json::parse(text));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
 void BM_CaseInsensitiveDecodeProductList(benchmark::State& state) {
     const std::string text = ProductList(10000);
     for (auto _ : state) {
-        auto list = Vextan::Utils::CaseInsensitiveJsonReader::DecodeList<Zentrel::Framework::Data::ProductInfo>(text);
+        auto list =
+            Vextan::Utils::CaseInsensitiveJsonReader::DecodeList<Zentrel::Framework::Data::ProductInfo>(text);
         if (!list || list->size() != 10000) state.SkipWithError("decoding failed");
         benchmark::DoNotOptimize(list);
     }

@@ -29,7 +29,8 @@ Engine::Canvas* BuildScreen() {
         for (int i = 0; i < 5; ++i) {
             auto* cell = UiBuilder::Box(line, "Image" + std::to_string(i), {10, 10});
             UiBuilder::Fill(cell, Engine::Color::FromRGB(40 * i, 200 - row * 3, 120), 8);
-            UiBuilder::Label(cell, "Text", "Item " + std::to_string(row * 5 + i) + " Ειδος", 22, Engine::Color::White());
+            UiBuilder::Label(cell, "Text", "Item " + std::to_string(row * 5 + i) + " Ειδος", 22,
+                             Engine::Color::White());
         }
     }
     return canvas;
@@ -58,7 +59,8 @@ Fixture& Shared() {
 
 void BM_Layout500Widgets(benchmark::State& state) {
     auto& f = Shared();
-    for (auto _ : state) f.canvas->Layout();
+    for (auto _ : state)
+        f.canvas->Layout();
 }
 BENCHMARK(BM_Layout500Widgets)->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,6 @@
 #include "core/AppSettings.h"
-#include "engine/core/Engine.h"
 #include "engine/automation/ScriptDriver.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/Resources.h"
@@ -30,11 +30,14 @@ int main(int argc, char** argv) {
     cli.add_option("--run-for", runFor, "Quit after this many real seconds")->check(CLI::NonNegativeNumber);
     cli.add_option("--settings", settingsPath, "Settings file (default: assets/AppSettings.json)");
     cli.add_option("--log-file", logFile, "Also write the log to this file");
-    cli.add_option("--log-level", logLevel, "Lowest level logged")->check(CLI::IsMember({"info", "warning", "error"}));
-    cli.add_option("--screenshot", screenshotPath, "Write a PNG of the last frame to this file when the run ends");
+    cli.add_option("--log-level", logLevel, "Lowest level logged")
+        ->check(CLI::IsMember({"info", "warning", "error"}));
+    cli.add_option("--screenshot", screenshotPath,
+                   "Write a PNG of the last frame to this file when the run ends");
     cli.add_option("--script", scriptPath, "Run a script of UI steps; the exit code says whether it passed")
         ->check(CLI::ExistingFile);
-    cli.add_option("--scene", sceneName, "Load this registered scene right after start-up (development screens)");
+    cli.add_option("--scene", sceneName,
+                   "Load this registered scene right after start-up (development screens)");
     CLI11_PARSE(cli, argc, argv);
 
     Engine::LogLevel level = Engine::LogLevel::Info;
@@ -97,7 +100,8 @@ int main(int argc, char** argv) {
         }
     }
     if (!screenshotPath.empty() && display) {
-        if (display->SaveScreenshot(screenshotPath, &error)) Engine::Log::Info("Screenshot written to {0}", screenshotPath);
+        if (display->SaveScreenshot(screenshotPath, &error))
+            Engine::Log::Info("Screenshot written to {0}", screenshotPath);
         else {
             std::cerr << "zentrel: screenshot failed: " << error << "\n";
             code = code ? code : 1;

@@ -12,9 +12,13 @@ std::vector<std::function<void(AppEngine&)>>& AppEngine::CreationSteps() {
     return steps;
 }
 
-void AppEngine::AddCreationStep(std::function<void(AppEngine&)> step) { CreationSteps().push_back(std::move(step)); }
+void AppEngine::AddCreationStep(std::function<void(AppEngine&)> step) {
+    CreationSteps().push_back(std::move(step));
+}
 
-void AppEngine::ClearCreationSteps() { CreationSteps().clear(); }
+void AppEngine::ClearCreationSteps() {
+    CreationSteps().clear();
+}
 
 const AppSettings* AppEngine::Settings() {
     if (!instance) {
@@ -42,11 +46,12 @@ void AppEngine::Awake() {
     Engine::DontDestroyOnLoad(&gameObject());
     inputManager = std::make_unique<InputManager>();
     Engine::Screen::sleepTimeout = Engine::Screen::NeverSleep;
-    for (auto& step : CreationSteps()) step(*this);
+    for (auto& step : CreationSteps())
+        step(*this);
 }
 
 void AppEngine::Update() {
-    if (instance != this) return;   // a second copy waiting for its destruction
+    if (instance != this) return; // a second copy waiting for its destruction
     if (inputManager) inputManager->Step();
     if (ManagedUpdate.HasSubscribers()) ManagedUpdate.Invoke();
 }

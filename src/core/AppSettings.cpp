@@ -43,8 +43,10 @@ std::optional<AppSettings> AppSettings::Parse(const std::string& text, const std
     AppSettings s;
     std::string problem;
     bool ok = ReadText(j, "AppVersion", s.AppVersion, false, problem) &&
-              ReadText(j, "LocalisationDictionaryResourcesPath", s.LocalisationDictionaryResourcesPath, true, problem) &&
-              ReadText(j, "DefaultLocalisationLanguageCulture", s.DefaultLocalisationLanguageCulture, true, problem) &&
+              ReadText(j, "LocalisationDictionaryResourcesPath", s.LocalisationDictionaryResourcesPath, true,
+                       problem) &&
+              ReadText(j, "DefaultLocalisationLanguageCulture", s.DefaultLocalisationLanguageCulture, true,
+                       problem) &&
               ReadText(j, "RestHost", s.RestHost, true, problem) &&
               ReadText(j, "SecretAppID", s.SecretAppID, true, problem) &&
               ReadText(j, "ApiKey", s.ApiKey, true, problem) &&

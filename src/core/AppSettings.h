@@ -22,7 +22,8 @@ struct AppSettings {
     // Reads a settings file. On failure returns nothing and puts a one-line reason naming the
     // file and the problem into `error`.
     static std::optional<AppSettings> LoadFromFile(const std::string& path, std::string& error);
-    static std::optional<AppSettings> Parse(const std::string& json, const std::string& origin, std::string& error);
+    static std::optional<AppSettings> Parse(const std::string& json, const std::string& origin,
+                                            std::string& error);
     // ZENTREL_REST_HOST, ZENTREL_API_KEY and ZENTREL_SECRET_APP_ID, when set, win over the file.
     void ApplyEnvironment();
 };

@@ -4,7 +4,9 @@
 
 namespace Zentrel::Framework::Managers {
 
-BatteryManager::Status BatteryManager::GetBatteryState() { return StateForLevel(Engine::Battery::Level()); }
+BatteryManager::Status BatteryManager::GetBatteryState() {
+    return StateForLevel(Engine::Battery::Level());
+}
 
 BatteryManager::Status BatteryManager::StateForLevel(float level) {
     if (level >= 0.75f) return Status::FULL;

@@ -9,8 +9,8 @@ namespace Zentrel::Framework {
 // What the loading overlay shows of the backend call in flight.
 struct CallProgress {
     std::string url;
-    float uploadProgress = 0;       // 0..1
-    float downloadProgress = 0;     // 0..1
+    float uploadProgress = 0;   // 0..1
+    float downloadProgress = 0; // 0..1
     std::uint64_t bytesSent = 0;
     std::uint64_t bytesReceived = 0;
     std::uint64_t bytesExpected = 0; // 0 when the server did not say

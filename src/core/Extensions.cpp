@@ -5,14 +5,19 @@
 
 namespace Vextan::Utils {
 
-std::vector<std::uint8_t> Extensions::GetBytes(const std::string& str) { return {str.begin(), str.end()}; }
+std::vector<std::uint8_t> Extensions::GetBytes(const std::string& str) {
+    return {str.begin(), str.end()};
+}
 
-std::string Extensions::GetString(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+std::string Extensions::GetString(const std::vector<std::uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
 
 Engine::SpritePtr Extensions::ToSprite(const Engine::TexturePtr& texture) {
     if (!texture) return nullptr;
     return std::make_shared<Engine::Sprite>(
-        texture, Engine::Rect{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())},
+        texture,
+        Engine::Rect{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())},
         Engine::Vector2{0.5f, 0.5f}, texture->name);
 }
 

@@ -5,7 +5,9 @@
 
 namespace Vextan::Framework {
 
-void FadeCanvasGroupUI::Start() { EnsureSetUp(); }
+void FadeCanvasGroupUI::Start() {
+    EnsureSetUp();
+}
 
 void FadeCanvasGroupUI::EnsureSetUp() {
     if (m_SetUp) return;
@@ -16,11 +18,15 @@ void FadeCanvasGroupUI::EnsureSetUp() {
         Engine::Log::Warning("Canvas Group missing :: {0}", gameObject().name());
         return;
     }
-    if (visible) ShowImmediately();
-    else HideImmediately();
+    if (visible)
+        ShowImmediately();
+    else
+        HideImmediately();
 }
 
-float FadeCanvasGroupUI::Alpha() const { return canvasGroup ? canvasGroup->alpha : 0.0f; }
+float FadeCanvasGroupUI::Alpha() const {
+    return canvasGroup ? canvasGroup->alpha : 0.0f;
+}
 
 void FadeCanvasGroupUI::SetAlpha(float a) {
     if (canvasGroup) canvasGroup->alpha = a;
@@ -57,7 +63,9 @@ float FadeCanvasGroupUI::FadeIn() {
     return fadeDuration;
 }
 
-float FadeCanvasGroupUI::FadeOut(std::function<void()> callback) { return FadeOut(fadeDuration, std::move(callback)); }
+float FadeCanvasGroupUI::FadeOut(std::function<void()> callback) {
+    return FadeOut(fadeDuration, std::move(callback));
+}
 
 float FadeCanvasGroupUI::FadeOut(float duration, std::function<void()> callback) {
     EnsureSetUp();
@@ -92,8 +100,10 @@ Engine::Task FadeCanvasGroupUI::FadeOutTask(float duration, std::function<void()
 void FadeCanvasGroupUI::Update() {
     if (!blocksRaycastsWhenVisible || !canvasGroup) return;
     const float a = canvasGroup->alpha;
-    if (a > maxAlphaValue - 0.1f) canvasGroup->blocksRaycasts = true;
-    else if (a < minAlphaValue + 0.1f) canvasGroup->blocksRaycasts = false;
+    if (a > maxAlphaValue - 0.1f)
+        canvasGroup->blocksRaycasts = true;
+    else if (a < minAlphaValue + 0.1f)
+        canvasGroup->blocksRaycasts = false;
 }
 
 } // namespace Vextan::Framework

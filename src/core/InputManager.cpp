@@ -4,7 +4,9 @@
 
 namespace Vextan::Framework {
 namespace {
-Engine::Vector2 PointerPosition() { return {Engine::Input::mousePosition.x, Engine::Input::mousePosition.y}; }
+Engine::Vector2 PointerPosition() {
+    return {Engine::Input::mousePosition.x, Engine::Input::mousePosition.y};
+}
 } // namespace
 
 InputManager::InputManager() : prevMousePosition(PointerPosition()) {}

@@ -12,7 +12,7 @@ public:
 
     Engine::Event<Engine::Vector2> OnLeftClick;
     Engine::Event<Engine::Vector2> OnRightClick;
-    Engine::Event<Engine::Vector2, Engine::Vector2> OnPositionChange;   // position, delta
+    Engine::Event<Engine::Vector2, Engine::Vector2> OnPositionChange; // position, delta
 
     Engine::Vector2 prevMousePosition;
 

@@ -6,9 +6,12 @@ namespace Zentrel::Framework::Managers {
 
 InternetConnectionManager::Status InternetConnectionManager::InternetConnectionState() {
     switch (Engine::NetworkReachability::Status()) {
-    case Engine::Reachability::ReachableViaCarrierDataNetwork: return Status::Data;
-    case Engine::Reachability::ReachableViaLocalAreaNetwork: return Status::Wifi;
-    case Engine::Reachability::NotReachable: break;
+    case Engine::Reachability::ReachableViaCarrierDataNetwork:
+        return Status::Data;
+    case Engine::Reachability::ReachableViaLocalAreaNetwork:
+        return Status::Wifi;
+    case Engine::Reachability::NotReachable:
+        break;
     }
     return Status::N_A;
 }

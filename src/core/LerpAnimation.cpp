@@ -21,8 +21,12 @@ void LerpAnimation::Begin(LERP_TYPE type, float from, float to, float length) {
     m_IsAnimate = true;
 }
 
-void LerpAnimation::Lerp(float to, float length) { Begin(LERP_TYPE::LERP, m_CurrentValue, to, length); }
-void LerpAnimation::SmoothStep(float to, float length) { Begin(LERP_TYPE::SMOOTHSTEP, m_CurrentValue, to, length); }
+void LerpAnimation::Lerp(float to, float length) {
+    Begin(LERP_TYPE::LERP, m_CurrentValue, to, length);
+}
+void LerpAnimation::SmoothStep(float to, float length) {
+    Begin(LERP_TYPE::SMOOTHSTEP, m_CurrentValue, to, length);
+}
 
 void LerpAnimation::Lerp(float from, float to, float length) {
     Begin(LERP_TYPE::LERP, from, to, length);

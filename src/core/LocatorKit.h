@@ -56,7 +56,9 @@ private:
     }
 
 public:
-    template <typename TConcrete> static void registerSingleton() { registerSingleton<TConcrete, TConcrete>(); }
+    template <typename TConcrete> static void registerSingleton() {
+        registerSingleton<TConcrete, TConcrete>();
+    }
 
     template <typename TInterface, typename TConcrete> static void registerSingleton() {
         static_assert(std::is_base_of_v<TInterface, TConcrete> || std::is_same_v<TInterface, TConcrete>);
@@ -80,7 +82,6 @@ public:
         Registrations().clear();
         Instances().clear();
     }
-
 
 private:
     static std::map<std::type_index, std::function<Holder()>>& Registrations() {

@@ -10,7 +10,9 @@
 
 namespace Zentrel::Framework {
 
-bool PasswordProtector::IsProtected(const std::string& stored) { return stored.rfind(Prefix, 0) == 0; }
+bool PasswordProtector::IsProtected(const std::string& stored) {
+    return stored.rfind(Prefix, 0) == 0;
+}
 
 std::optional<std::string> PasswordProtector::Protect(const std::string& password) {
     if (sodium_init() < 0) return std::nullopt;
@@ -52,11 +54,12 @@ PasswordProtector::Revealed PasswordProtector::Reveal(const std::string& stored)
     }
     std::string plain(len - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
     int rc = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
-                                        box.data() + crypto_secretbox_NONCEBYTES, len - crypto_secretbox_NONCEBYTES,
-                                        box.data(), key->data());
+                                        box.data() + crypto_secretbox_NONCEBYTES,
+                                        len - crypto_secretbox_NONCEBYTES, box.data(), key->data());
     sodium_memzero(key->data(), key->size());
     if (rc != 0) {
-        Engine::Log::Warning("The stored password could not be decrypted (the key has changed); it was ignored.");
+        Engine::Log::Warning(
+            "The stored password could not be decrypted (the key has changed); it was ignored.");
         return {};
     }
     return {std::move(plain), false};

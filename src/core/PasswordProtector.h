@@ -14,7 +14,7 @@ public:
     static constexpr const char* KeyName = "zentrel-password";
 
     struct Revealed {
-        std::optional<std::string> password;   // nothing: no usable password
+        std::optional<std::string> password; // nothing: no usable password
         bool wasPlain = false;
     };
 

@@ -16,7 +16,8 @@ struct AccessResponse {
 
     static constexpr auto JsonMembers() {
         using Vextan::Utils::Member;
-        return std::tuple{Member("Result", &AccessResponse::Result), Member("SessionId", &AccessResponse::SessionId),
+        return std::tuple{Member("Result", &AccessResponse::Result),
+                          Member("SessionId", &AccessResponse::SessionId),
                           Member("Message", &AccessResponse::Message)};
     }
 };

@@ -17,7 +17,8 @@ struct Account {
     static constexpr auto JsonMembers() {
         using Vextan::Utils::Member;
         return std::tuple{Member("id", &Account::id), Member("username", &Account::username),
-                          Member("achievementPoints", &Account::achievementPoints), Member("level", &Account::level)};
+                          Member("achievementPoints", &Account::achievementPoints),
+                          Member("level", &Account::level)};
     }
 };
 

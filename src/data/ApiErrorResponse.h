@@ -15,7 +15,8 @@ struct ApiErrorResponse {
 
     static constexpr auto JsonMembers() {
         using Vextan::Utils::Member;
-        return std::tuple{Member("Code", &ApiErrorResponse::Code), Member("Message", &ApiErrorResponse::Message),
+        return std::tuple{Member("Code", &ApiErrorResponse::Code),
+                          Member("Message", &ApiErrorResponse::Message),
                           Member("Tag", &ApiErrorResponse::Tag)};
     }
 };

@@ -24,10 +24,12 @@ class CaseInsensitiveJsonReader {
 public:
     using Json = nlohmann::json;
 
-    template <JsonRecord T> static std::optional<T> Decode(std::string_view text, std::string* error = nullptr) {
+    template <JsonRecord T>
+    static std::optional<T> Decode(std::string_view text, std::string* error = nullptr) {
         std::string why;
         Json root = Json::parse(text, nullptr, false);
-        if (root.is_discarded()) return Fail<T>(error, text.empty() ? "The JSON text is empty" : "The JSON text is malformed");
+        if (root.is_discarded())
+            return Fail<T>(error, text.empty() ? "The JSON text is empty" : "The JSON text is malformed");
         T record{};
         if (!ReadRecord(root, record, why, {})) return Fail<T>(error, why);
         return record;
@@ -38,26 +40,32 @@ public:
         std::string why;
         Json root = Json::parse(text, nullptr, false);
         if (root.is_discarded())
-            return Fail<std::vector<T>>(error, text.empty() ? "The JSON text is empty" : "The JSON text is malformed");
-        if (!root.is_array()) return Fail<std::vector<T>>(error, std::string("expected an array, found ") + JsonValueKind::Name(root));
+            return Fail<std::vector<T>>(error, text.empty() ? "The JSON text is empty"
+                                                            : "The JSON text is malformed");
+        if (!root.is_array())
+            return Fail<std::vector<T>>(error,
+                                        std::string("expected an array, found ") + JsonValueKind::Name(root));
         std::vector<T> list;
         list.reserve(root.size());
         for (std::size_t i = 0; i < root.size(); ++i) {
             T record{};
-            if (!ReadRecord(root[i], record, why, "[" + std::to_string(i) + "]")) return Fail<std::vector<T>>(error, why);
+            if (!ReadRecord(root[i], record, why, "[" + std::to_string(i) + "]"))
+                return Fail<std::vector<T>>(error, why);
             list.push_back(std::move(record));
         }
         return list;
     }
 
-    template <JsonRecord T> static bool ReadRecord(const Json& object, T& out, std::string& error, const std::string& path) {
+    template <JsonRecord T>
+    static bool ReadRecord(const Json& object, T& out, std::string& error, const std::string& path) {
         if (!object.is_object()) {
             error = At(path) + "expected an object, found " + JsonValueKind::Name(object);
             return false;
         }
         bool ok = true;
-        std::apply([&](const auto&... member) { ((ok = ok && ReadMember(object, out, member, error, path)), ...); },
-                   T::JsonMembers());
+        std::apply(
+            [&](const auto&... member) { ((ok = ok && ReadMember(object, out, member, error, path)), ...); },
+            T::JsonMembers());
         return ok;
     }
 
@@ -78,7 +86,9 @@ private:
         return std::nullopt;
     }
 
-    static std::string At(const std::string& path) { return path.empty() ? std::string() : "'" + path + "': "; }
+    static std::string At(const std::string& path) {
+        return path.empty() ? std::string() : "'" + path + "': ";
+    }
 
     static bool Mismatch(const Json& v, const char* expected, std::string& error, const std::string& path) {
         error = At(path) + "expected " + expected + ", found " + JsonValueKind::Name(v);
@@ -98,7 +108,8 @@ private:
                            const std::string& path) {
         const Json* v = Find(object, member.name);
         if (!v) return true;
-        return ReadValue(*v, out.*(member.field), error, path.empty() ? std::string(member.name) : path + "." + member.name);
+        return ReadValue(*v, out.*(member.field), error,
+                         path.empty() ? std::string(member.name) : path + "." + member.name);
     }
 
     template <typename I> static std::optional<I> ParseWhole(std::string_view s) {
@@ -106,11 +117,13 @@ private:
         const char* first = s.data();
         if (!s.empty() && s.front() == '+') ++first;
         auto [end, ec] = std::from_chars(first, s.data() + s.size(), value);
-        if (ec != std::errc() || end != s.data() + s.size() || first == s.data() + s.size()) return std::nullopt;
+        if (ec != std::errc() || end != s.data() + s.size() || first == s.data() + s.size())
+            return std::nullopt;
         return value;
     }
 
-    template <typename M> static bool ReadValue(const Json& v, M& out, std::string& error, const std::string& path) {
+    template <typename M>
+    static bool ReadValue(const Json& v, M& out, std::string& error, const std::string& path) {
         if constexpr (std::is_same_v<M, bool>) {
             if (v.is_boolean()) {
                 out = v.template get<bool>();
@@ -142,12 +155,18 @@ private:
             }
             return Mismatch(v, "a whole number", error, path);
         } else if constexpr (std::is_same_v<M, std::string>) {
-            if (v.is_string()) out = v.template get<std::string>();
-            else if (v.is_null()) out.clear();
-            else if (v.is_number_integer()) out = std::to_string(v.template get<std::int64_t>());
-            else if (v.is_number_unsigned()) out = std::to_string(v.template get<std::uint64_t>());
-            else if (v.is_number_float() || v.is_boolean()) out = v.dump();
-            else return Mismatch(v, "a text", error, path);
+            if (v.is_string())
+                out = v.template get<std::string>();
+            else if (v.is_null())
+                out.clear();
+            else if (v.is_number_integer())
+                out = std::to_string(v.template get<std::int64_t>());
+            else if (v.is_number_unsigned())
+                out = std::to_string(v.template get<std::uint64_t>());
+            else if (v.is_number_float() || v.is_boolean())
+                out = v.dump();
+            else
+                return Mismatch(v, "a text", error, path);
             return true;
         } else if constexpr (JsonEnum<M>) {
             if (v.is_string()) {
@@ -163,7 +182,8 @@ private:
                 return false;
             }
             if (v.is_number()) {
-                if (auto n = JsonValueKind::WholeNumber<std::int64_t>(v)) return EnumNumber(*n, v, out, error, path);
+                if (auto n = JsonValueKind::WholeNumber<std::int64_t>(v))
+                    return EnumNumber(*n, v, out, error, path);
             }
             return Mismatch(v, "an enumeration name or number", error, path);
         } else if constexpr (JsonValueKind::IsVector<M>::value) {
@@ -218,7 +238,8 @@ private:
     }
 
     template <typename E>
-    static bool EnumNumber(std::int64_t n, const Json& v, E& out, std::string& error, const std::string& path) {
+    static bool EnumNumber(std::int64_t n, const Json& v, E& out, std::string& error,
+                           const std::string& path) {
         for (const auto& [name, value] : EnumNames<E>::values) {
             if (static_cast<std::int64_t>(value) == n) {
                 out = value;

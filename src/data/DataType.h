@@ -14,6 +14,9 @@ enum class DataType : std::int32_t { None = -1, Image = 0, Video = 1, Text = 3, 
 
 template <> struct Vextan::Utils::EnumNames<Zentrel::Framework::Data::DataType> {
     using E = Zentrel::Framework::Data::DataType;
-    static constexpr std::array<std::pair<const char*, E>, 5> values{
-        {{"None", E::None}, {"Image", E::Image}, {"Video", E::Video}, {"Text", E::Text}, {"Audio", E::Audio}}};
+    static constexpr std::array<std::pair<const char*, E>, 5> values{{{"None", E::None},
+                                                                      {"Image", E::Image},
+                                                                      {"Video", E::Video},
+                                                                      {"Text", E::Text},
+                                                                      {"Audio", E::Audio}}};
 };

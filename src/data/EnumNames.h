@@ -9,6 +9,8 @@ namespace Vextan::Utils {
 template <typename E> struct EnumNames;
 
 template <typename E>
-concept JsonEnum = std::is_enum_v<E> && requires { EnumNames<E>::values; };
+concept JsonEnum = std::is_enum_v<E> && requires {
+    EnumNames<E>::values;
+};
 
 } // namespace Vextan::Utils

@@ -22,22 +22,21 @@ public:
 
     // Fills `out` from a JSON object; on failure `out` may be partly written, so callers fill
     // a copy.
-    template <JsonRecord T> static bool ReadRecord(const Json& object, T& out, std::string& error,
-                                                   const std::string& path = {}) {
+    template <JsonRecord T>
+    static bool ReadRecord(const Json& object, T& out, std::string& error, const std::string& path = {}) {
         if (!object.is_object()) {
             error = At(path) + "expected an object, found " + JsonValueKind::Name(object);
             return false;
         }
         bool ok = true;
         std::apply(
-            [&](const auto&... member) {
-                ((ok = ok && ReadMember(object, out, member, error, path)), ...);
-            },
+            [&](const auto&... member) { ((ok = ok && ReadMember(object, out, member, error, path)), ...); },
             T::JsonMembers());
         return ok;
     }
 
-    template <typename M> static bool ReadValue(const Json& v, M& out, std::string& error, const std::string& path) {
+    template <typename M>
+    static bool ReadValue(const Json& v, M& out, std::string& error, const std::string& path) {
         if (v.is_null()) {
             out = M{};
             return true;
@@ -85,7 +84,9 @@ public:
     }
 
 private:
-    static std::string At(const std::string& path) { return path.empty() ? std::string() : "'" + path + "': "; }
+    static std::string At(const std::string& path) {
+        return path.empty() ? std::string() : "'" + path + "': ";
+    }
 
     static bool Mismatch(const Json& v, const char* expected, std::string& error, const std::string& path) {
         error = At(path) + "expected " + expected + ", found " + JsonValueKind::Name(v);
@@ -97,10 +98,12 @@ private:
                            const std::string& path) {
         auto it = object.find(member.name);
         if (it == object.end()) return true;
-        return ReadValue(*it, out.*(member.field), error, path.empty() ? member.name : path + "." + member.name);
+        return ReadValue(*it, out.*(member.field), error,
+                         path.empty() ? member.name : path + "." + member.name);
     }
 
-    template <typename E> static bool ReadEnum(const Json& v, E& out, std::string& error, const std::string& path) {
+    template <typename E>
+    static bool ReadEnum(const Json& v, E& out, std::string& error, const std::string& path) {
         if (v.is_string()) {
             const auto& text = v.template get_ref<const std::string&>();
             for (const auto& [name, value] : EnumNames<E>::values) {

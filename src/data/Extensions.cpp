@@ -21,7 +21,8 @@ Extensions::ToIdAssetDictionary(const std::vector<ProductAsset>& productAssets, 
 }
 
 void Extensions::PlayAudioClip(const Engine::AudioClipPtr& audioClip) {
-    Engine::MessageBus::Instance().Post<Engine::AudioClipPtr>(Vextan::Framework::MessageType::PlayAudio, audioClip);
+    Engine::MessageBus::Instance().Post<Engine::AudioClipPtr>(Vextan::Framework::MessageType::PlayAudio,
+                                                              audioClip);
 }
 
 void Extensions::StopAudioClip(const Engine::Object*) {

@@ -17,7 +17,8 @@ class Extensions {
 public:
     // Assets by id, in list order. Two assets with one id give nothing and say which id in
     // `error`, rather than silently keeping either.
-    static std::optional<Zentrel::Framework::Data::OrderedMap<std::int32_t, Zentrel::Framework::Data::ProductAsset>>
+    static std::optional<
+        Zentrel::Framework::Data::OrderedMap<std::int32_t, Zentrel::Framework::Data::ProductAsset>>
     ToIdAssetDictionary(const std::vector<Zentrel::Framework::Data::ProductAsset>& productAssets,
                         std::string* error = nullptr);
     // Posts PlayAudio with the clip (an `Engine::AudioClipPtr`).

@@ -28,7 +28,8 @@ public:
                                               std::function<void()> onFailed)>;
     using CreateMethod = std::function<void(U data, std::function<void(AssetPtr)> onCreated)>;
 
-    GenericAssetLibrary(DownloadMethod download, CreateMethod create, std::function<void()> onAssetNotExists = {})
+    GenericAssetLibrary(DownloadMethod download, CreateMethod create,
+                        std::function<void()> onAssetNotExists = {})
         : m_DownloadMethod(std::move(download)), m_CreateIAssetMethod(std::move(create)),
           m_OnAssetNotExists(std::move(onAssetNotExists)) {}
     explicit GenericAssetLibrary(CreateMethod create, std::function<void()> onAssetNotExists = {})
@@ -119,7 +120,8 @@ public:
 
     std::vector<AssetPtr> GetAllStoredAssets() const {
         std::vector<AssetPtr> all;
-        for (const auto& [id, asset] : m_AssetsDictionary) all.push_back(asset);
+        for (const auto& [id, asset] : m_AssetsDictionary)
+            all.push_back(asset);
         return all;
     }
 
@@ -127,7 +129,8 @@ public:
         if (asset) m_AssetsDictionary[asset->Id()] = std::move(asset);
     }
     void AddOrUpdateAssets(const std::vector<AssetPtr>& assets) {
-        for (const auto& asset : assets) AddOrUpdateAsset(asset);
+        for (const auto& asset : assets)
+            AddOrUpdateAsset(asset);
     }
     void AddOrUpdateAsset(U data, const CreateMethod& factory) {
         if (!factory) return;
@@ -137,7 +140,8 @@ public:
         });
     }
     void AddOrUpdateAssets(std::vector<U> dataList, const CreateMethod& factory) {
-        for (auto& data : dataList) AddOrUpdateAsset(std::move(data), factory);
+        for (auto& data : dataList)
+            AddOrUpdateAsset(std::move(data), factory);
     }
 
     void Clear() {

@@ -25,7 +25,8 @@ public:
                                              std::string* error = nullptr) {
         auto root = ExactJsonReader::Json::parse(jsonContents, nullptr, false);
         if (root.is_discarded()) {
-            if (error) *error = jsonContents.empty() ? "The JSON text is empty" : "The JSON text is malformed";
+            if (error)
+                *error = jsonContents.empty() ? "The JSON text is empty" : "The JSON text is malformed";
             return std::nullopt;
         }
         T filled = deserializedObject;
@@ -37,8 +38,9 @@ public:
         return filled;
     }
 
-    template <JsonRecord T> static std::optional<std::string> SerializedObject(const T& objectToSerialize,
-                                                                              std::string* error = nullptr) {
+    template <JsonRecord T>
+    static std::optional<std::string> SerializedObject(const T& objectToSerialize,
+                                                       std::string* error = nullptr) {
         try {
             return JsonWriter::Write(objectToSerialize).dump();
         } catch (const std::exception& e) {

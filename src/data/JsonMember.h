@@ -12,11 +12,14 @@ template <typename Owner, typename T> struct JsonMember {
     T Owner::*field;
 };
 
-template <typename Owner, typename T> constexpr JsonMember<Owner, T> Member(const char* name, T Owner::*field) {
+template <typename Owner, typename T>
+constexpr JsonMember<Owner, T> Member(const char* name, T Owner::*field) {
     return {name, field};
 }
 
 template <typename T>
-concept JsonRecord = requires { T::JsonMembers(); };
+concept JsonRecord = requires {
+    T::JsonMembers();
+};
 
 } // namespace Vextan::Utils

@@ -19,8 +19,9 @@ public:
 
     template <JsonRecord T> static Json Write(const T& record) {
         Json object = Json::object();
-        std::apply([&](const auto&... member) { ((object[member.name] = WriteValue(record.*(member.field))), ...); },
-                   T::JsonMembers());
+        std::apply(
+            [&](const auto&... member) { ((object[member.name] = WriteValue(record.*(member.field))), ...); },
+            T::JsonMembers());
         return object;
     }
 
@@ -31,13 +32,15 @@ public:
             return Json(static_cast<long long>(value));
         } else if constexpr (JsonValueKind::IsVector<M>::value) {
             Json list = Json::array();
-            for (const auto& item : value) list.push_back(WriteValue(item));
+            for (const auto& item : value)
+                list.push_back(WriteValue(item));
             return list;
         } else if constexpr (JsonValueKind::IsOptional<M>::value) {
             return value ? WriteValue(*value) : Json(nullptr);
         } else if constexpr (JsonValueKind::IsTextMap<M>::value) {
             Json object = Json::object();
-            for (const auto& [key, item] : value) object[key] = WriteValue(item);
+            for (const auto& [key, item] : value)
+                object[key] = WriteValue(item);
             return object;
         } else {
             static_assert(JsonRecord<M>, "no JSON writing for this member type");

@@ -34,8 +34,10 @@ public:
     }
     // Adds or replaces; a replaced entry keeps its place.
     void set(const K& key, V value) {
-        if (V* existing = find(key)) *existing = std::move(value);
-        else insert(key, std::move(value));
+        if (V* existing = find(key))
+            *existing = std::move(value);
+        else
+            insert(key, std::move(value));
     }
     V& operator[](const K& key) {
         if (!contains(key)) insert(key, V{});
@@ -46,7 +48,8 @@ public:
         if (it == m_Index.end()) return false;
         m_Entries.erase(m_Entries.begin() + static_cast<std::ptrdiff_t>(it->second));
         m_Index.clear();
-        for (std::size_t i = 0; i < m_Entries.size(); ++i) m_Index.emplace(m_Entries[i].first, i);
+        for (std::size_t i = 0; i < m_Entries.size(); ++i)
+            m_Index.emplace(m_Entries[i].first, i);
         return true;
     }
     void clear() {

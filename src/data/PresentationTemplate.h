@@ -14,5 +14,6 @@ enum class PresentationTemplate : std::int32_t { template0 = 0, template1 = 1 };
 
 template <> struct Vextan::Utils::EnumNames<Zentrel::Framework::Data::PresentationTemplate> {
     using E = Zentrel::Framework::Data::PresentationTemplate;
-    static constexpr std::array<std::pair<const char*, E>, 2> values{{{"template0", E::template0}, {"template1", E::template1}}};
+    static constexpr std::array<std::pair<const char*, E>, 2> values{
+        {{"template0", E::template0}, {"template1", E::template1}}};
 };

@@ -19,7 +19,7 @@ struct Product {
     std::string description;
     std::string creatorName;
     std::string creatorDescription;
-    std::string cretorContactInfo;      // the backend's spelling
+    std::string cretorContactInfo; // the backend's spelling
     std::string creatorImage;
     std::string creatorVideo;
     // None when the body has no "productAssets": consumers read that as no assets.

@@ -17,7 +17,7 @@ struct ProductAsset {
     std::string title;
     std::string description;
     AssetType type = AssetType::image;
-    std::int32_t duration = 0;      // seconds on screen
+    std::int32_t duration = 0; // seconds on screen
     PresentationTemplate presentationTemplate = PresentationTemplate::template0;
     std::string audioPath;
     bool hasAudio = false;

@@ -13,19 +13,20 @@ namespace Zentrel::Framework::Data {
 struct ProductInfo {
     std::int32_t productId = 0;
     std::string name;
-    std::int32_t discount = 0;      // percent
-    std::string image;              // the marker picture
+    std::int32_t discount = 0; // percent
+    std::string image;         // the marker picture
     std::string cover;
     std::string info;
     std::vector<std::int32_t> storeIds;
-    std::int32_t MarkerWidth = 0;   // centimetres
+    std::int32_t MarkerWidth = 0; // centimetres
 
     static constexpr auto JsonMembers() {
         using Vextan::Utils::Member;
-        return std::tuple{Member("productId", &ProductInfo::productId), Member("name", &ProductInfo::name),
-                          Member("discount", &ProductInfo::discount),   Member("image", &ProductInfo::image),
-                          Member("cover", &ProductInfo::cover),         Member("info", &ProductInfo::info),
-                          Member("storeIds", &ProductInfo::storeIds),   Member("MarkerWidth", &ProductInfo::MarkerWidth)};
+        return std::tuple{
+            Member("productId", &ProductInfo::productId), Member("name", &ProductInfo::name),
+            Member("discount", &ProductInfo::discount),   Member("image", &ProductInfo::image),
+            Member("cover", &ProductInfo::cover),         Member("info", &ProductInfo::info),
+            Member("storeIds", &ProductInfo::storeIds),   Member("MarkerWidth", &ProductInfo::MarkerWidth)};
     }
 };
 

@@ -30,12 +30,13 @@ void Fetch(const std::string& url, std::function<void(Engine::TexturePtr)> onLoa
     SavedData::imageFetcher(url, std::move(onLoaded), std::move(onFailed));
 }
 
-void RequestMarker(const std::shared_ptr<Population>& population, const std::string& key, const std::string& url,
-                   int attempt) {
+void RequestMarker(const std::shared_ptr<Population>& population, const std::string& key,
+                   const std::string& url, int attempt) {
     Fetch(
         url,
         [population, key](Engine::TexturePtr picture) {
-            if (Engine::TexturePtr* slot = SavedData::ProductImages.find(key); slot && picture) *slot = picture;
+            if (Engine::TexturePtr* slot = SavedData::ProductImages.find(key); slot && picture)
+                *slot = picture;
             Settle(population, key);
         },
         [population, key, url, attempt](const std::string& description) {
@@ -44,7 +45,8 @@ void RequestMarker(const std::shared_ptr<Population>& population, const std::str
                 RequestMarker(population, key, url, attempt + 1);
                 return;
             }
-            Engine::Log::Warning("The marker picture of product {0} could not be fetched; going on without it.", key);
+            Engine::Log::Warning(
+                "The marker picture of product {0} could not be fetched; going on without it.", key);
             Settle(population, key);
         });
 }
@@ -91,7 +93,8 @@ void SavedData::PopulateProductImages(std::function<void()> onCompletion) {
         if (population->onCompletion) population->onCompletion();
         return;
     }
-    for (const auto& [key, url] : missing) RequestMarker(population, key, url, 0);
+    for (const auto& [key, url] : missing)
+        RequestMarker(population, key, url, 0);
 }
 
 void SavedData::Reset() {

@@ -38,8 +38,9 @@ public:
 
     // How pictures are fetched: the backend client installs itself here when it starts.
     // Exactly one of the two callbacks answers each call.
-    using ImageFetcher = std::function<void(const std::string& url, std::function<void(Engine::TexturePtr)> onLoaded,
-                                            std::function<void(const std::string& description)> onFailed)>;
+    using ImageFetcher =
+        std::function<void(const std::string& url, std::function<void(Engine::TexturePtr)> onLoaded,
+                           std::function<void(const std::string& description)> onFailed)>;
     static inline ImageFetcher imageFetcher;
 
     // Tries per marker picture within one population before it goes on without the picture.

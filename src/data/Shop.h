@@ -16,7 +16,7 @@ struct Shop {
     std::string address;
     std::string workingHours;
     std::string url;
-    std::string longtitude;     // the backend's spelling
+    std::string longtitude; // the backend's spelling
     std::string latitude;
     std::string beaconId;
     std::string googleMapUrl;
@@ -25,12 +25,18 @@ struct Shop {
 
     static constexpr auto JsonMembers() {
         using Vextan::Utils::Member;
-        return std::tuple{Member("shopId", &Shop::shopId),           Member("name", &Shop::name),
-                          Member("description", &Shop::description), Member("address", &Shop::address),
-                          Member("workingHours", &Shop::workingHours), Member("url", &Shop::url),
-                          Member("longtitude", &Shop::longtitude),   Member("latitude", &Shop::latitude),
-                          Member("beaconId", &Shop::beaconId),       Member("googleMapUrl", &Shop::googleMapUrl),
-                          Member("phone", &Shop::phone),             Member("category", &Shop::category)};
+        return std::tuple{Member("shopId", &Shop::shopId),
+                          Member("name", &Shop::name),
+                          Member("description", &Shop::description),
+                          Member("address", &Shop::address),
+                          Member("workingHours", &Shop::workingHours),
+                          Member("url", &Shop::url),
+                          Member("longtitude", &Shop::longtitude),
+                          Member("latitude", &Shop::latitude),
+                          Member("beaconId", &Shop::beaconId),
+                          Member("googleMapUrl", &Shop::googleMapUrl),
+                          Member("phone", &Shop::phone),
+                          Member("category", &Shop::category)};
     }
 };
 

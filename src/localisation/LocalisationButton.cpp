@@ -18,7 +18,8 @@ void LocalisationButton::OnDestroy() {
 
 void LocalisationButton::ChangeLocalisation() {
     const auto* settings = Framework::AppEngine::Settings();
-    if (settings) LocalisationManager::LoadDicionary(settings->LocalisationDictionaryResourcesPath, m_LocalisationCode);
+    if (settings)
+        LocalisationManager::LoadDicionary(settings->LocalisationDictionaryResourcesPath, m_LocalisationCode);
     Engine::PreferenceStore::SetString("locale", m_LocalisationCode);
     if (auto* panel = dynamic_cast<LanguageSelectionPanel*>(m_SettingsPanel.Get()))
         panel->SetSelectedLanguage(m_LocalisationCode);

@@ -52,7 +52,8 @@ std::string LocalisationManager::T(const std::string& key) {
 }
 
 void LocalisationManager::StartupLoad(const Framework::AppSettings& settings) {
-    std::string culture = Engine::PreferenceStore::HasKey("locale") ? Engine::PreferenceStore::GetString("locale") : "";
+    std::string culture =
+        Engine::PreferenceStore::HasKey("locale") ? Engine::PreferenceStore::GetString("locale") : "";
     if (culture.empty()) {
         culture = settings.DefaultLocalisationLanguageCulture;
         Engine::PreferenceStore::SetString("locale", culture);

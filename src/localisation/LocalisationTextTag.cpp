@@ -4,8 +4,12 @@
 
 namespace Vextan::Localisation {
 
-std::string LocalisationTextTag::Id() const { return LocalisationManager::ToUpper(name); }
+std::string LocalisationTextTag::Id() const {
+    return LocalisationManager::ToUpper(name);
+}
 
-std::string LocalisationTextTag::T() const { return LocalisationManager::T(Id()); }
+std::string LocalisationTextTag::T() const {
+    return LocalisationManager::T(Id());
+}
 
 } // namespace Vextan::Localisation

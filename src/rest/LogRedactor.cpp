@@ -26,7 +26,8 @@ void ReplaceAll(std::string& text, const std::string& secret) {
     // Very short values would blank ordinary words and say nothing about the secret anyway.
     if (secret.size() < 3) return;
     ReplaceLiteral(text, secret);
-    if (std::string escaped = Engine::UrlEncoding::Escape(secret); escaped != secret) ReplaceLiteral(text, escaped);
+    if (std::string escaped = Engine::UrlEncoding::Escape(secret); escaped != secret)
+        ReplaceLiteral(text, escaped);
 }
 
 bool Scrub(nlohmann::ordered_json& value) {
@@ -41,7 +42,8 @@ bool Scrub(nlohmann::ordered_json& value) {
             }
         }
     } else if (value.is_array()) {
-        for (auto& item : value) changed = Scrub(item) || changed;
+        for (auto& item : value)
+            changed = Scrub(item) || changed;
     }
     return changed;
 }
@@ -50,12 +52,15 @@ bool Scrub(nlohmann::ordered_json& value) {
 
 bool LogRedactor::IsSensitiveName(std::string_view name) {
     std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return lower.find("token") != std::string::npos || lower.find("password") != std::string::npos ||
            lower.find("secret") != std::string::npos || lower == "authorization";
 }
 
-void LogRedactor::SetSecretsSource(std::function<std::vector<std::string>()> source) { Source() = std::move(source); }
+void LogRedactor::SetSecretsSource(std::function<std::vector<std::string>()> source) {
+    Source() = std::move(source);
+}
 
 std::string LogRedactor::Redact(std::string_view text, const std::vector<std::string>& extraSecrets) {
     std::string out(text);
@@ -63,9 +68,11 @@ std::string LogRedactor::Redact(std::string_view text, const std::vector<std::st
         auto parsed = nlohmann::ordered_json::parse(out, nullptr, false);
         if (!parsed.is_discarded() && Scrub(parsed)) out = parsed.dump();
     }
-    for (const auto& secret : extraSecrets) ReplaceAll(out, secret);
+    for (const auto& secret : extraSecrets)
+        ReplaceAll(out, secret);
     if (Source()) {
-        for (const auto& secret : Source()()) ReplaceAll(out, secret);
+        for (const auto& secret : Source()())
+            ReplaceAll(out, secret);
     }
     return out;
 }

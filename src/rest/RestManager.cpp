@@ -21,14 +21,14 @@ namespace {
 
 using Error = RestUtil::RestCallError;
 using ErrorCallback = RestManager::ErrorCallback;
+using Vextan::Utils::CaseInsensitiveJsonReader;
+using Vextan::Utils::JsonManager;
 using Zentrel::Framework::Data::Account;
 using Zentrel::Framework::Data::ApiErrorResponse;
 using Zentrel::Framework::Data::Product;
 using Zentrel::Framework::Data::ProductDiscount;
 using Zentrel::Framework::Data::ProductInfo;
 using Zentrel::Framework::Data::Shop;
-using Vextan::Utils::CaseInsensitiveJsonReader;
-using Vextan::Utils::JsonManager;
 
 Error MessageOnly(const std::string& message) {
     Error error;
@@ -54,7 +54,8 @@ void Deliver(const ErrorCallback& onError, const Error& error) {
 // Refresh then report: a 401 renews the tokens, and the caller still gets this call's error.
 ErrorCallback Report(ErrorCallback onError) {
     return [onError](const Error& error) {
-        RestManager::interceptError(error, [onError, error] { Deliver(onError, error); }, onError);
+        RestManager::interceptError(
+            error, [onError, error] { Deliver(onError, error); }, onError);
     };
 }
 
@@ -65,8 +66,10 @@ ErrorCallback Direct(ErrorCallback onError) {
 // Retry: a 401 renews the tokens and repeats the operation, at most `repeatsLeft` more times.
 ErrorCallback Retry(ErrorCallback onError, int repeatsLeft, std::function<void()> repeat) {
     return [onError, repeatsLeft, repeat](const Error& error) {
-        if (repeatsLeft > 0) RestManager::interceptError(error, repeat, onError);
-        else Deliver(onError, error);
+        if (repeatsLeft > 0)
+            RestManager::interceptError(error, repeat, onError);
+        else
+            Deliver(onError, error);
     };
 }
 
@@ -74,7 +77,9 @@ ErrorCallback Retry(ErrorCallback onError, int repeatsLeft, std::function<void()
 constexpr int NoRepeats = 0;
 
 RestUtil::CompletionCallback Done(RestManager::Callback onCompletion) {
-    return [onCompletion](const Engine::ResponseHandlerPtr&) { if (onCompletion) onCompletion(); };
+    return [onCompletion](const Engine::ResponseHandlerPtr&) {
+        if (onCompletion) onCompletion();
+    };
 }
 
 // A JSON answer read by `decode`; the raw text goes with the error for the log.
@@ -90,15 +95,16 @@ template <typename T> auto FromJson(std::optional<T> (*decode)(std::string_view,
 // A picture or sound that `Media` decoded, or nothing with the reason its decoder gave; `raw`
 // stays empty, as the body is binary and tells a log reader nothing.
 template <typename Media, typename Value> auto FromMedia(Value (Media::*decode)(), const char* nothing) {
-    return [decode, nothing](const Engine::ResponseHandlerPtr& handler, Error& failure) -> std::optional<Value> {
-        auto* media = dynamic_cast<Media*>(handler.get());
-        Value value = media ? (media->*decode)() : nullptr;
-        if (!value) {
-            failure = Undecodable({}, media ? media->error() : nothing);
-            return std::nullopt;
-        }
-        return value;
-    };
+    return
+        [decode, nothing](const Engine::ResponseHandlerPtr& handler, Error& failure) -> std::optional<Value> {
+            auto* media = dynamic_cast<Media*>(handler.get());
+            Value value = media ? (media->*decode)() : nullptr;
+            if (!value) {
+                failure = Undecodable({}, media ? media->error() : nothing);
+                return std::nullopt;
+            }
+            return value;
+        };
 }
 
 // Built when each attempt starts, so it carries the token held at that moment.
@@ -158,8 +164,11 @@ void RestManager::Awake() {
     Zentrel::Framework::Data::SavedData::imageFetcher = [](const std::string& url,
                                                            std::function<void(Engine::TexturePtr)> onLoaded,
                                                            std::function<void(const std::string&)> onFailed) {
-        GetImage(url, [onLoaded](const Engine::TexturePtr& picture) { onLoaded(picture); },
-                 [onFailed](const Error& error) { onFailed(error.Description.empty() ? error.Error : error.Description); });
+        GetImage(
+            url, [onLoaded](const Engine::TexturePtr& picture) { onLoaded(picture); },
+            [onFailed](const Error& error) {
+                onFailed(error.Description.empty() ? error.Error : error.Description);
+            });
     };
 }
 
@@ -173,19 +182,24 @@ void RestManager::OnDestroy() {
 
 // ---- URL forms and authentication -----------------------------------------------------------
 
-std::string RestManager::GetApiUrl(const std::string& path) { return Host() + path; }
+std::string RestManager::GetApiUrl(const std::string& path) {
+    return Host() + path;
+}
 
-std::string RestManager::GetHostUrl(const std::string& format) { return Host() + "/" + format; }
+std::string RestManager::GetHostUrl(const std::string& format) {
+    return Host() + "/" + format;
+}
 
-std::string RestManager::GetApiUrl(const std::string& format, const std::string& arg1, const std::string& arg2,
-                                   const std::string& arg3, const std::string&) {
+std::string RestManager::GetApiUrl(const std::string& format, const std::string& arg1,
+                                   const std::string& arg2, const std::string& arg3, const std::string&) {
     const std::string* args[] = {&arg1, &arg2, &arg3};
     std::string out;
     out.reserve(format.size() + arg1.size() + arg2.size() + arg3.size());
     bool inQuery = false;
     for (std::size_t i = 0; i < format.size(); ++i) {
         const char c = format[i];
-        if (c == '{' && i + 2 < format.size() && format[i + 2] == '}' && format[i + 1] >= '0' && format[i + 1] <= '2') {
+        if (c == '{' && i + 2 < format.size() && format[i + 2] == '}' && format[i + 1] >= '0' &&
+            format[i + 1] <= '2') {
             const std::string& value = *args[format[i + 1] - '0'];
             out += inQuery ? Engine::UrlEncoding::Escape(value) : value;
             i += 2;
@@ -207,7 +221,8 @@ void RestManager::addAuthHeader(WebRequestBuilder& builder) {
     builder.Header("Authorization", "Bearer " + (instance ? instance->accessToken : std::string()));
 }
 
-void RestManager::Queue(WebRequestBuilder builder, RestUtil::CompletionCallback onCompletion, ErrorCallback onError) {
+void RestManager::Queue(WebRequestBuilder builder, RestUtil::CompletionCallback onCompletion,
+                        ErrorCallback onError) {
     if (!instance || !instance->restUtil) {
         // No queue means no later moment to answer in; the caller hears of it now.
         Engine::Log::Error("RestManager instance is missing.");
@@ -219,7 +234,9 @@ void RestManager::Queue(WebRequestBuilder builder, RestUtil::CompletionCallback 
     instance->restUtil->Send(std::move(builder), std::move(onCompletion), std::move(onError));
 }
 
-std::string RestManager::Locale() { return Engine::PreferenceStore::GetString("locale"); }
+std::string RestManager::Locale() {
+    return Engine::PreferenceStore::GetString("locale");
+}
 
 WebRequestBuilder RestManager::FormPost(const std::string& url) {
     WebRequestBuilder builder;
@@ -228,8 +245,8 @@ WebRequestBuilder RestManager::FormPost(const std::string& url) {
 }
 
 template <typename T>
-void RestManager::Fetch(std::function<WebRequestBuilder()> request, Reader<T> read, ResultCallback<T> onCompletion,
-                        ErrorCallback onError, int repeatsLeft) {
+void RestManager::Fetch(std::function<WebRequestBuilder()> request, Reader<T> read,
+                        ResultCallback<T> onCompletion, ErrorCallback onError, int repeatsLeft) {
     Queue(
         request(),
         [read, onCompletion, onError](const Engine::ResponseHandlerPtr& handler) {
@@ -251,8 +268,8 @@ void RestManager::Fetch(std::function<WebRequestBuilder()> request, Reader<T> re
 
 // ---- tokens -----------------------------------------------------------------------------------
 
-void RestManager::GetAccessToken(const std::string& username, const std::string& password, Callback onCompletion,
-                                 ErrorCallback onError) {
+void RestManager::GetAccessToken(const std::string& username, const std::string& password,
+                                 Callback onCompletion, ErrorCallback onError) {
     auto builder = FormPost(GetApiUrl(GET_ACCESS_TOKEN));
     builder.FormData("grant_type", "password").FormData("username", username).FormData("password", password);
     addSecurityHeaders(builder);
@@ -262,7 +279,8 @@ void RestManager::GetAccessToken(const std::string& username, const std::string&
 void RestManager::RefreshAccesToken(Callback onCompletion, ErrorCallback onError) {
     Engine::Log::Info("Refresh access");
     auto builder = FormPost(GetApiUrl(GET_ACCESS_TOKEN));
-    builder.FormData("grant_type", "refresh_token").FormData("refresh_token", instance ? instance->refreshToken : "");
+    builder.FormData("grant_type", "refresh_token")
+        .FormData("refresh_token", instance ? instance->refreshToken : "");
     addSecurityHeaders(builder);
     Queue(std::move(builder), StoreTokens(std::move(onCompletion), onError), onError);
 }
@@ -281,10 +299,14 @@ void RestManager::interceptError(const Error& error, Callback onSuccess, ErrorCa
 
 // ---- account ----------------------------------------------------------------------------------
 
-void RestManager::RegisterAccount(const std::string& username, const std::string& password, const std::string& email,
-                                  const std::string& name, Callback onCompletion, ErrorCallback onError) {
+void RestManager::RegisterAccount(const std::string& username, const std::string& password,
+                                  const std::string& email, const std::string& name, Callback onCompletion,
+                                  ErrorCallback onError) {
     auto builder = FormPost(GetApiUrl(REGISTER));
-    builder.FormData("username", username).FormData("password", password).FormData("email", email).FormData("name", name);
+    builder.FormData("username", username)
+        .FormData("password", password)
+        .FormData("email", email)
+        .FormData("name", name);
     addSecurityHeaders(builder);
     Queue(
         std::move(builder),
@@ -295,15 +317,16 @@ void RestManager::RegisterAccount(const std::string& username, const std::string
         Report(onError));
 }
 
-void RestManager::ConfirmAccount(const std::string& username, const std::string& password, const std::string& token,
-                                 Callback onCompletion, ErrorCallback onError) {
+void RestManager::ConfirmAccount(const std::string& username, const std::string& password,
+                                 const std::string& token, Callback onCompletion, ErrorCallback onError) {
     auto builder = FormPost(GetApiUrl(CONFIRM));
     builder.FormData("username", username).FormData("password", password).FormData("token", token);
     addSecurityHeaders(builder);
     Queue(std::move(builder), Done(std::move(onCompletion)), Report(onError));
 }
 
-void RestManager::GetAccount(ResultCallback<Zentrel::Framework::Data::Account> onCompletion, ErrorCallback onError) {
+void RestManager::GetAccount(ResultCallback<Zentrel::Framework::Data::Account> onCompletion,
+                             ErrorCallback onError) {
     Fetch<Account>([] { return WithBearer(GetApiUrl(GetHostUrl(GET_ACCOUNT), Locale())); },
                    FromJson<Account>(&CaseInsensitiveJsonReader::Decode<Account>), std::move(onCompletion),
                    std::move(onError), MaxRepeatsAfterRefresh);
@@ -316,8 +339,8 @@ void RestManager::DeleteAccount(Callback onCompletion, ErrorCallback onError) {
     Queue(std::move(builder), Done(std::move(onCompletion)), std::move(onError));
 }
 
-void RestManager::ChangePassword(const std::string& password, const std::string& newPassword, Callback onCompletion,
-                                 ErrorCallback onError) {
+void RestManager::ChangePassword(const std::string& password, const std::string& newPassword,
+                                 Callback onCompletion, ErrorCallback onError) {
     auto builder = FormPost(GetApiUrl(CHANGEPASSWORD));
     builder.FormData("password", password).FormData("newpassword", newPassword);
     addSecurityHeaders(builder);
@@ -339,8 +362,8 @@ void RestManager::ResetPassword(const std::string& username, Callback onCompleti
     Queue(std::move(builder), Done(std::move(onCompletion)), Direct(onError));
 }
 
-void RestManager::NewPassword(const std::string& username, const std::string& password, const std::string& token,
-                              Callback onCompletion, ErrorCallback onError) {
+void RestManager::NewPassword(const std::string& username, const std::string& password,
+                              const std::string& token, Callback onCompletion, ErrorCallback onError) {
     auto builder = FormPost(GetApiUrl(NEWPASSWORD));
     builder.FormData("username", username).FormData("newpassword", password).FormData("token", token);
     addSecurityHeaders(builder);
@@ -349,8 +372,8 @@ void RestManager::NewPassword(const std::string& username, const std::string& pa
 
 // ---- catalogue and media ----------------------------------------------------------------------
 
-void RestManager::GetProductInfos(ResultCallback<std::vector<Zentrel::Framework::Data::ProductInfo>> onCompletion,
-                                  ErrorCallback onError) {
+void RestManager::GetProductInfos(
+    ResultCallback<std::vector<Zentrel::Framework::Data::ProductInfo>> onCompletion, ErrorCallback onError) {
     Fetch<std::vector<ProductInfo>>(
         [] { return WithBearer(GetApiUrl(GetHostUrl(GET_PRODUCTINFOS), Locale())); },
         FromJson<std::vector<ProductInfo>>(&CaseInsensitiveJsonReader::DecodeList<ProductInfo>),
@@ -364,7 +387,8 @@ void RestManager::GetShops(ResultCallback<std::vector<Zentrel::Framework::Data::
                              std::move(onCompletion), std::move(onError), MaxRepeatsAfterRefresh);
 }
 
-void RestManager::GetProduct(std::int32_t productID, ResultCallback<Zentrel::Framework::Data::Product> onCompletion,
+void RestManager::GetProduct(std::int32_t productID,
+                             ResultCallback<Zentrel::Framework::Data::Product> onCompletion,
                              ErrorCallback onError) {
     const std::string url = GetApiUrl(GetHostUrl(GET_PRODUCT), std::to_string(productID), Locale());
     Engine::Log::Info(url);
@@ -374,16 +398,18 @@ void RestManager::GetProduct(std::int32_t productID, ResultCallback<Zentrel::Fra
             builder.Verb(Verbs::GET);
             return builder;
         },
-        FromJson<Product>(&JsonManager::DeserializedJson<Product>), std::move(onCompletion), std::move(onError),
-        NoRepeats);
+        FromJson<Product>(&JsonManager::DeserializedJson<Product>), std::move(onCompletion),
+        std::move(onError), NoRepeats);
 }
 
 void RestManager::GetImage(const std::string& imageUrl, ResultCallback<Engine::TexturePtr> onCompletion,
                            ErrorCallback onError) {
     Fetch<Engine::TexturePtr>(
         [imageUrl] {
-            return WebRequestBuilder().Url(imageUrl).Verb(Verbs::GET).Handler(
-                std::make_shared<Engine::TextureResponseHandler>());
+            return WebRequestBuilder()
+                .Url(imageUrl)
+                .Verb(Verbs::GET)
+                .Handler(std::make_shared<Engine::TextureResponseHandler>());
         },
         [picture = FromMedia(&Engine::TextureResponseHandler::texture, "no picture")](
             const Engine::ResponseHandlerPtr& handler, Error& failure) -> std::optional<Engine::TexturePtr> {
@@ -412,10 +438,12 @@ void RestManager::GetVideo(std::int32_t id, const std::string& url, ResultCallba
         url,
         [id, url, onCompletion, onError](const Engine::ResponseHandlerPtr& handler) {
             // Checked before writing, so an empty answer never replaces a good stored video.
-            if (!handler || handler->data().empty()) return Deliver(onError, MessageOnly("error_unsupported_video_type"));
+            if (!handler || handler->data().empty())
+                return Deliver(onError, MessageOnly("error_unsupported_video_type"));
             std::optional<std::string> path;
             try {
-                path = VideoWriter::GetVideoPathFromBytes(handler->data(), "Video" + std::to_string(id) + ".mp4");
+                path = VideoWriter::GetVideoPathFromBytes(handler->data(),
+                                                          "Video" + std::to_string(id) + ".mp4");
             } catch (const std::exception& e) {
                 Engine::Log::Info(e.what());
             }
@@ -429,11 +457,13 @@ void RestManager::GetAudio(const std::string& audioUrl, ResultCallback<Engine::A
                            ErrorCallback onError) {
     Fetch<Engine::AudioClipPtr>(
         [audioUrl] {
-            return WebRequestBuilder().Url(audioUrl).Verb(Verbs::GET).Handler(
-                std::make_shared<Engine::AudioResponseHandler>(Engine::AudioType::MPEG, audioUrl));
+            return WebRequestBuilder()
+                .Url(audioUrl)
+                .Verb(Verbs::GET)
+                .Handler(std::make_shared<Engine::AudioResponseHandler>(Engine::AudioType::MPEG, audioUrl));
         },
-        FromMedia(&Engine::AudioResponseHandler::audioClip, "no sound"),
-        std::move(onCompletion), std::move(onError), NoRepeats);
+        FromMedia(&Engine::AudioResponseHandler::audioClip, "no sound"), std::move(onCompletion),
+        std::move(onError), NoRepeats);
 }
 
 // ---- engagement -------------------------------------------------------------------------------
@@ -442,10 +472,12 @@ Engine::Task RestManager::PostStory(std::int32_t productID, std::string text, st
                                     std::string filename, Callback onCompletion, ErrorCallback onError) {
     std::vector<Engine::MultipartSection> parts;
     // Named "file": common multipart parsers drop the file name of a part without a field name.
-    parts.push_back(Engine::MultipartSection{"file", filename.empty() ? "file.dat" : filename, ContentTypes::BINARY, std::move(bytes)});
+    parts.push_back(Engine::MultipartSection{"file", filename.empty() ? "file.dat" : filename,
+                                             ContentTypes::BINARY, std::move(bytes)});
     const std::string url = GetApiUrl(GetHostUrl(POST_STORY), std::to_string(productID), text);
     auto request = Engine::HttpRequest::PostMultipart(url, std::move(parts));
-    request->SetRequestHeader("Authorization", "Bearer " + (instance ? instance->accessToken : std::string()));
+    request->SetRequestHeader("Authorization",
+                              "Bearer " + (instance ? instance->accessToken : std::string()));
     // Ends the transfer when the task is dropped before the answer (its component destroyed).
     struct AbortUnlessDone {
         Engine::HttpRequestPtr request;
@@ -466,8 +498,8 @@ Engine::Task RestManager::PostStory(std::int32_t productID, std::string text, st
     Engine::Log::Info("Form upload complete!");
 }
 
-void RestManager::PostGame(std::int32_t productID, std::int32_t score, std::int32_t time, Callback onCompletion,
-                           ErrorCallback onError) {
+void RestManager::PostGame(std::int32_t productID, std::int32_t score, std::int32_t time,
+                           Callback onCompletion, ErrorCallback onError) {
     auto builder = FormPost(GetApiUrl(POST_GAME));
     builder.FormData("ProductId", std::to_string(productID))
         .FormData("PlayTime", std::to_string(time))

@@ -47,7 +47,8 @@ public:
     static constexpr const char* GET_PRODUCTINFOS = "/api/v2/products/{0}";
     static constexpr const char* GET_SHOPS = "/api/v2/shops/{0}";
     static constexpr const char* GET_PRODUCT = "/api/v2/product/{0}/{1}";
-    static constexpr const char* POST_STORY = "api/v2/gamification/product/story/create?productId={0}&caption={1}";
+    static constexpr const char* POST_STORY =
+        "api/v2/gamification/product/story/create?productId={0}&caption={1}";
     static constexpr const char* POST_GAME = "/api/v2/gamification/product/gameachievement/create";
     static constexpr const char* LOG_ACTION = "/api/v2/analytics/log/create";
     static constexpr const char* GET_DISCOUNT = "/api/v2/discount/create";
@@ -64,36 +65,42 @@ public:
     static std::string GetHostUrl(const std::string& format);
     // Fills {0}, {1}, {2}; values after the '?' are percent-encoded as query values, path
     // values are placed as they are. `arg4` is accepted and never used.
-    static std::string GetApiUrl(const std::string& format, const std::string& arg1, const std::string& arg2 = {},
-                                 const std::string& arg3 = {}, const std::string& arg4 = {});
+    static std::string GetApiUrl(const std::string& format, const std::string& arg1,
+                                 const std::string& arg2 = {}, const std::string& arg3 = {},
+                                 const std::string& arg4 = {});
 
     static void addSecurityHeaders(WebRequestBuilder& builder);
     static void addAuthHeader(WebRequestBuilder& builder);
 
-    static void GetAccessToken(const std::string& username, const std::string& password, Callback onCompletion,
-                               ErrorCallback onError);
-    static void RefreshAccesToken(Callback onCompletion, ErrorCallback onError);
-    static void interceptError(const RestUtil::RestCallError& error, Callback onSuccess, ErrorCallback defaultOnError);
-
-    static void RegisterAccount(const std::string& username, const std::string& password, const std::string& email,
-                                const std::string& name, Callback onCompletion, ErrorCallback onError);
-    static void ConfirmAccount(const std::string& username, const std::string& password, const std::string& token,
+    static void GetAccessToken(const std::string& username, const std::string& password,
                                Callback onCompletion, ErrorCallback onError);
-    static void GetAccount(ResultCallback<Zentrel::Framework::Data::Account> onCompletion, ErrorCallback onError);
+    static void RefreshAccesToken(Callback onCompletion, ErrorCallback onError);
+    static void interceptError(const RestUtil::RestCallError& error, Callback onSuccess,
+                               ErrorCallback defaultOnError);
+
+    static void RegisterAccount(const std::string& username, const std::string& password,
+                                const std::string& email, const std::string& name, Callback onCompletion,
+                                ErrorCallback onError);
+    static void ConfirmAccount(const std::string& username, const std::string& password,
+                               const std::string& token, Callback onCompletion, ErrorCallback onError);
+    static void GetAccount(ResultCallback<Zentrel::Framework::Data::Account> onCompletion,
+                           ErrorCallback onError);
     static void DeleteAccount(Callback onCompletion, ErrorCallback onError);
     // Carries the bearer header as well, so the backend knows whose password changes.
-    static void ChangePassword(const std::string& password, const std::string& newPassword, Callback onCompletion,
-                               ErrorCallback onError);
+    static void ChangePassword(const std::string& password, const std::string& newPassword,
+                               Callback onCompletion, ErrorCallback onError);
     static void RemindUsername(const std::string& email, Callback onCompletion, ErrorCallback onError);
     static void ResetPassword(const std::string& username, Callback onCompletion, ErrorCallback onError);
-    static void NewPassword(const std::string& username, const std::string& password, const std::string& token,
-                            Callback onCompletion, ErrorCallback onError);
+    static void NewPassword(const std::string& username, const std::string& password,
+                            const std::string& token, Callback onCompletion, ErrorCallback onError);
 
-    static void GetProductInfos(ResultCallback<std::vector<Zentrel::Framework::Data::ProductInfo>> onCompletion,
-                                ErrorCallback onError);
+    static void
+    GetProductInfos(ResultCallback<std::vector<Zentrel::Framework::Data::ProductInfo>> onCompletion,
+                    ErrorCallback onError);
     static void GetShops(ResultCallback<std::vector<Zentrel::Framework::Data::Shop>> onCompletion,
                          ErrorCallback onError);
-    static void GetProduct(std::int32_t productID, ResultCallback<Zentrel::Framework::Data::Product> onCompletion,
+    static void GetProduct(std::int32_t productID,
+                           ResultCallback<Zentrel::Framework::Data::Product> onCompletion,
                            ErrorCallback onError);
     // A new RGBA8 picture with a full mip chain.
     static void GetImage(const std::string& imageUrl, ResultCallback<Engine::TexturePtr> onCompletion,
@@ -125,21 +132,23 @@ protected:
     void OnDestroy() override;
 
 private:
-    static void Queue(WebRequestBuilder builder, RestUtil::CompletionCallback onCompletion, ErrorCallback onError);
+    static void Queue(WebRequestBuilder builder, RestUtil::CompletionCallback onCompletion,
+                      ErrorCallback onError);
     static std::string Locale();
     static WebRequestBuilder FormPost(const std::string& url);
 
     // How an operation reads a 200: its value, or nothing with `failure` saying why.
     template <typename T>
-    using Reader = std::function<std::optional<T>(const Engine::ResponseHandlerPtr&, RestUtil::RestCallError& failure)>;
+    using Reader =
+        std::function<std::optional<T>(const Engine::ResponseHandlerPtr&, RestUtil::RestCallError& failure)>;
 
     // One attempt of an operation that answers with a value. The request is built afresh for
     // each attempt, so a repeat after a refresh carries the renewed token; a 401 renews the
     // tokens and repeats while `repeatsLeft` lasts, and with 0 the error goes to the caller as
     // it came.
     template <typename T>
-    static void Fetch(std::function<WebRequestBuilder()> request, Reader<T> read, ResultCallback<T> onCompletion,
-                      ErrorCallback onError, int repeatsLeft);
+    static void Fetch(std::function<WebRequestBuilder()> request, Reader<T> read,
+                      ResultCallback<T> onCompletion, ErrorCallback onError, int repeatsLeft);
 };
 
 } // namespace Vextan::Rest

@@ -48,9 +48,10 @@ std::unique_ptr<RestUtil> RestUtil::Initialize(Engine::Component* hostComponent)
     return queue;
 }
 
-std::int32_t RestUtil::Send(WebRequestBuilder builder, CompletionCallback onCompletion, ErrorCallback onError) {
-    callQueue.push_back(
-        Call{std::make_shared<WebRequestBuilder>(std::move(builder)), std::move(onCompletion), std::move(onError), nullptr});
+std::int32_t RestUtil::Send(WebRequestBuilder builder, CompletionCallback onCompletion,
+                            ErrorCallback onError) {
+    callQueue.push_back(Call{std::make_shared<WebRequestBuilder>(std::move(builder)), std::move(onCompletion),
+                             std::move(onError), nullptr});
     return callCounter++;
 }
 
@@ -95,9 +96,11 @@ RestUtil::RestCallError RestUtil::MakeError(const Engine::HttpRequest& request) 
     error.Code = request.responseCode();
     error.Headers = request.responseHeaders();
     // An empty body, one that is not JSON, or JSON of another shape carries no OAuth error.
-    auto oauth = Vextan::Utils::JsonManager::DeserializedJson<Zentrel::Framework::Data::OauthErrorResponse>(body);
+    auto oauth =
+        Vextan::Utils::JsonManager::DeserializedJson<Zentrel::Framework::Data::OauthErrorResponse>(body);
     if (!oauth || oauth->Error.empty()) {
-        auto api = Vextan::Utils::JsonManager::DeserializedJson<Zentrel::Framework::Data::ApiErrorResponse>(body);
+        auto api =
+            Vextan::Utils::JsonManager::DeserializedJson<Zentrel::Framework::Data::ApiErrorResponse>(body);
         error.Response = api.value_or(Zentrel::Framework::Data::ApiErrorResponse{});
         error.Error = request.error();
     } else {
@@ -118,7 +121,8 @@ void RestUtil::Finish(Call& call) {
         } catch (...) {
             // The completion was this call's one outcome; its own failure must not stop the queue.
             Engine::Log::Error("The completion of the call to {0} failed: {1}",
-                               LogRedactor::Redact(request.url(), secrets), Describe(std::current_exception()));
+                               LogRedactor::Redact(request.url(), secrets),
+                               Describe(std::current_exception()));
         }
         return;
     }
@@ -129,8 +133,8 @@ void RestUtil::Finish(Call& call) {
     try {
         error = MakeError(request);
     } catch (...) {
-        error = RestCallError{body, request.responseCode(), request.error(), {}, request.responseHeaders(),
-                              Zentrel::Framework::Data::ApiErrorResponse{}};
+        error = RestCallError{body, request.responseCode(),    request.error(),
+                              {},   request.responseHeaders(), Zentrel::Framework::Data::ApiErrorResponse{}};
     }
     if (!call.OnError) return;
     try {
@@ -155,15 +159,18 @@ Engine::Task RestUtil::Run() {
             Engine::Log::Error(why);
             if (call.OnError) {
                 try {
-                    call.OnError(RestCallError{{}, 0, why, {}, {}, Zentrel::Framework::Data::ApiErrorResponse{}});
+                    call.OnError(
+                        RestCallError{{}, 0, why, {}, {}, Zentrel::Framework::Data::ApiErrorResponse{}});
                 } catch (...) {
-                    Engine::Log::Error("The error handling of a call failed: {0}", Describe(std::current_exception()));
+                    Engine::Log::Error("The error handling of a call failed: {0}",
+                                       Describe(std::current_exception()));
                 }
             }
             currentCall.reset();
             continue;
         }
-        Engine::Log::Info("Making call to: {0}", LogRedactor::Redact(call.Request->url(), CallSecrets(*call.Builder)));
+        Engine::Log::Info("Making call to: {0}",
+                          LogRedactor::Redact(call.Request->url(), CallSecrets(*call.Builder)));
         call.Request->Send();
         auto request = call.Request;
         co_await Engine::Until([&request] { return request->isDone(); });

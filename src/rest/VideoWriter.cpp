@@ -9,7 +9,7 @@
 namespace Vextan::Rest {
 
 std::optional<std::string> VideoWriter::GetVideoPathFromBytes(const std::vector<std::uint8_t>& data,
-                                                             const std::string& filename) {
+                                                              const std::string& filename) {
     if (filename.empty() || filename.find('/') != std::string::npos || filename == "." || filename == "..") {
         Engine::Log::Info("'{0}' is not a file name for a video", filename);
         return std::nullopt;
@@ -18,8 +18,8 @@ std::optional<std::string> VideoWriter::GetVideoPathFromBytes(const std::vector<
     if (folder.empty()) return std::nullopt;
     const std::string path = folder + "/" + filename;
     std::string error;
-    if (!Engine::AtomicFile::Write(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
-                                   &error)) {
+    if (!Engine::AtomicFile::Write(
+            path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), &error)) {
         Engine::Log::Info(error);
         return std::nullopt;
     }

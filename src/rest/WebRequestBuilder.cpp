@@ -22,11 +22,14 @@ WebRequestBuilder& WebRequestBuilder::Header(const std::string& name, const std:
 }
 
 WebRequestBuilder& WebRequestBuilder::Headers(const std::map<std::string, std::string>& headers) {
-    for (const auto& [name, value] : headers) Header(name, value);
+    for (const auto& [name, value] : headers)
+        Header(name, value);
     return *this;
 }
 
-WebRequestBuilder& WebRequestBuilder::ContentType(const std::string& type) { return Header("Content-Type", type); }
+WebRequestBuilder& WebRequestBuilder::ContentType(const std::string& type) {
+    return Header("Content-Type", type);
+}
 
 WebRequestBuilder& WebRequestBuilder::FormData(const std::string& name, const std::string& value) {
     for (auto& [n, v] : formData) {
@@ -46,7 +49,8 @@ WebRequestBuilder& WebRequestBuilder::Data(std::vector<std::uint8_t> bytes, cons
 }
 
 WebRequestBuilder& WebRequestBuilder::Data(const std::string& text, const std::string& mimeType) {
-    return Data(std::vector<std::uint8_t>(text.begin(), text.end()), mimeType.empty() ? "text/plain" : mimeType);
+    return Data(std::vector<std::uint8_t>(text.begin(), text.end()),
+                mimeType.empty() ? "text/plain" : mimeType);
 }
 
 WebRequestBuilder& WebRequestBuilder::Handler(Engine::ResponseHandlerPtr responseHandler) {
@@ -66,9 +70,11 @@ Engine::HttpRequestPtr WebRequestBuilder::Build() {
     } else {
         request = std::make_shared<Engine::HttpRequest>(url, verb == "GET" ? "GET" : verb);
     }
-    request->SetResponseHandler(downloadHandler ? downloadHandler : std::make_shared<Engine::BufferResponseHandler>());
+    request->SetResponseHandler(downloadHandler ? downloadHandler
+                                                : std::make_shared<Engine::BufferResponseHandler>());
     if (uploadHandler) request->SetUploadBody(*uploadHandler);
-    for (const auto& [name, value] : requestHeaders) request->SetRequestHeader(name, value);
+    for (const auto& [name, value] : requestHeaders)
+        request->SetRequestHeader(name, value);
     webRequest = request;
     return request;
 }

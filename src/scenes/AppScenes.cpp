@@ -11,7 +11,8 @@ void AppScenes::RegisterAll(Engine::SceneRegistry& registry, const Vextan::Frame
     registry.Register(MainScene::Name, [](Engine::Scene& s) { MainScene::Build(s); });
     // The scanner and the minigame get their content as their subsystems arrive.
     for (const char* name : {ScannerScene, MinigameScene})
-        registry.Register(name, [name](Engine::Scene&) { Engine::GameObject::Create(std::string(name) + " Root"); });
+        registry.Register(
+            name, [name](Engine::Scene&) { Engine::GameObject::Create(std::string(name) + " Root"); });
 }
 
 } // namespace Zentrel::Scenes

@@ -46,7 +46,8 @@ GameObject* Row(GameObject* column, const std::string& name, float height, float
 }
 
 Engine::Text* Heading(GameObject* column, const std::string& name, const std::string& text) {
-    auto* label = UiBuilder::Label(column, name, text, 40, Color::FromRGB(96, 104, 118), TextAnchor::LowerLeft);
+    auto* label =
+        UiBuilder::Label(column, name, text, 40, Color::FromRGB(96, 104, 118), TextAnchor::LowerLeft);
     label->fontStyle = Engine::FontStyle::Bold;
     return label;
 }
@@ -69,7 +70,9 @@ Engine::TexturePtr Checker() {
 
 } // namespace
 
-void GalleryScene::Register(Engine::SceneRegistry& registry) { registry.Register(Name, [](Engine::Scene& s) { Build(s); }); }
+void GalleryScene::Register(Engine::SceneRegistry& registry) {
+    registry.Register(Name, [](Engine::Scene& s) { Build(s); });
+}
 
 void GalleryScene::Build(Engine::Scene&) {
     using namespace Vextan::Localisation;
@@ -90,8 +93,10 @@ void GalleryScene::Build(Engine::Scene&) {
     auto* title = UiBuilder::Label(column, "Title", "GALLERY-TITLE", 72, kInk, TextAnchor::MiddleLeft);
     title->fontStyle = Engine::FontStyle::Bold;
     title->gameObject().AddComponent<UITranslate>();
-    auto* subtitle = UiBuilder::Label(column, "Subtitle", "", 40, Color::FromRGB(80, 88, 100), TextAnchor::UpperLeft);
-    subtitle->gameObject().AddComponent<LocalisationSimpleUI>(std::make_shared<LocalisationTextTag>("gallery-subtitle"));
+    auto* subtitle =
+        UiBuilder::Label(column, "Subtitle", "", 40, Color::FromRGB(80, 88, 100), TextAnchor::UpperLeft);
+    subtitle->gameObject().AddComponent<LocalisationSimpleUI>(
+        std::make_shared<LocalisationTextTag>("gallery-subtitle"));
 
     auto* languages = Row(column, "Languages", 120);
     auto* english = UiBuilder::MakeButton(languages, "English", "English", {300, 120});
@@ -103,13 +108,18 @@ void GalleryScene::Build(Engine::Scene&) {
     auto* appRow = Row(column, "AppWidgets", 120, 18);
     auto* popUp = UiBuilder::MakeButton(appRow, "PopUpButton", "Pop-up", {220, 120});
     popUp->onClick.AddListener([] {
-        std::make_shared<PopUpMessage>(Vextan::Localisation::LocalisationManager::T("MENU-HINT"))->ShowMessage();
+        std::make_shared<PopUpMessage>(Vextan::Localisation::LocalisationManager::T("MENU-HINT"))
+            ->ShowMessage();
     });
     auto* dialogue = UiBuilder::MakeButton(appRow, "DialogueButton", "Input", {220, 120});
     dialogue->onClick.AddListener([] {
-        std::make_shared<PopUpMessage>("Your name?", [](const std::string& name) {
-            std::make_shared<PopUpMessage>("Hello, " + name + "!")->ShowMessage();
-        }, Engine::TextInput::ContentType::Standard)->ShowMessage();
+        std::make_shared<PopUpMessage>(
+            "Your name?",
+            [](const std::string& name) {
+                std::make_shared<PopUpMessage>("Hello, " + name + "!")->ShowMessage();
+            },
+            Engine::TextInput::ContentType::Standard)
+            ->ShowMessage();
     });
     auto* loading = UiBuilder::MakeButton(appRow, "LoadingButton", "Loading", {220, 120});
     Engine::Ref<Engine::Button> loadingRef = loading;
@@ -126,16 +136,18 @@ void GalleryScene::Build(Engine::Scene&) {
     });
 
     Heading(column, "TextHeading", "Text");
-    UiBuilder::Label(column, "RichText",
-                     "Plain, <b>bold</b> and <color=#2163de>coloured</color> text that wraps inside its rectangle. "
-                     "Ελληνικά: <b>Καλημέρα</b>, ΑΒΓΔ αβγδ άέήίόύώ.",
-                     44, kInk, TextAnchor::UpperLeft);
+    UiBuilder::Label(
+        column, "RichText",
+        "Plain, <b>bold</b> and <color=#2163de>coloured</color> text that wraps inside its rectangle. "
+        "Ελληνικά: <b>Καλημέρα</b>, ΑΒΓΔ αβγδ άέήίόύώ.",
+        44, kInk, TextAnchor::UpperLeft);
 
     Heading(column, "ButtonHeading", "Buttons");
     auto* buttons = Row(column, "Buttons", 130);
     auto* counter = UiBuilder::MakeButton(buttons, "CountButton", "Pressed 0", {300, 130});
     auto count = std::make_shared<int>(0);
-    Engine::Ref<Engine::Text> counterLabel = counter->gameObject().FindChild("Text")->GetComponent<Engine::Text>();
+    Engine::Ref<Engine::Text> counterLabel =
+        counter->gameObject().FindChild("Text")->GetComponent<Engine::Text>();
     counter->onClick.AddListener([count, counterLabel] {
         if (counterLabel) counterLabel->SetText("Pressed " + std::to_string(++*count));
     });
@@ -155,7 +167,8 @@ void GalleryScene::Build(Engine::Scene&) {
                                       Engine::TextInput::ContentType::EmailAddress);
     mail->placeholder->gameObject().AddComponent<UITranslate>();
     mail->gameObject().AddComponent<Engine::LayoutElement>(120);
-    auto* echo = UiBuilder::Label(column, "Echo", "", 36, Color::FromRGB(96, 104, 118), TextAnchor::MiddleLeft);
+    auto* echo =
+        UiBuilder::Label(column, "Echo", "", 36, Color::FromRGB(96, 104, 118), TextAnchor::MiddleLeft);
     Engine::Ref<Engine::Text> echoRef = echo;
     user->onValueChanged.AddListener([echoRef](const std::string& v) {
         if (echoRef) echoRef->SetText("Typed: " + v);
@@ -169,12 +182,14 @@ void GalleryScene::Build(Engine::Scene&) {
     filled->type = Engine::Image::Type::Filled;
     filled->fillAmount = 0.6f;
     auto* circle = UiBuilder::Box(images, "Circle", {200, 200});
-    circle->AddComponent<Engine::Image>(UiBuilder::CircleSprite(), Color::FromRGB(40, 170, 110))->preserveAspect = true;
+    circle->AddComponent<Engine::Image>(UiBuilder::CircleSprite(), Color::FromRGB(40, 170, 110))
+        ->preserveAspect = true;
     UiBuilder::Box(images, "Raw", {200, 200})->AddComponent<Engine::RawImage>(Checker());
 
     Heading(column, "FitterHeading", "Aspect ratio fitter (16:9) and grid fitter (3 columns)");
     auto* aspect = UiBuilder::Box(column, "Aspect", {960, 100});
-    aspect->AddComponent<Engine::AspectRatioFitter>(Engine::AspectRatioFitter::AspectMode::WidthControlsHeight, 16.0f / 9.0f);
+    aspect->AddComponent<Engine::AspectRatioFitter>(
+        Engine::AspectRatioFitter::AspectMode::WidthControlsHeight, 16.0f / 9.0f);
     UiBuilder::Fill(aspect, Color::FromRGB(52, 58, 70), 24);
     UiBuilder::Label(aspect, "Caption", "16 : 9", 56, Color::White());
     aspect->AddComponent<Engine::LayoutElement>(960 * 9.0f / 16.0f);
@@ -201,11 +216,16 @@ void GalleryScene::Build(Engine::Scene&) {
     auto* tapArea = UiBuilder::Box(column, "TapArea", {960, 140});
     tapArea->AddComponent<Engine::LayoutElement>(140);
     UiBuilder::Fill(tapArea, Color::White(), 24);
-    auto* tapLabel = UiBuilder::Label(tapArea, "Text", "Tap or double-tap here; right-click for a menu", 38, kInk);
+    auto* tapLabel =
+        UiBuilder::Label(tapArea, "Text", "Tap or double-tap here; right-click for a menu", 38, kInk);
     auto* taps = tapArea->AddComponent<TapEvents>();
     Engine::Ref<Engine::Text> tapRef = tapLabel;
-    taps->OnSingleTap.AddListener([tapRef] { if (tapRef) tapRef->SetText("Single tap"); });
-    taps->OnDoubleTap.AddListener([tapRef] { if (tapRef) tapRef->SetText("Double tap"); });
+    taps->OnSingleTap.AddListener([tapRef] {
+        if (tapRef) tapRef->SetText("Single tap");
+    });
+    taps->OnDoubleTap.AddListener([tapRef] {
+        if (tapRef) tapRef->SetText("Double tap");
+    });
 
     auto* swayBox = UiBuilder::Box(column, "Sway", {960, 100});
     swayBox->AddComponent<Engine::LayoutElement>(100);
@@ -220,9 +240,14 @@ void GalleryScene::Build(Engine::Scene&) {
             if (!Engine::Input::GetMouseButtonDown(1)) return;
             static const std::vector<PopUpButtonInfo> entries = {
                 {"Show a pop-up", [] { std::make_shared<PopUpMessage>("From the menu")->ShowMessage(); }},
-                {"Toggle the log", [] { if (DebugManager::s_Instance) DebugManager::s_Instance->SetVisible(!DebugManager::s_Instance->visible()); }},
+                {"Toggle the log",
+                 [] {
+                     if (DebugManager::s_Instance)
+                         DebugManager::s_Instance->SetVisible(!DebugManager::s_Instance->visible());
+                 }},
                 {"Nothing", {}}};
-            PupUpWindowManager::ShowWindow(&entries, {Engine::Input::mousePosition.x, Engine::Input::mousePosition.y});
+            PupUpWindowManager::ShowWindow(&entries,
+                                           {Engine::Input::mousePosition.x, Engine::Input::mousePosition.y});
         }
     };
     opener->AddComponent<MenuOpener>();

@@ -18,13 +18,15 @@ namespace {
 using W = SceneWidgets;
 
 // The panels still to be filled show their title and a way back.
-template <typename P> P* TitledPanel(GameObject* canvas, GameObject* host, const std::string& name,
-                                     const std::string& titleKey, Engine::Ref<GameObject> P::*rootView) {
+template <typename P>
+P* TitledPanel(GameObject* canvas, GameObject* host, const std::string& name, const std::string& titleKey,
+               Engine::Ref<GameObject> P::*rootView) {
     auto* root = W::Screen(canvas, name);
     W::Title(root, titleKey, -120);
     auto* panel = host->AddComponent<P>();
     panel->*rootView = root;
-    panel->m_CancelButton = W::KeyButton(root, "BackButton", "BACK", {W::Column, 130}, W::Bottom, {0, 120}, W::Secondary, W::Primary);
+    panel->m_CancelButton = W::KeyButton(root, "BackButton", "BACK", {W::Column, 130}, W::Bottom, {0, 120},
+                                         W::Secondary, W::Primary);
     root->SetActive(false);
     return panel;
 }
@@ -53,7 +55,8 @@ void MainScene::Build(Engine::Scene&) {
     auto* game = cell("PlayGameButton", "MINIGAME", 3);
     auto* account = cell("AccountButton", "ACCOUNT", 4);
     auto* settings = cell("SettingsButton", "SETTINGS", 5);
-    auto* exit = W::KeyButton(menuView, "ExitButton", "LOGOUT", {W::Column, 130}, W::Bottom, {0, 120}, W::Secondary, W::Danger);
+    auto* exit = W::KeyButton(menuView, "ExitButton", "LOGOUT", {W::Column, 130}, W::Bottom, {0, 120},
+                              W::Secondary, W::Danger);
     menuView->SetActive(false);
 
     // Login: the two fields and the sign-in button in the upper half, where a thumb reaches.
@@ -61,17 +64,18 @@ void MainScene::Build(Engine::Scene&) {
     W::Title(loginView, "APP-TITLE", -200, 110, W::Primary);
     auto* subtitle = UiBuilder::Box(loginView, "Subtitle", {W::Column, 110}, W::Top, {0, -390});
     W::Translated(UiBuilder::Label(subtitle, "Text", "LOGIN-SUBTITLE", 42, W::Muted));
-    auto* username = UiBuilder::MakeInput(loginView, "UsernameField", "USERNAME", {W::Column, 130}, W::Top, {0, -600});
-    auto* password = UiBuilder::MakeInput(loginView, "PasswordField", "PASSWORD", {W::Column, 130}, W::Top, {0, -770},
-                                          Engine::TextInput::ContentType::Password);
+    auto* username =
+        UiBuilder::MakeInput(loginView, "UsernameField", "USERNAME", {W::Column, 130}, W::Top, {0, -600});
+    auto* password = UiBuilder::MakeInput(loginView, "PasswordField", "PASSWORD", {W::Column, 130}, W::Top,
+                                          {0, -770}, Engine::TextInput::ContentType::Password);
     for (auto* field : {username, password})
         if (auto* placeholder = field->gameObject().FindChild("Placeholder"))
             if (auto* text = placeholder->GetComponent<Engine::Text>()) W::Translated(text);
     auto* loginButton = W::KeyButton(loginView, "LoginButton", "LOGIN", {W::Column, 140}, W::Top, {0, -960});
-    auto* forgot = W::KeyButton(loginView, "ForgotPasswordButton", "FORGOT-PASSWORD", {W::Column, 110}, W::Top, {0, -1140},
-                             W::Background, W::Primary);
-    auto* registerButton = W::KeyButton(loginView, "RegisterButton", "REGISTER", {W::Column, 130}, W::Bottom, {0, 160},
-                                     W::Secondary, W::Primary);
+    auto* forgot = W::KeyButton(loginView, "ForgotPasswordButton", "FORGOT-PASSWORD", {W::Column, 110},
+                                W::Top, {0, -1140}, W::Background, W::Primary);
+    auto* registerButton = W::KeyButton(loginView, "RegisterButton", "REGISTER", {W::Column, 130}, W::Bottom,
+                                        {0, 160}, W::Secondary, W::Primary);
     auto* login = panels->AddComponent<LoginPanel>();
     login->m_LoginPanel = loginView;
     login->m_LoginButton = loginButton;
@@ -83,14 +87,20 @@ void MainScene::Build(Engine::Scene&) {
 
     auto* menu = GameObject::Create("MainMenu")->AddComponent<MainMenu>();
     menu->m_LoginPanel = login;
-    auto* productsPanel = TitledPanel(canvas, panels, "ProductsPanel", "PRODUCTS", &ProductsPanel::m_ProductsPanel);
+    auto* productsPanel =
+        TitledPanel(canvas, panels, "ProductsPanel", "PRODUCTS", &ProductsPanel::m_ProductsPanel);
     auto* shopsPanel = TitledPanel(canvas, panels, "ShopsPanel", "SHOPS", &ShopsPanel::m_ShopsPanel);
-    auto* couponsPanel = TitledPanel(canvas, panels, "CouponsPanel", "COUPONS", &CouponsPanel::m_CouponsPanel);
+    auto* couponsPanel =
+        TitledPanel(canvas, panels, "CouponsPanel", "COUPONS", &CouponsPanel::m_CouponsPanel);
     auto* storyPanel = TitledPanel(canvas, panels, "StoryPanel", "STORY", &StoryPanel::m_StoryPanel);
-    auto* accountPanel = TitledPanel(canvas, panels, "AccountPanel", "ACCOUNT", &AccountPanel::m_AccountPanel);
-    auto* settingsPanel = TitledPanel(canvas, panels, "SettingsPanel", "SETTINGS", &SettingsPanel::m_SettingsPanel);
-    auto* registerPanel = TitledPanel(canvas, panels, "RegisterPanel", "REGISTER", &RegisterPanel::m_RegisterPanel);
-    auto* credentialsPanel = TitledPanel(canvas, panels, "CredentialsPanel", "CREDENTIALS-TITLE", &CredentialsPanel::m_CredentialsPanel);
+    auto* accountPanel =
+        TitledPanel(canvas, panels, "AccountPanel", "ACCOUNT", &AccountPanel::m_AccountPanel);
+    auto* settingsPanel =
+        TitledPanel(canvas, panels, "SettingsPanel", "SETTINGS", &SettingsPanel::m_SettingsPanel);
+    auto* registerPanel =
+        TitledPanel(canvas, panels, "RegisterPanel", "REGISTER", &RegisterPanel::m_RegisterPanel);
+    auto* credentialsPanel = TitledPanel(canvas, panels, "CredentialsPanel", "CREDENTIALS-TITLE",
+                                         &CredentialsPanel::m_CredentialsPanel);
 
     menu->m_ProductsPanel = productsPanel;
     menu->m_ShopsPanel = shopsPanel;

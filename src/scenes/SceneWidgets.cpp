@@ -12,16 +12,17 @@ Engine::Text* SceneWidgets::Translated(Engine::Text* text) {
     return text;
 }
 
-Engine::Button* SceneWidgets::KeyButton(Engine::GameObject* parent, const std::string& name, const std::string& key,
-                                        Engine::Vector2 size, Engine::Vector2 anchor, Engine::Vector2 position,
-                                        Engine::Color background, Engine::Color ink) {
+Engine::Button* SceneWidgets::KeyButton(Engine::GameObject* parent, const std::string& name,
+                                        const std::string& key, Engine::Vector2 size, Engine::Vector2 anchor,
+                                        Engine::Vector2 position, Engine::Color background,
+                                        Engine::Color ink) {
     auto* button = UiBuilder::MakeButton(parent, name, key, size, anchor, position, background, ink);
     if (auto* label = button->gameObject().GetComponentInChildren<Engine::Text>(true)) Translated(label);
     return button;
 }
 
-Engine::GameObject* SceneWidgets::Title(Engine::GameObject* parent, const std::string& key, float y, float size,
-                                        Engine::Color color, Engine::Vector2 anchor) {
+Engine::GameObject* SceneWidgets::Title(Engine::GameObject* parent, const std::string& key, float y,
+                                        float size, Engine::Color color, Engine::Vector2 anchor) {
     auto* box = UiBuilder::Box(parent, "Title", {Column, size * 1.6f}, anchor, {0, y});
     auto* text = UiBuilder::Label(box, "Text", key, size, color);
     text->fontStyle = Engine::FontStyle::Bold;

@@ -23,16 +23,18 @@ public:
     static constexpr Engine::Vector2 Top{0.5f, 1.0f};
     static constexpr Engine::Vector2 Middle{0.5f, 0.5f};
     static constexpr Engine::Vector2 Bottom{0.5f, 0.0f};
-    static constexpr float Column = 880;   // the width of the portrait column
+    static constexpr float Column = 880; // the width of the portrait column
 
     static Engine::Text* Translated(Engine::Text* text);
     // A button whose label is a key.
-    static Engine::Button* KeyButton(Engine::GameObject* parent, const std::string& name, const std::string& key,
-                                     Engine::Vector2 size, Engine::Vector2 anchor, Engine::Vector2 position,
-                                     Engine::Color background = Primary, Engine::Color ink = Engine::Color::White());
+    static Engine::Button* KeyButton(Engine::GameObject* parent, const std::string& name,
+                                     const std::string& key, Engine::Vector2 size, Engine::Vector2 anchor,
+                                     Engine::Vector2 position, Engine::Color background = Primary,
+                                     Engine::Color ink = Engine::Color::White());
     // A bold heading across the column, `y` from the anchor.
-    static Engine::GameObject* Title(Engine::GameObject* parent, const std::string& key, float y, float size = 72,
-                                     Engine::Color color = Ink, Engine::Vector2 anchor = Top);
+    static Engine::GameObject* Title(Engine::GameObject* parent, const std::string& key, float y,
+                                     float size = 72, Engine::Color color = Ink,
+                                     Engine::Vector2 anchor = Top);
     // A full-screen view in the background colour.
     static Engine::GameObject* Screen(Engine::GameObject* parent, const std::string& name);
 };

@@ -33,7 +33,7 @@ void StartupScene::Build(Engine::Scene&, const AppSettings& settings) {
     fader->AddComponent<Engine::CanvasGroup>();
     auto* fade = fader->AddComponent<FadeCanvasGroupUI>();
     fade->visible = false;
-    fade->objectsToDisable.push_back(cover);   // fully faded out, it neither draws nor catches the pointer
+    fade->objectsToDisable.push_back(cover); // fully faded out, it neither draws nor catches the pointer
     sceneManager->fadeCanvasGroupUI = fade;
 
     Vextan::Rest::RestManager::Create();
@@ -41,8 +41,8 @@ void StartupScene::Build(Engine::Scene&, const AppSettings& settings) {
 
     // What shows during the short wait before the main menu.
     auto* splash = &Engine::UiBuilder::MakeCanvas("SplashCanvas")->gameObject();
-    SceneWidgets::Title(SceneWidgets::Screen(splash, "Background"), "APP-TITLE", 60, 120, SceneWidgets::Primary,
-                        SceneWidgets::Middle);
+    SceneWidgets::Title(SceneWidgets::Screen(splash, "Background"), "APP-TITLE", 60, 120,
+                        SceneWidgets::Primary, SceneWidgets::Middle);
 
     Engine::GameObject::Create("ApplicationInit")->AddComponent<Tavin::AppInit::ApplicationInit>();
 }

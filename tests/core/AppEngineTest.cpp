@@ -16,11 +16,13 @@ namespace {
 
 struct LogCapture {
     std::vector<std::pair<Engine::LogLevel, std::string>> lines;
-    int id = Engine::Log::AddListener([this](Engine::LogLevel l, const std::string& t) { lines.emplace_back(l, t); });
+    int id = Engine::Log::AddListener(
+        [this](Engine::LogLevel l, const std::string& t) { lines.emplace_back(l, t); });
     ~LogCapture() { Engine::Log::RemoveListener(id); }
     int Count(const std::string& text) const {
         int n = 0;
-        for (auto& [l, t] : lines) n += (t == text);
+        for (auto& [l, t] : lines)
+            n += (t == text);
         return n;
     }
 };
@@ -60,9 +62,8 @@ TEST_F(AppEngineTest, MissingInstanceLogsAndYieldsNothing) {
 
 TEST_F(AppEngineTest, CreationStepsRunLastAndManagedUpdateTicksEachFrame) {
     std::vector<std::string> order;
-    AppEngine::AddCreationStep([&](AppEngine& e) {
-        order.push_back(e.inputManager ? "step-after-input" : "step-too-early");
-    });
+    AppEngine::AddCreationStep(
+        [&](AppEngine& e) { order.push_back(e.inputManager ? "step-after-input" : "step-too-early"); });
     Engine::GameObject::Create("App")->AddComponent<AppEngine>();
     int ticks = 0;
     auto id = AppEngine::ManagedUpdate.Subscribe([&] { ++ticks; });
@@ -76,7 +77,8 @@ TEST_F(AppEngineTest, InputManagerReportsClicksAndMovement) {
     Engine::Input::mousePosition = {100, 200, 5};
     auto* app = Engine::GameObject::Create("App")->AddComponent<AppEngine>();
     std::vector<std::string> events;
-    app->inputManager->OnLeftClick.Subscribe([&](Engine::Vector2 p) { events.push_back("left " + std::to_string((int)p.x)); });
+    app->inputManager->OnLeftClick.Subscribe(
+        [&](Engine::Vector2 p) { events.push_back("left " + std::to_string((int)p.x)); });
     app->inputManager->OnRightClick.Subscribe([&](Engine::Vector2) { events.push_back("right"); });
     engine.Step();
     Engine::Input::mousePosition = {110, 190, 0};
@@ -116,11 +118,14 @@ TEST(AppSettingsTest, ParsesTheShippedFileAndNamesTheProblemOtherwise) {
         {"{ not json", "not valid JSON"},
         {"[]", "must be a JSON object"},
         {R"({"LocalisationDictionaryResourcesPath":"L/","DefaultLocalisationLanguageCulture":"en-GB",
-             "ApiKey":"a","SecretAppID":"s"})", "\"RestHost\" is missing"},
+             "ApiKey":"a","SecretAppID":"s"})",
+         "\"RestHost\" is missing"},
         {R"({"LocalisationDictionaryResourcesPath":"L/","DefaultLocalisationLanguageCulture":"en-GB",
-             "RestHost":5,"ApiKey":"a","SecretAppID":"s"})", "\"RestHost\" must be a text"},
+             "RestHost":5,"ApiKey":"a","SecretAppID":"s"})",
+         "\"RestHost\" must be a text"},
         {R"({"LocalisationDictionaryResourcesPath":"L/","DefaultLocalisationLanguageCulture":"en-GB",
-             "RestHost":"h","ApiKey":"a","SecretAppID":"s","SaveFileVersion":"x"})", "SaveFileVersion"},
+             "RestHost":"h","ApiKey":"a","SecretAppID":"s","SaveFileVersion":"x"})",
+         "SaveFileVersion"},
     };
     for (auto& c : cases) {
         std::string err;
@@ -135,8 +140,10 @@ TEST(AppSettingsTest, ParsesTheShippedFileAndNamesTheProblemOtherwise) {
 
 TEST(AppSettingsTest, EnvironmentOverridesTheFile) {
     std::string error;
-    auto s = AppSettings::Parse(R"({"LocalisationDictionaryResourcesPath":"L/","DefaultLocalisationLanguageCulture":"en-GB",
-        "RestHost":"http://file","ApiKey":"file-id","SecretAppID":"file-secret"})", "x", error);
+    auto s = AppSettings::Parse(
+        R"({"LocalisationDictionaryResourcesPath":"L/","DefaultLocalisationLanguageCulture":"en-GB",
+        "RestHost":"http://file","ApiKey":"file-id","SecretAppID":"file-secret"})",
+        "x", error);
     ASSERT_TRUE(s);
     setenv("ZENTREL_REST_HOST", "http://env", 1);
     setenv("ZENTREL_SECRET_APP_ID", "env-secret", 1);

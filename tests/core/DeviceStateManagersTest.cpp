@@ -16,12 +16,13 @@ using Zentrel::Framework::Managers::InternetConnectionManager;
 
 TEST(BatteryManagerTest, LevelsMapToThreeStates) {
     const std::pair<float, BatteryManager::Status> cases[] = {
-        {1.0f, BatteryManager::Status::FULL},  {0.75f, BatteryManager::Status::FULL},
+        {1.0f, BatteryManager::Status::FULL},    {0.75f, BatteryManager::Status::FULL},
         {0.74f, BatteryManager::Status::MEDIUM}, {0.5f, BatteryManager::Status::MEDIUM},
         {0.31f, BatteryManager::Status::MEDIUM}, {0.3f, BatteryManager::Status::LOW},
-        {0.1f, BatteryManager::Status::LOW},   {-1.0f, BatteryManager::Status::LOW},
+        {0.1f, BatteryManager::Status::LOW},     {-1.0f, BatteryManager::Status::LOW},
     };
-    for (const auto& [level, status] : cases) EXPECT_EQ(BatteryManager::StateForLevel(level), status) << level;
+    for (const auto& [level, status] : cases)
+        EXPECT_EQ(BatteryManager::StateForLevel(level), status) << level;
 }
 
 TEST(BatteryManagerTest, ReadsTheDeviceAndReportsLowWithoutABattery) {
@@ -44,7 +45,8 @@ TEST(InternetConnectionManagerTest, NoRouteMeansNotAvailable) {
     fs::create_directories(root / "net" / "eth0");
     std::ofstream(root / "net" / "eth0" / "operstate") << "up\n";
     std::ofstream(root / "route") << "Iface\tDestination\tGateway\tFlags\tRefCnt\tUse\tMetric\tMask\n";
-    Engine::NetworkReachability::SetRoots((root / "net").string(), (root / "route").string(), (root / "none").string());
+    Engine::NetworkReachability::SetRoots((root / "net").string(), (root / "route").string(),
+                                          (root / "none").string());
     EXPECT_EQ(InternetConnectionManager::InternetConnectionState(), InternetConnectionManager::Status::N_A);
     std::ofstream(root / "route", std::ios::app) << "eth0\t00000000\t0101A8C0\t0003\t0\t0\t0\t00000000\n";
     EXPECT_EQ(InternetConnectionManager::InternetConnectionState(), InternetConnectionManager::Status::Wifi);

@@ -32,12 +32,12 @@ TEST_F(PasswordProtectorTest, EncryptsWithAPrivateKeyAndReadsBack) {
     ASSERT_TRUE(stored);
     EXPECT_TRUE(PasswordProtector::IsProtected(*stored));
     EXPECT_EQ(stored->find("s3cret"), std::string::npos);
-    EXPECT_NE(*stored, *PasswordProtector::Protect(password));   // fresh nonce each time
+    EXPECT_NE(*stored, *PasswordProtector::Protect(password)); // fresh nonce each time
     auto revealed = PasswordProtector::Reveal(*stored);
     EXPECT_EQ(revealed.password.value_or(""), password);
     EXPECT_FALSE(revealed.wasPlain);
 
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat((dir / "zentrel-password.key").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat(dir.c_str(), &st), 0);
@@ -45,21 +45,23 @@ TEST_F(PasswordProtectorTest, EncryptsWithAPrivateKeyAndReadsBack) {
 }
 
 TEST_F(PasswordProtectorTest, PlainValuesAreRecognisedAndBrokenOnesIgnoredWithAWarning) {
-    EXPECT_FALSE(PasswordProtector::Reveal("").password);   // nothing stored is no password
+    EXPECT_FALSE(PasswordProtector::Reveal("").password); // nothing stored is no password
     auto plain = PasswordProtector::Reveal("old-plain-password");
     EXPECT_EQ(plain.password.value_or(""), "old-plain-password");
     EXPECT_TRUE(plain.wasPlain);
 
     auto stored = *PasswordProtector::Protect("pw");
     int warnings = 0;
-    int id = Engine::Log::AddListener([&](Engine::LogLevel l, const std::string&) { warnings += l == Engine::LogLevel::Warning; });
+    int id = Engine::Log::AddListener(
+        [&](Engine::LogLevel l, const std::string&) { warnings += l == Engine::LogLevel::Warning; });
     const std::string cases[] = {
         std::string(PasswordProtector::Prefix) + "!!!not base64",
         std::string(PasswordProtector::Prefix) + "AAAA",
-        stored.substr(0, stored.size() - 4) + "AAA=",   // tampered cipher text
+        stored.substr(0, stored.size() - 4) + "AAA=", // tampered cipher text
     };
-    for (auto& c : cases) EXPECT_FALSE(PasswordProtector::Reveal(c).password) << c;
-    Engine::SecureKeyStore::Instance().DeleteKey(PasswordProtector::KeyName);   // key lost
+    for (auto& c : cases)
+        EXPECT_FALSE(PasswordProtector::Reveal(c).password) << c;
+    Engine::SecureKeyStore::Instance().DeleteKey(PasswordProtector::KeyName); // key lost
     EXPECT_FALSE(PasswordProtector::Reveal(stored).password);
     Engine::Log::RemoveListener(id);
     EXPECT_EQ(warnings, 4);

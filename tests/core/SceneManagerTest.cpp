@@ -1,10 +1,10 @@
-#include "core/ApplicationInit.h"
+#include "core/SceneManager.h"
 #include "core/AppInit/ApplicationInit.h"
+#include "core/ApplicationInit.h"
 #include "core/Extensions.h"
 #include "core/FadeCanvasGroupUI.h"
 #include "core/LerpAnimation.h"
 #include "core/MessageType.h"
-#include "core/SceneManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -29,8 +29,10 @@ protected:
         fader = faderObject->AddComponent<FadeCanvasGroupUI>();
         manager->fadeCanvasGroupUI = fader;
         auto& bus = engine.messages();
-        bus.AddObserver<std::string>(MessageType::ChangeSceneStarted, [this](const std::string& s) { events.push_back("started " + s); });
-        bus.AddObserver<bool>(MessageType::ChangeSceneEnded, [this](const bool& b) { events.push_back(b ? "ended true" : "ended false"); });
+        bus.AddObserver<std::string>(MessageType::ChangeSceneStarted,
+                                     [this](const std::string& s) { events.push_back("started " + s); });
+        bus.AddObserver<bool>(MessageType::ChangeSceneEnded,
+                              [this](const bool& b) { events.push_back(b ? "ended true" : "ended false"); });
         engine.Step();
     }
     Engine::Engine engine;
@@ -46,12 +48,12 @@ TEST_F(SceneManagerTest, SecondRequestDuringALoadIsDroppedAndTheFirstCompletes) 
     EXPECT_EQ(events, (std::vector<std::string>{"started Next", "ended false"}));
     EXPECT_TRUE(manager->isLoading);
     engine.RunFor(0.45);
-    EXPECT_EQ(engine.activeScene().name(), "Untitled");   // still fading in
+    EXPECT_EQ(engine.activeScene().name(), "Untitled"); // still fading in
     EXPECT_GT(group->alpha, 0.5f);
     engine.RunFor(0.2);
     EXPECT_EQ(engine.activeScene().name(), "Next");
     EXPECT_EQ(events.back(), "ended true");
-    EXPECT_TRUE(manager->isLoading);   // until the fade-out has finished
+    EXPECT_TRUE(manager->isLoading); // until the fade-out has finished
     engine.RunFor(0.6);
     EXPECT_FALSE(manager->isLoading);
     EXPECT_FLOAT_EQ(group->alpha, 0.0f);
@@ -136,9 +138,11 @@ TEST(LerpAnimationTest, SmoothStepAndLinearValues) {
         float expected;
     } cases[] = {
         {LERP_TYPE::SMOOTHSTEP, 0.5f, 0.5f}, {LERP_TYPE::SMOOTHSTEP, 0.25f, 0.15625f},
-        {LERP_TYPE::SMOOTHSTEP, 1.5f, 1.0f}, {LERP_TYPE::LERP, 0.25f, 0.25f}, {LERP_TYPE::LERP, -1.0f, 0.0f},
+        {LERP_TYPE::SMOOTHSTEP, 1.5f, 1.0f}, {LERP_TYPE::LERP, 0.25f, 0.25f},
+        {LERP_TYPE::LERP, -1.0f, 0.0f},
     };
-    for (auto& c : cases) EXPECT_FLOAT_EQ(LerpAnimation::Evaluate(c.type, 0, 1, c.t, 1), c.expected);
+    for (auto& c : cases)
+        EXPECT_FLOAT_EQ(LerpAnimation::Evaluate(c.type, 0, 1, c.t, 1), c.expected);
 
     Engine::Engine engine;
     auto* lerp = Engine::GameObject::Create("L")->AddComponent<LerpAnimation>();
@@ -156,9 +160,12 @@ TEST(LerpAnimationTest, SmoothStepAndLinearValues) {
 TEST(ApplicationInitTest, BothVariantsAskForTheirSceneOnceAfterTheWait) {
     Engine::Engine engine;
     std::vector<std::string> asked;
-    engine.messages().AddObserver<std::string>(MessageType::ChangeScene, [&](const std::string& s) { asked.push_back(s); });
+    engine.messages().AddObserver<std::string>(MessageType::ChangeScene,
+                                               [&](const std::string& s) { asked.push_back(s); });
     Engine::GameObject::Create("A")->AddComponent<Tavin::AppInit::ApplicationInit>();
-    Engine::GameObject::Create("B")->AddComponent<Vextan::Framework::ApplicationInit>()->timeBeforeChangingScene = 1;
+    Engine::GameObject::Create("B")
+        ->AddComponent<Vextan::Framework::ApplicationInit>()
+        ->timeBeforeChangingScene = 1;
     engine.RunFor(0.9);
     EXPECT_TRUE(asked.empty());
     engine.RunFor(0.2);

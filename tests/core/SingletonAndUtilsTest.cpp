@@ -16,7 +16,8 @@ struct GameBoss : LazySingleton<GameBoss> {};
 TEST(LazySingletonTest, FindsTheSceneComponentAgainAfterASceneChange) {
     Engine::Engine engine;
     EXPECT_EQ(GameBoss::Instance(), nullptr);
-    engine.scenes().Register("S", [](Engine::Scene&) { Engine::GameObject::Create("Boss")->AddComponent<GameBoss>(); });
+    engine.scenes().Register(
+        "S", [](Engine::Scene&) { Engine::GameObject::Create("Boss")->AddComponent<GameBoss>(); });
     engine.LoadScene("S");
     GameBoss* first = GameBoss::Instance();
     ASSERT_NE(first, nullptr);
@@ -65,7 +66,7 @@ TEST(LocatorKitTest, ResolvesOnceAndForgetsOnReset) {
 TEST(ExtensionsTest, TextBytesSpritesAndLayers) {
     const std::string greek = "Καλημέρα";
     auto bytes = Vextan::Utils::Extensions::GetBytes(greek);
-    EXPECT_EQ(bytes.size(), 16u);   // two bytes per Greek letter in UTF-8
+    EXPECT_EQ(bytes.size(), 16u); // two bytes per Greek letter in UTF-8
     EXPECT_EQ(bytes[0], 0xCE);
     EXPECT_EQ(Vextan::Utils::Extensions::GetString(bytes), greek);
 
@@ -87,7 +88,7 @@ TEST(ExtensionsTest, TextBytesSpritesAndLayers) {
     std::vector<Engine::GameObject*> list{on, off};
     Vextan::Utils::Extensions::SetActive(&list, false);
     EXPECT_FALSE(on->activeSelf());
-    Vextan::Utils::Extensions::SetActive(nullptr, true);   // absent list: nothing
+    Vextan::Utils::Extensions::SetActive(nullptr, true); // absent list: nothing
 }
 
 } // namespace

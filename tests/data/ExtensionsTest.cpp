@@ -17,7 +17,8 @@ TEST(BroskExtensionsTest, AssetsByIdKeepListOrderAndRefuseDuplicates) {
     auto byId = Brosk::Framework::Extensions::ToIdAssetDictionary(assets);
     ASSERT_TRUE(byId);
     std::vector<std::int32_t> order;
-    for (const auto& [id, asset] : *byId) order.push_back(id);
+    for (const auto& [id, asset] : *byId)
+        order.push_back(id);
     EXPECT_EQ(order, (std::vector<std::int32_t>{9, 2, 5}));
 
     assets[2].id = 9;
@@ -30,8 +31,9 @@ TEST(BroskExtensionsTest, AudioHelpersPostTheAudioMessages) {
     Engine::Engine engine;
     int stops = 0;
     bool gotNull = false;
-    engine.messages().AddObserver<Engine::AudioClipPtr>(Vextan::Framework::MessageType::PlayAudio,
-                                                        [&](const Engine::AudioClipPtr& clip) { gotNull = !clip; });
+    engine.messages().AddObserver<Engine::AudioClipPtr>(
+        Vextan::Framework::MessageType::PlayAudio,
+        [&](const Engine::AudioClipPtr& clip) { gotNull = !clip; });
     engine.messages().AddObserver(Vextan::Framework::MessageType::StopAudio, [&] { ++stops; });
     Brosk::Framework::Extensions::PlayAudioClip(nullptr);
     Brosk::Framework::Extensions::StopAudioClip();

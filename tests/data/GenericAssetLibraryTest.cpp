@@ -40,7 +40,8 @@ TEST(GenericAssetLibraryTest, WaitingCallersShareOneFetchAndAreAnsweredInOrder) 
     Library library(fetches.Method(), Factory(), [&] { ++misses; });
     std::vector<std::string> answers;
     for (int i = 0; i < 3; ++i)
-        library.GetAsset(8, [&, i](Library::AssetPtr card) { answers.push_back(std::to_string(i) + card->text); });
+        library.GetAsset(
+            8, [&, i](Library::AssetPtr card) { answers.push_back(std::to_string(i) + card->text); });
     ASSERT_EQ(fetches.pending.size(), 1u);
     EXPECT_EQ(misses, 3);
     fetches.pending[0].loaded(999, "hello");
@@ -56,7 +57,8 @@ TEST(GenericAssetLibraryTest, FailuresAndEmptyFactoriesAnswerNoneAndAllowAnother
     Fetches fetches;
     Library library(fetches.Method(), Factory());
     std::vector<std::string> log;
-    int listener = Engine::Log::AddListener([&](Engine::LogLevel, const std::string& text) { log.push_back(text); });
+    int listener =
+        Engine::Log::AddListener([&](Engine::LogLevel, const std::string& text) { log.push_back(text); });
     int nones = 0;
     library.GetAsset(1, [&](Library::AssetPtr card) { nones += card ? 0 : 1; });
     fetches.pending[0].failed();
@@ -73,7 +75,7 @@ TEST(GenericAssetLibraryTest, FailuresAndEmptyFactoriesAnswerNoneAndAllowAnother
 TEST(GenericAssetLibraryTest, MultipleRequestsCountEveryIdAndRefuseWhileBusy) {
     Fetches fetches;
     Library library(fetches.Method(), Factory());
-    library.AddOrUpdateAsset(std::make_shared<Card>("stored"));   // id 0
+    library.AddOrUpdateAsset(std::make_shared<Card>("stored")); // id 0
     std::optional<std::vector<Library::AssetPtr>> result;
     int calls = 0;
     std::vector<std::int32_t> ids{0, 5, 5};

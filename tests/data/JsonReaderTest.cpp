@@ -23,7 +23,8 @@ struct ExactCase {
 
 TEST(ExactReaderTest, ProductBodies) {
     const ExactCase cases[] = {
-        {"exact keys fill", R"({"id":3,"title":"Vase","cretorContactInfo":"c@x","markerWidth":12,"template":2})", true,
+        {"exact keys fill",
+         R"({"id":3,"title":"Vase","cretorContactInfo":"c@x","markerWidth":12,"template":2})", true,
          [](const Product& p) {
              EXPECT_EQ(p.id, 3);
              EXPECT_EQ(p.title, "Vase");
@@ -37,9 +38,11 @@ TEST(ExactReaderTest, ProductBodies) {
              EXPECT_EQ(p.markerWidth, 0);
              EXPECT_EQ(p.cretorContactInfo, "");
          }},
-        {"no asset list: none, not empty", R"({"id":1})", true, [](const Product& p) { EXPECT_FALSE(p.productAssets); }},
+        {"no asset list: none, not empty", R"({"id":1})", true,
+         [](const Product& p) { EXPECT_FALSE(p.productAssets); }},
         {"asset type by name and by number",
-         R"({"productAssets":[{"id":1,"type":"video","hasAudio":true},{"id":2,"type":1},{"id":3,"type":"model"}]})", true,
+         R"({"productAssets":[{"id":1,"type":"video","hasAudio":true},{"id":2,"type":1},{"id":3,"type":"model"}]})",
+         true,
          [](const Product& p) {
              ASSERT_TRUE(p.productAssets);
              ASSERT_EQ(p.productAssets->size(), 3u);
@@ -74,8 +77,10 @@ TEST(ExactReaderTest, ProductBodies) {
         std::string error;
         auto product = JsonManager::DeserializedJson<Product>(c.body, &error);
         ASSERT_EQ(product.has_value(), c.decodes) << error;
-        if (product) c.check(*product);
-        else EXPECT_FALSE(error.empty());
+        if (product)
+            c.check(*product);
+        else
+            EXPECT_FALSE(error.empty());
     }
 }
 
@@ -89,7 +94,8 @@ TEST(ExactReaderTest, FillsTheGivenRecordAndWritesBackWhatItReads) {
     EXPECT_EQ(filled->id, 10);
 
     Product product;
-    product.productAssets = std::vector<ProductAsset>{ProductAsset{7, "u", "t", "d", AssetType::video, 3, {}, "a", true}};
+    product.productAssets =
+        std::vector<ProductAsset>{ProductAsset{7, "u", "t", "d", AssetType::video, 3, {}, "a", true}};
     auto text = JsonManager::SerializedObject(product);
     ASSERT_TRUE(text);
     EXPECT_NE(text->find(R"("template":0)"), std::string::npos);
@@ -114,7 +120,8 @@ struct ListCase {
 
 TEST(CaseInsensitiveReaderTest, ProductListBodies) {
     const ListCase cases[] = {
-        {"exact and other-case keys", R"([{"productid":12,"NAME":"Cup","markerWidth":20,"storeIds":[1,2]}])", true,
+        {"exact and other-case keys", R"([{"productid":12,"NAME":"Cup","markerWidth":20,"storeIds":[1,2]}])",
+         true,
          [](const auto& list) {
              ASSERT_EQ(list.size(), 1u);
              EXPECT_EQ(list[0].productId, 12);
@@ -124,7 +131,8 @@ TEST(CaseInsensitiveReaderTest, ProductListBodies) {
          }},
         {"exact key wins over another case", R"([{"Name":"other","name":"exact"}])", true,
          [](const auto& list) { EXPECT_EQ(list[0].name, "exact"); }},
-        {"strings for numbers, numbers for text", R"([{"productId":"7","discount":"-15","name":42,"info":1.5}])", true,
+        {"strings for numbers, numbers for text",
+         R"([{"productId":"7","discount":"-15","name":42,"info":1.5}])", true,
          [](const auto& list) {
              EXPECT_EQ(list[0].productId, 7);
              EXPECT_EQ(list[0].discount, -15);
@@ -136,7 +144,8 @@ TEST(CaseInsensitiveReaderTest, ProductListBodies) {
              EXPECT_EQ(list[0].cover, "");
              EXPECT_TRUE(list[0].storeIds.empty());
          }},
-        {"unknown keys ignored, empty list", R"([])", true, [](const auto& list) { EXPECT_TRUE(list.empty()); }},
+        {"unknown keys ignored, empty list", R"([])", true,
+         [](const auto& list) { EXPECT_TRUE(list.empty()); }},
         {"null for a number fails", R"([{"productId":1},{"discount":null}])", false, {}},
         {"non-number string fails", R"([{"productId":"12a"}])", false, {}},
         {"object for a single value fails", R"([{"name":{"x":1}}])", false, {}},
@@ -151,8 +160,10 @@ TEST(CaseInsensitiveReaderTest, ProductListBodies) {
         std::string error;
         auto list = CaseInsensitiveJsonReader::DecodeList<ProductInfo>(c.body, &error);
         ASSERT_EQ(list.has_value(), c.decodes) << error;
-        if (list) c.check(*list);
-        else EXPECT_FALSE(error.empty());
+        if (list)
+            c.check(*list);
+        else
+            EXPECT_FALSE(error.empty());
     }
 }
 

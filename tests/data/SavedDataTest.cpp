@@ -30,8 +30,10 @@ public:
         auto now = std::move(pending);
         pending.clear();
         for (auto& p : now) {
-            if (succeeds(p.url)) p.onLoaded(std::make_shared<Engine::Texture>(2, 2));
-            else p.onFailed("gone: " + p.url);
+            if (succeeds(p.url))
+                p.onLoaded(std::make_shared<Engine::Texture>(2, 2));
+            else
+                p.onFailed("gone: " + p.url);
         }
     }
     std::map<std::string, int> asked;
@@ -69,7 +71,8 @@ TEST_F(SavedDataTest, MarkersRegisterOnceByDecimalIdAndDownloadPerProduct) {
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(SavedData::CheckProductImages());
     std::vector<std::string> order;
-    for (const auto& [key, picture] : SavedData::ProductImages) order.push_back(key);
+    for (const auto& [key, picture] : SavedData::ProductImages)
+        order.push_back(key);
     EXPECT_EQ(order, (std::vector<std::string>{"12", "7"}));
 
     // A second sign-in with the same catalogue downloads nothing.
@@ -89,7 +92,8 @@ TEST_F(SavedDataTest, AFailingMarkerIsRetriedThenLeftOutWithAWarning) {
     int completions = 0;
     SavedData::PopulateProductImages([&] { ++completions; });
     auto good = [](const std::string& url) { return url.find("good") != std::string::npos; };
-    for (int round = 0; round < SavedData::MarkerPictureAttempts && completions == 0; ++round) pictures.AnswerAll(good);
+    for (int round = 0; round < SavedData::MarkerPictureAttempts && completions == 0; ++round)
+        pictures.AnswerAll(good);
     Engine::Log::RemoveListener(listener);
 
     EXPECT_EQ(completions, 1);

@@ -25,8 +25,9 @@ namespace {
 class LocalisationTest : public ::testing::Test {
 protected:
     LocalisationTest() {
-        dir = fs::temp_directory_path() / ("zentrel-loc-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("zentrel-loc-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir / "Dict");
         Engine::Paths::SetResourcesPath(dir.string());
         Engine::PreferenceStore::Open((dir / "prefs.json").string());
@@ -34,7 +35,8 @@ protected:
         LocalisationManager::Reset();
         Write("en-GB", R"({"HELLO": "Hello", "MENU-HINT": "Point the camera"})");
         Write("el-GR", R"({"HELLO": "Γειά σας", "MENU-HINT": "Στρέψτε την κάμερα"})");
-        logId = Engine::Log::AddListener([this](Engine::LogLevel l, const std::string& t) { log.emplace_back(l, t); });
+        logId = Engine::Log::AddListener(
+            [this](Engine::LogLevel l, const std::string& t) { log.emplace_back(l, t); });
         settings.LocalisationDictionaryResourcesPath = "Dict/";
         settings.DefaultLocalisationLanguageCulture = "en-GB";
     }
@@ -64,15 +66,16 @@ protected:
 TEST_F(LocalisationTest, LooksUpKeysInAnyCaseAndMarksMissingOnes) {
     int changes = 0;
     LocalisationManager::onLanguageChange.Subscribe([&] { ++changes; });
-    EXPECT_EQ(LocalisationManager::T("hello"), "HELLO_NO_KEY_");    // nothing loaded yet
+    EXPECT_EQ(LocalisationManager::T("hello"), "HELLO_NO_KEY_"); // nothing loaded yet
     ASSERT_TRUE(LocalisationManager::LoadDicionary("Dict/", "en-GB"));
     EXPECT_TRUE(Logged(Engine::LogLevel::Info, "<color=green>LoadDicionary en-GB</color>"));
     EXPECT_EQ(LocalisationManager::CurrectLanguageCulture(), "en-GB");
     EXPECT_EQ(changes, 1);
     const std::pair<const char*, const char*> cases[] = {
         {"menu-hint", "Point the camera"}, {"Menu-Hint", "Point the camera"}, {"HELLO", "Hello"},
-        {"missing", "MISSING_NO_KEY_"}, {"straße", "STRASSE_NO_KEY_"}, {"γεια", "ΓΕΙΑ_NO_KEY_"}};
-    for (auto [key, text] : cases) EXPECT_EQ(LocalisationManager::T(key), text) << key;
+        {"missing", "MISSING_NO_KEY_"},    {"straße", "STRASSE_NO_KEY_"},     {"γεια", "ΓΕΙΑ_NO_KEY_"}};
+    for (auto [key, text] : cases)
+        EXPECT_EQ(LocalisationManager::T(key), text) << key;
 }
 
 TEST_F(LocalisationTest, MissingOrMalformedResourcesLeaveThePreviousDictionary) {
@@ -82,7 +85,8 @@ TEST_F(LocalisationTest, MissingOrMalformedResourcesLeaveThePreviousDictionary) 
     EXPECT_FALSE(LocalisationManager::LoadDicionary("Dict/", "fr-FR"));
     EXPECT_TRUE(Logged(Engine::LogLevel::Warning, "Can't load Dict/fr-FR from resources."));
 
-    for (const char* bad : {R"(["HELLO"])", R"({"HELLO": 5})", R"({"HELLO": "x", "NESTED": {"A": "b"}})", "{broken"}) {
+    for (const char* bad :
+         {R"(["HELLO"])", R"({"HELLO": 5})", R"({"HELLO": "x", "NESTED": {"A": "b"}})", "{broken"}) {
         Write("xx-XX", bad);
         EXPECT_FALSE(LocalisationManager::LoadDicionary("Dict/", "xx-XX")) << bad;
     }
@@ -93,11 +97,11 @@ TEST_F(LocalisationTest, MissingOrMalformedResourcesLeaveThePreviousDictionary) 
 }
 
 TEST_F(LocalisationTest, StartupLoadUsesTheStoredLocaleOrStoresTheDefault) {
-    LocalisationManager::StartupLoad(settings);    // first run
+    LocalisationManager::StartupLoad(settings); // first run
     EXPECT_EQ(Engine::PreferenceStore::GetString("locale"), "en-GB");
     EXPECT_EQ(LocalisationManager::T("HELLO"), "Hello");
 
-    Engine::PreferenceStore::SetString("locale", "");    // empty counts as missing
+    Engine::PreferenceStore::SetString("locale", ""); // empty counts as missing
     LocalisationManager::Reset();
     LocalisationManager::StartupLoad(settings);
     EXPECT_EQ(Engine::PreferenceStore::GetString("locale"), "en-GB");
@@ -106,7 +110,7 @@ TEST_F(LocalisationTest, StartupLoadUsesTheStoredLocaleOrStoresTheDefault) {
     LocalisationManager::StartupLoad(settings);
     EXPECT_EQ(LocalisationManager::T("HELLO"), "Γειά σας");
 
-    Engine::PreferenceStore::SetString("locale", "de-DE");    // stored, but no resource
+    Engine::PreferenceStore::SetString("locale", "de-DE"); // stored, but no resource
     LocalisationManager::Reset();
     LocalisationManager::StartupLoad(settings);
     EXPECT_TRUE(LocalisationManager::dictionary().empty());
@@ -190,8 +194,9 @@ TEST(ShippedDictionaries, BothLanguagesHaveTheSameKeysWithRealTexts) {
         EXPECT_TRUE(v.is_string() && !v.get<std::string>().empty()) << k;
     }
     EXPECT_EQ(enKeys, elKeys);
-    for (const char* key : {"MENU-HINT", "DELETE-ACCOUNT-CONFIRM", "ACCOUNT-DELETE-SUCCESSFUL", "ACCOUNT-DELETE-UNSUCCESSFUL",
-                            "UNAUTHORIZED_MESSAGE", "WEBSERVICE_ERROR_MESSAGE"}) {
+    for (const char* key :
+         {"MENU-HINT", "DELETE-ACCOUNT-CONFIRM", "ACCOUNT-DELETE-SUCCESSFUL", "ACCOUNT-DELETE-UNSUCCESSFUL",
+          "UNAUTHORIZED_MESSAGE", "WEBSERVICE_ERROR_MESSAGE"}) {
         EXPECT_TRUE(enKeys.count(key)) << key;
         EXPECT_NE(en[key], el[key]) << key << " is not translated";
     }

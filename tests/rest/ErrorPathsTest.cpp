@@ -10,17 +10,21 @@ class ErrorPathsTest : public RestFixture {
 protected:
     // Token endpoint answers `tokenReply`; every other path answers `apiReplies` in turn (the
     // last one repeats).
-    void Answer(std::vector<Reply> apiReplies, Reply tokenReply = {200, R"({"access_token":"tok-2","refresh_token":"ref-2"})"}) {
+    void Answer(std::vector<Reply> apiReplies,
+                Reply tokenReply = {200, R"({"access_token":"tok-2","refresh_token":"ref-2"})"}) {
         auto calls = std::make_shared<std::size_t>(0);
         server.SetResponder([apiReplies, tokenReply, calls](const RecordedRequest& r) {
             if (r.path == "/oauth/v2/token") return tokenReply;
             return apiReplies[std::min((*calls)++, apiReplies.size() - 1)];
         });
     }
-    void GetInfos(Outcome& o) { RestManager::GetProductInfos(o.Result<std::vector<Data::ProductInfo>>(), o.Failed()); }
+    void GetInfos(Outcome& o) {
+        RestManager::GetProductInfos(o.Result<std::vector<Data::ProductInfo>>(), o.Failed());
+    }
     std::vector<std::string> Paths() {
         std::vector<std::string> paths;
-        for (const auto& r : server.requests()) paths.push_back(r.path);
+        for (const auto& r : server.requests())
+            paths.push_back(r.path);
         return paths;
     }
 };
@@ -38,9 +42,11 @@ TEST_F(ErrorPathsTest, RetryKindRefreshesThenRepeatsWithTheNewToken) {
     auto seen = server.requests();
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].Header("authorization"), "Bearer tok-1");
-    EXPECT_EQ(seen[1].FormFields(), (std::vector<std::pair<std::string, std::string>>{
-                                        {"grant_type", "refresh_token"}, {"refresh_token", "ref-1"},
-                                        {"client_id", "zentrel-demo-app"}, {"client_secret", "zentrel-demo-secret"}}));
+    EXPECT_EQ(seen[1].FormFields(),
+              (std::vector<std::pair<std::string, std::string>>{{"grant_type", "refresh_token"},
+                                                                {"refresh_token", "ref-1"},
+                                                                {"client_id", "zentrel-demo-app"},
+                                                                {"client_secret", "zentrel-demo-secret"}}));
     EXPECT_FALSE(seen[1].HasHeader("authorization"));
     EXPECT_EQ(seen[2].Header("authorization"), "Bearer tok-2");
     EXPECT_EQ(rest->refreshToken, "ref-2");
@@ -57,7 +63,8 @@ TEST_F(ErrorPathsTest, ARepeatThatMeets401AgainIsReportedAfterOneRepeat) {
     EXPECT_EQ(o.completions, 0);
     EXPECT_EQ(o.error.Code, 401);
     EXPECT_EQ(o.error.Response->Message, "still expired");
-    EXPECT_EQ(Paths(), (std::vector<std::string>{"//api/v2/products/en", "/oauth/v2/token", "//api/v2/products/en"}));
+    EXPECT_EQ(Paths(),
+              (std::vector<std::string>{"//api/v2/products/en", "/oauth/v2/token", "//api/v2/products/en"}));
 }
 
 TEST_F(ErrorPathsTest, WithoutARefreshTokenOnlyTheDescriptionReachesTheCaller) {
@@ -68,7 +75,8 @@ TEST_F(ErrorPathsTest, WithoutARefreshTokenOnlyTheDescriptionReachesTheCaller) {
     Drain();
     EXPECT_EQ(o.errors, 1);
     EXPECT_EQ(o.error.Code, 0);
-    EXPECT_TRUE(o.error.Raw.empty() && o.error.Error.empty() && o.error.Description.empty() && o.error.Headers.empty());
+    EXPECT_TRUE(o.error.Raw.empty() && o.error.Error.empty() && o.error.Description.empty() &&
+                o.error.Headers.empty());
     EXPECT_EQ(o.error.Response->Message, "Sign in again");
     EXPECT_EQ(server.requestCount(), 1u);
 }
@@ -138,12 +146,15 @@ TEST_F(ErrorPathsTest, DirectAndRawKindsNeverRefresh) {
     EXPECT_EQ(forbidden.error.Code, 403);
     EXPECT_EQ(product.error.Code, 401);
     EXPECT_EQ(game.error.Code, 401);
-    for (const auto& path : Paths()) EXPECT_NE(path, "/oauth/v2/token");
+    for (const auto& path : Paths())
+        EXPECT_NE(path, "/oauth/v2/token");
 }
 
 TEST_F(ErrorPathsTest, SignInStoresBothTokensAndAnAnswerWithoutRefreshTokenClearsIt) {
     rest->refreshToken = "old";
-    server.SetResponder([](const RecordedRequest&) { return Reply{200, R"({"ACCESS_TOKEN":"a-1","Expires_In":"3600","scope":"x"})"}; });
+    server.SetResponder([](const RecordedRequest&) {
+        return Reply{200, R"({"ACCESS_TOKEN":"a-1","Expires_In":"3600","scope":"x"})"};
+    });
     Outcome o;
     RestManager::GetAccessToken("ann", "pw", o.Done(), o.Failed());
     ASSERT_TRUE(Settle(o));
@@ -152,14 +163,19 @@ TEST_F(ErrorPathsTest, SignInStoresBothTokensAndAnAnswerWithoutRefreshTokenClear
     EXPECT_EQ(rest->refreshToken, "");
     auto seen = server.requests().at(0);
     EXPECT_EQ(seen.target, "/oauth/v2/token");
-    EXPECT_EQ(seen.FormFields(), (std::vector<std::pair<std::string, std::string>>{
-                                     {"grant_type", "password"}, {"username", "ann"}, {"password", "pw"},
-                                     {"client_id", "zentrel-demo-app"}, {"client_secret", "zentrel-demo-secret"}}));
+    EXPECT_EQ(seen.FormFields(),
+              (std::vector<std::pair<std::string, std::string>>{{"grant_type", "password"},
+                                                                {"username", "ann"},
+                                                                {"password", "pw"},
+                                                                {"client_id", "zentrel-demo-app"},
+                                                                {"client_secret", "zentrel-demo-secret"}}));
     EXPECT_FALSE(seen.HasHeader("authorization"));
 
     // Wrong credentials: no refresh token now, so only the description comes back.
     server.SetResponder([](const RecordedRequest&) {
-        return Reply{400, R"({"error":"invalid_grant","error_description":"Invalid username and password combination"})"};
+        return Reply{
+            400,
+            R"({"error":"invalid_grant","error_description":"Invalid username and password combination"})"};
     });
     Outcome wrong;
     RestManager::GetAccessToken("ann", "bad", wrong.Done(), wrong.Failed());
@@ -173,7 +189,7 @@ struct BodyCase {
     const char* name;
     int status;
     const char* body;
-    const char* error;          // expected Error
+    const char* error; // expected Error
     const char* description;
     bool response;
     const char* message;
@@ -182,11 +198,13 @@ struct BodyCase {
 TEST_F(ErrorPathsTest, ErrorBodiesOfEveryShapeBecomeOneErrorRecord) {
     const BodyCase cases[] = {
         {"oauth error", 400, R"({"Error":"x","Description":"y"})", "x", "y", false, ""},
-        {"api error", 400, R"({"Message":"m","Code":7,"Tag":"t"})", "HTTP/1.1 400 Bad Request", "", true, "m"},
+        {"api error", 400, R"({"Message":"m","Code":7,"Tag":"t"})", "HTTP/1.1 400 Bad Request", "", true,
+         "m"},
         {"empty body", 500, "", "HTTP/1.1 500 Internal Server Error", "", true, ""},
         {"not json", 502, "<html>bad gateway</html>", "HTTP/1.1 502 Bad Gateway", "", true, ""},
         {"json array", 400, "[1,2]", "HTTP/1.1 400 Bad Request", "", true, ""},
-        {"other shape", 400, R"({"Code":"not a number","Message":"m"})", "HTTP/1.1 400 Bad Request", "", true, ""},
+        {"other shape", 400, R"({"Code":"not a number","Message":"m"})", "HTTP/1.1 400 Bad Request", "", true,
+         ""},
         {"201 with a valid body", 201, R"({"couponCode":"C"})", "", "", true, ""},
         {"204", 204, "", "", "", true, ""},
     };
@@ -217,8 +235,11 @@ TEST_F(ErrorPathsTest, UndecodableSuccessReachesTheErrorCallbackAndTheQueueGoesO
     });
     Outcome list, picture, after;
     GetInfos(list);
-    RestManager::GetImage(server.host() + "/picture.png", picture.Result<Engine::TexturePtr>(), picture.Failed());
-    RestManager::DiscountCode(1, "", after.Result<Data::ProductDiscount>([](const auto& d) { return d.couponCode; }), after.Failed());
+    RestManager::GetImage(server.host() + "/picture.png", picture.Result<Engine::TexturePtr>(),
+                          picture.Failed());
+    RestManager::DiscountCode(1, "",
+                              after.Result<Data::ProductDiscount>([](const auto& d) { return d.couponCode; }),
+                              after.Failed());
     ASSERT_TRUE(PumpUntil([&] { return after.total() > 0; }));
     EXPECT_EQ(list.errors, 1);
     EXPECT_EQ(list.error.Code, 200);

@@ -23,8 +23,8 @@ struct OperationCase {
     const char* name;
     std::function<void(Outcome&)> run;
     const char* method;
-    std::string target;      // after the host, exactly as sent
-    Fields fields;           // body fields in order
+    std::string target; // after the host, exactly as sent
+    Fields fields;      // body fields in order
     bool bearer;
     std::string reply;
     std::string expectedResult;
@@ -42,37 +42,139 @@ struct Panel : Engine::Component {};
 
 TEST_F(OperationsTest, EveryQueuedOperationSendsWhatTheBackendExpects) {
     const OperationCase cases[] = {
-        {"RegisterAccount", [](Outcome& o) { RestManager::RegisterAccount("ann", "pw1", "a@x.gr", "Ann", o.Done(), o.Failed()); },
-         "POST", "/api/v2/account/register", WithClient({{"username", "ann"}, {"password", "pw1"}, {"email", "a@x.gr"}, {"name", "Ann"}}),
+        {"RegisterAccount",
+         [](Outcome& o) {
+             RestManager::RegisterAccount("ann", "pw1", "a@x.gr", "Ann", o.Done(), o.Failed());
+         },
+         "POST", "/api/v2/account/register",
+         WithClient({{"username", "ann"}, {"password", "pw1"}, {"email", "a@x.gr"}, {"name", "Ann"}}), false,
+         "{}", ""},
+        {"ConfirmAccount",
+         [](Outcome& o) { RestManager::ConfirmAccount("ann", "pw1", "T0K", o.Done(), o.Failed()); }, "POST",
+         "/api/v2/account/confirm", WithClient({{"username", "ann"}, {"password", "pw1"}, {"token", "T0K"}}),
          false, "{}", ""},
-        {"ConfirmAccount", [](Outcome& o) { RestManager::ConfirmAccount("ann", "pw1", "T0K", o.Done(), o.Failed()); },
-         "POST", "/api/v2/account/confirm", WithClient({{"username", "ann"}, {"password", "pw1"}, {"token", "T0K"}}), false, "{}", ""},
-        {"GetAccount", [](Outcome& o) { RestManager::GetAccount(o.Result<Data::Account>([](const Data::Account& a) { return a.username + ":" + std::to_string(a.achievementPoints) + ":" + a.level; }), o.Failed()); },
-         "GET", "//api/v2/account/info/en", {}, true, R"({"Username":"ann","achievementpoints":"40","level":"Gold"})", "ann:40:Gold"},
-        {"DeleteAccount", [](Outcome& o) { RestManager::DeleteAccount(o.Done(), o.Failed()); },
-         "POST", "/api/v2/account/delete", {}, true, "", ""},
-        {"ChangePassword", [](Outcome& o) { RestManager::ChangePassword("old", "new", o.Done(), o.Failed()); },
-         "POST", "/api/v2/account/changepassword", WithClient({{"password", "old"}, {"newpassword", "new"}}), true, "{}", ""},
-        {"RemindUsername", [](Outcome& o) { RestManager::RemindUsername("ann+shop@x.gr", o.Done(), o.Failed()); },
-         "GET", "/api/v2/account/remindusername?email=ann%2Bshop%40x.gr", {}, true, "{}", ""},
-        {"ResetPassword", [](Outcome& o) { RestManager::ResetPassword("Ελένη k", o.Done(), o.Failed()); },
-         "GET", "//api/v2/account/resetpassword?username=%CE%95%CE%BB%CE%AD%CE%BD%CE%B7%20k", {}, true, "{}", ""},
-        {"NewPassword", [](Outcome& o) { RestManager::NewPassword("ann", "fresh", "R3S", o.Done(), o.Failed()); },
-         "POST", "/api/v2/account/resetpassword", WithClient({{"username", "ann"}, {"newpassword", "fresh"}, {"token", "R3S"}}), false, "{}", ""},
-        {"GetProductInfos", [](Outcome& o) { RestManager::GetProductInfos(o.Result<std::vector<Data::ProductInfo>>([](const auto& l) { return std::to_string(l.size()) + ":" + std::to_string(l[0].MarkerWidth); }), o.Failed()); },
-         "GET", "//api/v2/products/en", {}, true, R"([{"productId":1,"markerWidth":15},{"productId":2}])", "2:15"},
-        {"GetShops", [](Outcome& o) { RestManager::GetShops(o.Result<std::vector<Data::Shop>>([](const auto& l) { return l[0].beaconId; }), o.Failed()); },
-         "GET", "//api/v2/shops/en", {}, true, R"([{"shopId":4,"BeaconId":"b-4"}])", "b-4"},
-        {"GetProduct", [](Outcome& o) { RestManager::GetProduct(12, o.Result<Data::Product>([](const Data::Product& p) { return p.title + ":" + std::to_string(p.productAssets->size()); }), o.Failed()); },
-         "GET", "//api/v2/product/12/en", {}, true, R"({"id":12,"title":"Jug","productAssets":[{"id":1,"type":"image"}]})", "Jug:1"},
-        {"PostGame", [](Outcome& o) { RestManager::PostGame(7, 120, 45, o.Done(), o.Failed()); },
-         "POST", "/api/v2/gamification/product/gameachievement/create", {{"ProductId", "7"}, {"PlayTime", "45"}, {"AchievementPoints", "120"}}, true, "", ""},
-        {"LogAction", [](Outcome& o) { RestManager::LogAction(3, "View.Product", o.Done(), o.Failed()); },
-         "POST", "/api/v2/analytics/log/create", {{"ProductId", "3"}, {"Action", "View.Product"}}, true, "", ""},
-        {"DiscountCode without beacon", [](Outcome& o) { RestManager::DiscountCode(5, "", o.Result<Data::ProductDiscount>([](const auto& d) { return d.couponCode; }), o.Failed()); },
-         "POST", "/api/v2/discount/create", {{"ProductId", "5"}}, true, R"({"productId":5,"couponCode":"ZX-5"})", "ZX-5"},
-        {"DiscountCode with beacon", [](Outcome& o) { RestManager::DiscountCode(5, "b-9", o.Result<Data::ProductDiscount>([](const auto& d) { return d.couponCode; }), o.Failed()); },
-         "POST", "/api/v2/discount/create", {{"ProductId", "5"}, {"BeaconId", "b-9"}}, true, R"({"couponCode":"ZX-6"})", "ZX-6"},
+        {"GetAccount",
+         [](Outcome& o) {
+             RestManager::GetAccount(o.Result<Data::Account>([](const Data::Account& a) {
+                 return a.username + ":" + std::to_string(a.achievementPoints) + ":" + a.level;
+             }),
+                                     o.Failed());
+         },
+         "GET",
+         "//api/v2/account/info/en",
+         {},
+         true,
+         R"({"Username":"ann","achievementpoints":"40","level":"Gold"})",
+         "ann:40:Gold"},
+        {"DeleteAccount",
+         [](Outcome& o) { RestManager::DeleteAccount(o.Done(), o.Failed()); },
+         "POST",
+         "/api/v2/account/delete",
+         {},
+         true,
+         "",
+         ""},
+        {"ChangePassword",
+         [](Outcome& o) { RestManager::ChangePassword("old", "new", o.Done(), o.Failed()); }, "POST",
+         "/api/v2/account/changepassword", WithClient({{"password", "old"}, {"newpassword", "new"}}), true,
+         "{}", ""},
+        {"RemindUsername",
+         [](Outcome& o) { RestManager::RemindUsername("ann+shop@x.gr", o.Done(), o.Failed()); },
+         "GET",
+         "/api/v2/account/remindusername?email=ann%2Bshop%40x.gr",
+         {},
+         true,
+         "{}",
+         ""},
+        {"ResetPassword",
+         [](Outcome& o) { RestManager::ResetPassword("Ελένη k", o.Done(), o.Failed()); },
+         "GET",
+         "//api/v2/account/resetpassword?username=%CE%95%CE%BB%CE%AD%CE%BD%CE%B7%20k",
+         {},
+         true,
+         "{}",
+         ""},
+        {"NewPassword",
+         [](Outcome& o) { RestManager::NewPassword("ann", "fresh", "R3S", o.Done(), o.Failed()); }, "POST",
+         "/api/v2/account/resetpassword",
+         WithClient({{"username", "ann"}, {"newpassword", "fresh"}, {"token", "R3S"}}), false, "{}", ""},
+        {"GetProductInfos",
+         [](Outcome& o) {
+             RestManager::GetProductInfos(o.Result<std::vector<Data::ProductInfo>>([](const auto& l) {
+                 return std::to_string(l.size()) + ":" + std::to_string(l[0].MarkerWidth);
+             }),
+                                          o.Failed());
+         },
+         "GET",
+         "//api/v2/products/en",
+         {},
+         true,
+         R"([{"productId":1,"markerWidth":15},{"productId":2}])",
+         "2:15"},
+        {"GetShops",
+         [](Outcome& o) {
+             RestManager::GetShops(
+                 o.Result<std::vector<Data::Shop>>([](const auto& l) { return l[0].beaconId; }), o.Failed());
+         },
+         "GET",
+         "//api/v2/shops/en",
+         {},
+         true,
+         R"([{"shopId":4,"BeaconId":"b-4"}])",
+         "b-4"},
+        {"GetProduct",
+         [](Outcome& o) {
+             RestManager::GetProduct(12, o.Result<Data::Product>([](const Data::Product& p) {
+                 return p.title + ":" + std::to_string(p.productAssets->size());
+             }),
+                                     o.Failed());
+         },
+         "GET",
+         "//api/v2/product/12/en",
+         {},
+         true,
+         R"({"id":12,"title":"Jug","productAssets":[{"id":1,"type":"image"}]})",
+         "Jug:1"},
+        {"PostGame",
+         [](Outcome& o) { RestManager::PostGame(7, 120, 45, o.Done(), o.Failed()); },
+         "POST",
+         "/api/v2/gamification/product/gameachievement/create",
+         {{"ProductId", "7"}, {"PlayTime", "45"}, {"AchievementPoints", "120"}},
+         true,
+         "",
+         ""},
+        {"LogAction",
+         [](Outcome& o) { RestManager::LogAction(3, "View.Product", o.Done(), o.Failed()); },
+         "POST",
+         "/api/v2/analytics/log/create",
+         {{"ProductId", "3"}, {"Action", "View.Product"}},
+         true,
+         "",
+         ""},
+        {"DiscountCode without beacon",
+         [](Outcome& o) {
+             RestManager::DiscountCode(
+                 5, "", o.Result<Data::ProductDiscount>([](const auto& d) { return d.couponCode; }),
+                 o.Failed());
+         },
+         "POST",
+         "/api/v2/discount/create",
+         {{"ProductId", "5"}},
+         true,
+         R"({"productId":5,"couponCode":"ZX-5"})",
+         "ZX-5"},
+        {"DiscountCode with beacon",
+         [](Outcome& o) {
+             RestManager::DiscountCode(
+                 5, "b-9", o.Result<Data::ProductDiscount>([](const auto& d) { return d.couponCode; }),
+                 o.Failed());
+         },
+         "POST",
+         "/api/v2/discount/create",
+         {{"ProductId", "5"}, {"BeaconId", "b-9"}},
+         true,
+         R"({"couponCode":"ZX-6"})",
+         "ZX-6"},
     };
     rest->accessToken = "tok-1";
     for (const auto& c : cases) {
@@ -126,13 +228,19 @@ TEST_F(OperationsTest, GetImageGivesAnRgbaCopyWithAFullMipChainWithoutAuthentica
     rest->accessToken = "tok-1";
     Outcome outcome;
     Engine::TexturePtr picture;
-    RestManager::GetImage(server.host() + "/media/cup.png?v=1", [&](const Engine::TexturePtr& t) { picture = t; ++outcome.completions; }, outcome.Failed());
+    RestManager::GetImage(
+        server.host() + "/media/cup.png?v=1",
+        [&](const Engine::TexturePtr& t) {
+            picture = t;
+            ++outcome.completions;
+        },
+        outcome.Failed());
     ASSERT_TRUE(Settle(outcome));
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->width(), 300);
     EXPECT_EQ(picture->height(), 200);
     EXPECT_EQ(picture->mipCount(), 9);   // 300x200 down to 1x1
-    EXPECT_EQ(picture->pixels()[0], 30);  // red of BGR (10, 20, 30)
+    EXPECT_EQ(picture->pixels()[0], 30); // red of BGR (10, 20, 30)
     auto seen = server.requests().at(0);
     EXPECT_EQ(seen.target, "/media/cup.png?v=1");
     EXPECT_FALSE(seen.HasHeader("authorization"));
@@ -145,7 +253,13 @@ TEST_F(OperationsTest, GetAudioDecodesMpegAudio) {
     server.SetResponder([&](const RecordedRequest&) { return Reply{200, mp3, "audio/mpeg"}; });
     Outcome outcome;
     Engine::AudioClipPtr clip;
-    RestManager::GetAudio(server.host() + "/sound.mp3", [&](const Engine::AudioClipPtr& c) { clip = c; ++outcome.completions; }, outcome.Failed());
+    RestManager::GetAudio(
+        server.host() + "/sound.mp3",
+        [&](const Engine::AudioClipPtr& c) {
+            clip = c;
+            ++outcome.completions;
+        },
+        outcome.Failed());
     ASSERT_TRUE(Settle(outcome));
     ASSERT_TRUE(clip) << outcome.error.Error;
     EXPECT_GT(clip->length(), 0.3f);
@@ -157,7 +271,12 @@ TEST_F(OperationsTest, GetVideoStoresTheFileAndNeverReplacesItWithNothing) {
     server.SetResponder([&](const RecordedRequest&) { return Reply{200, body, "video/mp4"}; });
     std::vector<std::string> paths;
     Outcome first;
-    auto keep = [&](Outcome& o) { return [&](const std::string& p) { paths.push_back(p); ++o.completions; }; };
+    auto keep = [&](Outcome& o) {
+        return [&](const std::string& p) {
+            paths.push_back(p);
+            ++o.completions;
+        };
+    };
     RestManager::GetVideo(31, server.host() + "/v.mp4", keep(first), first.Failed());
     ASSERT_TRUE(Settle(first));
     body = "video-bytes-2";
@@ -194,7 +313,8 @@ TEST_F(OperationsTest, StoryUploadRunsBesideTheQueueAndCountsAnyStatusBelow400) 
     int status = 201;
     server.SetResponder([&](const RecordedRequest&) { return Reply{status, "{}"}; });
     Outcome ok;
-    panel->StartCoroutine(RestManager::PostStory(4, "fish & chips = 1+1 ünï", {'P', 'N', 'G'}, "", ok.Done(), ok.Failed()));
+    panel->StartCoroutine(
+        RestManager::PostStory(4, "fish & chips = 1+1 ünï", {'P', 'N', 'G'}, "", ok.Done(), ok.Failed()));
     ASSERT_TRUE(Settle(ok));
     EXPECT_EQ(ok.completions, 1);
     auto seen = server.requests().at(0);
@@ -220,7 +340,8 @@ TEST_F(OperationsTest, StoryUploadRunsBesideTheQueueAndCountsAnyStatusBelow400) 
 TEST_F(OperationsTest, GetBeaconsNeverAnswersAndSendsNothing) {
     bool called = false;
     RestManager::GetBeacons([&](const std::vector<std::string>&) { called = true; });
-    for (int i = 0; i < 5; ++i) engine->Step();
+    for (int i = 0; i < 5; ++i)
+        engine->Step();
     EXPECT_FALSE(called);
     EXPECT_EQ(server.requestCount(), 0u);
 }

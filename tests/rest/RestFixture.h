@@ -31,7 +31,8 @@ struct Outcome {
     Vextan::Rest::RestManager::Callback Done() {
         return [this] { ++completions; };
     }
-    template <typename T> Vextan::Rest::RestManager::ResultCallback<T> Result(std::function<std::string(const T&)> show = {}) {
+    template <typename T>
+    Vextan::Rest::RestManager::ResultCallback<T> Result(std::function<std::string(const T&)> show = {}) {
         return [this, show](const T& value) {
             ++completions;
             if (show) result = show(value);
@@ -83,7 +84,8 @@ protected:
     // A few more frames so that anything wrongly queued after the outcome shows up.
     void Drain() {
         PumpUntil([&] { return !rest->restUtil->currentCall && rest->restUtil->callQueue.empty(); }, 5);
-        for (int i = 0; i < 5; ++i) engine->Step();
+        for (int i = 0; i < 5; ++i)
+            engine->Step();
     }
 
     std::filesystem::path folder;

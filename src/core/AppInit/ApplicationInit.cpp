@@ -5,7 +5,9 @@
 
 namespace Tavin::AppInit {
 
-void ApplicationInit::Start() { StartCoroutine(ChangeSceneAfterWait()); }
+void ApplicationInit::Start() {
+    StartCoroutine(ChangeSceneAfterWait());
+}
 
 Engine::Task ApplicationInit::ChangeSceneAfterWait() {
     co_await Engine::Seconds(timeBeforeChangingScene);

@@ -30,7 +30,8 @@ std::vector<std::string> Tokenise(const std::string& line, std::string& error) {
     std::vector<std::string> out;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
         if (i >= line.size() || line[i] == '#') break;
         std::string token;
         if (line[i] == '"') {
@@ -54,7 +55,8 @@ std::vector<std::string> Tokenise(const std::string& line, std::string& error) {
                 return {};
             }
         } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t') token.push_back(line[i++]);
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+                token.push_back(line[i++]);
         }
         out.push_back(token);
     }
@@ -75,8 +77,10 @@ std::string Describe(const GameObject& g) {
     std::string d = g.name();
     std::vector<std::string> parts;
     for (auto& c : g.components()) {
-        if (auto* t = dynamic_cast<const TextInput*>(c.get())) parts.push_back("TextInput \"" + t->DisplayText() + "\"");
-        else if (auto* t2 = dynamic_cast<const Text*>(c.get())) parts.push_back("Text \"" + t2->text() + "\"");
+        if (auto* t = dynamic_cast<const TextInput*>(c.get()))
+            parts.push_back("TextInput \"" + t->DisplayText() + "\"");
+        else if (auto* t2 = dynamic_cast<const Text*>(c.get()))
+            parts.push_back("Text \"" + t2->text() + "\"");
         else if (auto* s = dynamic_cast<const Selectable*>(c.get()))
             parts.push_back(std::string(dynamic_cast<const Button*>(s) ? "Button" : "Selectable") +
                             (s->IsInteractable() ? "" : " (not interactable)"));
@@ -84,7 +88,8 @@ std::string Describe(const GameObject& g) {
     if (!g.activeSelf()) parts.push_back("inactive");
     if (!parts.empty()) {
         d += "  [";
-        for (std::size_t i = 0; i < parts.size(); ++i) d += (i ? ", " : "") + parts[i];
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            d += (i ? ", " : "") + parts[i];
         d += "]";
     }
     return d;
@@ -92,12 +97,14 @@ std::string Describe(const GameObject& g) {
 
 void TreeInto(const GameObject& g, int depth, std::ostringstream& out) {
     out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << Describe(g) << "\n";
-    for (auto& c : g.children()) TreeInto(*c, depth + 1, out);
+    for (auto& c : g.children())
+        TreeInto(*c, depth + 1, out);
 }
 
 } // namespace
 
-std::optional<std::vector<ScriptDriver::Step>> ScriptDriver::Parse(const std::string& script, std::string& error) {
+std::optional<std::vector<ScriptDriver::Step>> ScriptDriver::Parse(const std::string& script,
+                                                                   std::string& error) {
     std::vector<Step> steps;
     std::istringstream in(script);
     std::string line;
@@ -106,9 +113,10 @@ std::optional<std::vector<ScriptDriver::Step>> ScriptDriver::Parse(const std::st
         const char* verb;
         std::size_t min, max;
     };
-    static const Arity kVerbs[] = {{"click", 1, 1}, {"type", 2, 2}, {"wait-visible", 1, 2}, {"wait-hidden", 1, 2},
-                                   {"wait-log", 1, 2}, {"expect-text", 2, 2}, {"expect-interactable", 2, 2},
-                                   {"screenshot", 1, 1}, {"sleep", 1, 1}, {"quit", 0, 0}};
+    static const Arity kVerbs[] = {
+        {"click", 1, 1},    {"type", 2, 2},        {"wait-visible", 1, 2},        {"wait-hidden", 1, 2},
+        {"wait-log", 1, 2}, {"expect-text", 2, 2}, {"expect-interactable", 2, 2}, {"screenshot", 1, 1},
+        {"sleep", 1, 1},    {"quit", 0, 0}};
     while (std::getline(in, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -128,14 +136,16 @@ std::optional<std::vector<ScriptDriver::Step>> ScriptDriver::Parse(const std::st
             return std::nullopt;
         }
         if (step.args.size() < arity->min || step.args.size() > arity->max) {
-            error = "line " + std::to_string(number) + ": '" + step.verb + "' takes " + std::to_string(arity->min) +
+            error = "line " + std::to_string(number) + ": '" + step.verb + "' takes " +
+                    std::to_string(arity->min) +
                     (arity->max != arity->min ? " to " + std::to_string(arity->max) : "") + " argument(s)";
             return std::nullopt;
         }
         float seconds = 0;
         bool timed = step.verb == "sleep" || (step.verb.rfind("wait-", 0) == 0 && step.args.size() == 2);
         if (timed && !ParseSeconds(step.args.back(), seconds)) {
-            error = "line " + std::to_string(number) + ": '" + step.args.back() + "' is not a number of seconds";
+            error =
+                "line " + std::to_string(number) + ": '" + step.args.back() + "' is not a number of seconds";
             return std::nullopt;
         }
         if (step.verb == "expect-interactable" && step.args[1] != "true" && step.args[1] != "false") {
@@ -217,13 +227,15 @@ std::string ScriptDriver::Tree(const GameObject* root) {
     Engine* engine = Engine::Instance();
     if (!engine) return {};
     for (Scene* scene : {&engine->activeScene(), &engine->persistentScene()})
-        for (auto& r : scene->roots()) TreeInto(*r, 1, out);
+        for (auto& r : scene->roots())
+            TreeInto(*r, 1, out);
     return out.str();
 }
 
 std::string ScriptDriver::PathOf(const GameObject* object) {
     std::string path;
-    for (const GameObject* g = object; g; g = g->parent()) path = g->name() + (path.empty() ? "" : "/" + path);
+    for (const GameObject* g = object; g; g = g->parent())
+        path = g->name() + (path.empty() ? "" : "/" + path);
     return path;
 }
 
@@ -235,18 +247,22 @@ bool ScriptDriver::IsVisible(const GameObject* object) {
 // What a report shows of a step: text typed into a field, or expected of a hidden one, may be a
 // password, so only the verb and the path are repeated.
 std::string ScriptDriver::Shown(const Step& step, bool hideValue) {
-    if ((hideValue || step.verb == "type") && !step.args.empty()) return step.verb + " " + step.args[0] + " ***";
+    if ((hideValue || step.verb == "type") && !step.args.empty())
+        return step.verb + " " + step.args[0] + " ***";
     return step.text;
 }
 
-void ScriptDriver::Fail(const Step& step, const std::string& reason, const std::string& path, bool hideValue) {
+void ScriptDriver::Fail(const Step& step, const std::string& reason, const std::string& path,
+                        bool hideValue) {
     std::ostringstream out;
-    out << "Script step failed, line " << step.line << ": " << Shown(step, hideValue) << "\n  reason: " << reason
-        << "\n";
+    out << "Script step failed, line " << step.line << ": " << Shown(step, hideValue)
+        << "\n  reason: " << reason << "\n";
     GameObject* nearest = nullptr;
     if (!path.empty()) Find(path, &nearest);
-    if (nearest) out << "  objects below '" << PathOf(nearest) << "':\n" << Tree(nearest);
-    else out << "  scene roots:\n" << Tree(nullptr);
+    if (nearest)
+        out << "  objects below '" << PathOf(nearest) << "':\n" << Tree(nearest);
+    else
+        out << "  scene roots:\n" << Tree(nullptr);
     m_Failure = out.str();
     if (m_Report) *m_Report << m_Failure << std::flush;
     Finish(1);
@@ -269,9 +285,11 @@ bool ScriptDriver::PressAt(const Step& step, GameObject* target) {
     Vector2 point = canvas->CanvasToScreen(rect->canvasCenter());
     GameObject* hit = EventSystem::ObjectUnder(point);
     bool inside = false;
-    for (GameObject* g = hit; g; g = g->parent()) inside = inside || g == target;
+    for (GameObject* g = hit; g; g = g->parent())
+        inside = inside || g == target;
     if (!inside) {
-        Fail(step, hit ? "covered by '" + PathOf(hit) + "'" : "nothing under its centre catches the pointer", step.args[0]);
+        Fail(step, hit ? "covered by '" + PathOf(hit) + "'" : "nothing under its centre catches the pointer",
+             step.args[0]);
         return false;
     }
     Input::mousePosition = {point.x, point.y, 0};
@@ -312,8 +330,9 @@ bool ScriptDriver::RunStep(Step& step) {
         bool visible = IsVisible(Find(step.args[0]));
         if (visible == (verb == "wait-visible")) return true;
         if (elapsed >= timeoutOf(1)) {
-            Fail(step, verb == "wait-visible" ? "not visible after " + std::to_string(timeoutOf(1)) + " s"
-                                              : "still visible after " + std::to_string(timeoutOf(1)) + " s",
+            Fail(step,
+                 verb == "wait-visible" ? "not visible after " + std::to_string(timeoutOf(1)) + " s"
+                                        : "still visible after " + std::to_string(timeoutOf(1)) + " s",
                  step.args[0]);
         }
         return false;
@@ -325,7 +344,8 @@ bool ScriptDriver::RunStep(Step& step) {
                 ++m_LogCursor;
                 return true;
             }
-        if (elapsed >= timeoutOf(1)) Fail(step, "no log line matched within " + std::to_string(timeoutOf(1)) + " s");
+        if (elapsed >= timeoutOf(1))
+            Fail(step, "no log line matched within " + std::to_string(timeoutOf(1)) + " s");
         return false;
     }
     if (verb == "screenshot") {
@@ -361,12 +381,17 @@ bool ScriptDriver::RunStep(Step& step) {
         std::string actual;
         bool found = false;
         bool masked = false;
-        if (auto* input = target->GetComponent<TextInput>()) actual = input->text(), found = true, masked = input->isMasked();
-        else if (auto* text = target->GetComponent<Text>()) actual = text->text(), found = true;
-        else if (auto* child = target->GetComponentInChildren<Text>(true)) actual = child->text(), found = true;
-        if (!found) Fail(step, "no text on this object", step.args[0]);
+        if (auto* input = target->GetComponent<TextInput>())
+            actual = input->text(), found = true, masked = input->isMasked();
+        else if (auto* text = target->GetComponent<Text>())
+            actual = text->text(), found = true;
+        else if (auto* child = target->GetComponentInChildren<Text>(true))
+            actual = child->text(), found = true;
+        if (!found)
+            Fail(step, "no text on this object", step.args[0]);
         else if (actual != step.args[1])
-            Fail(step, masked ? "the hidden text differs" : "text is \"" + actual + "\"", step.args[0], masked);
+            Fail(step, masked ? "the hidden text differs" : "text is \"" + actual + "\"", step.args[0],
+                 masked);
         return found && actual == step.args[1];
     }
     if (verb == "expect-interactable") {
@@ -377,7 +402,8 @@ bool ScriptDriver::RunStep(Step& step) {
         }
         bool want = step.args[1] == "true";
         bool is = selectable->IsInteractable() && target->activeInHierarchy();
-        if (is != want) Fail(step, std::string("it is ") + (is ? "interactable" : "not interactable"), step.args[0]);
+        if (is != want)
+            Fail(step, std::string("it is ") + (is ? "interactable" : "not interactable"), step.args[0]);
         return is == want;
     }
     if (verb == "click" || verb == "type") {

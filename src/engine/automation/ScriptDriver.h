@@ -44,7 +44,7 @@ public:
     int exitCode() const { return m_ExitCode; }
     const std::string& failure() const { return m_Failure; }
 
-    float defaultTimeout = 10;     // seconds of a wait without its own limit
+    float defaultTimeout = 10; // seconds of a wait without its own limit
 
     // An object by its path of names from a scene root; `nearest` gets the deepest one found.
     static GameObject* Find(const std::string& path, GameObject** nearest = nullptr);
@@ -55,8 +55,9 @@ public:
 
 private:
     void Tick();
-    bool RunStep(Step& step);     // true when the step is done
-    void Fail(const Step& step, const std::string& reason, const std::string& path = {}, bool hideValue = false);
+    bool RunStep(Step& step); // true when the step is done
+    void Fail(const Step& step, const std::string& reason, const std::string& path = {},
+              bool hideValue = false);
     static std::string Shown(const Step& step, bool hideValue);
     void Finish(int code);
     bool PressAt(const Step& step, GameObject* target);

@@ -8,30 +8,42 @@ namespace Engine {
 Component::~Component() {
     // Freed without the engine's teardown (an owner dropped by hand): never leave a dangling
     // entry in the update list.
-    if (m_UpdateSlot != static_cast<std::size_t>(-1) && Engine::Instance()) Engine::Instance()->UnregisterFromUpdate(this);
+    if (m_UpdateSlot != static_cast<std::size_t>(-1) && Engine::Instance())
+        Engine::Instance()->UnregisterFromUpdate(this);
 }
 
-Transform& Component::transform() const { return m_GameObject->transform(); }
+Transform& Component::transform() const {
+    return m_GameObject->transform();
+}
 
-const std::string& Component::name() const { return m_GameObject->name(); }
+const std::string& Component::name() const {
+    return m_GameObject->name();
+}
 
-bool Component::isActiveAndEnabled() const { return m_Enabled && m_GameObject->activeInHierarchy(); }
+bool Component::isActiveAndEnabled() const {
+    return m_Enabled && m_GameObject->activeInHierarchy();
+}
 
 void Component::SetEnabled(bool value) {
     if (m_Enabled == value) return;
     m_Enabled = value;
     Engine* engine = Engine::Instance();
     if (!engine || !m_GameObject->activeInHierarchy() || IsMarkedForDestroy()) return;
-    if (value) engine->ActivateComponent(this);
-    else engine->DeactivateComponent(this);
+    if (value)
+        engine->ActivateComponent(this);
+    else
+        engine->DeactivateComponent(this);
 }
 
-TaskHandle Component::StartCoroutine(Task task) { return Engine::Instance()->StartTask(this, std::move(task)); }
+TaskHandle Component::StartCoroutine(Task task) {
+    return Engine::Instance()->StartTask(this, std::move(task));
+}
 
 void Component::StopAllCoroutines() {
     auto tasks = std::move(m_Tasks);
     m_Tasks.clear();
-    for (auto& w : tasks) TaskHandle(w).Stop();
+    for (auto& w : tasks)
+        TaskHandle(w).Stop();
 }
 
 InvokeHandle Component::Invoke(std::function<void()> call, float seconds) {

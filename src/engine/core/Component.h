@@ -73,7 +73,7 @@ private:
     bool m_Enabled = true;
     bool m_Awoken = false;
     bool m_Started = false;
-    bool m_InEnabledState = false;      // OnEnable ran and OnDisable has not
+    bool m_InEnabledState = false; // OnEnable ran and OnDisable has not
     bool m_StartPending = false;
     std::size_t m_UpdateSlot = static_cast<std::size_t>(-1);
     std::vector<std::weak_ptr<TaskEntry>> m_Tasks;
@@ -85,5 +85,7 @@ private:
 #include "engine/core/GameObject.h"
 
 namespace Engine {
-template <typename T> T* Component::GetComponent() const { return m_GameObject->GetComponent<T>(); }
+template <typename T> T* Component::GetComponent() const {
+    return m_GameObject->GetComponent<T>();
+}
 } // namespace Engine

@@ -40,7 +40,8 @@ Engine::Engine() {
 
 Engine::~Engine() {
     // Hooks run while everything still exists, so observers and services can detach cleanly.
-    for (Scene* scene : {m_ActiveScene.get(), m_PersistentScene.get()}) TearDownScene(*scene);
+    for (Scene* scene : {m_ActiveScene.get(), m_PersistentScene.get()})
+        TearDownScene(*scene);
     m_Tasks.clear();
     m_Invokes.clear();
     m_ActiveScene.reset();
@@ -49,7 +50,9 @@ Engine::~Engine() {
     s_Instance = nullptr;
 }
 
-Scene& Engine::SceneForNewObjects() { return m_SceneUnderConstruction ? *m_SceneUnderConstruction : *m_ActiveScene; }
+Scene& Engine::SceneForNewObjects() {
+    return m_SceneUnderConstruction ? *m_SceneUnderConstruction : *m_ActiveScene;
+}
 
 // ---- frame loop ---------------------------------------------------------------------------
 
@@ -87,7 +90,8 @@ void Engine::Step(float dt) {
 
 void Engine::RunFor(double seconds, float dt) {
     const double end = Time::unscaledTime + seconds - 1e-9;
-    while (Time::unscaledTime < end && !m_QuitRequested) Step(dt);
+    while (Time::unscaledTime < end && !m_QuitRequested)
+        Step(dt);
 }
 
 bool Engine::RunUntil(const std::function<bool()>& predicate, int maxFrames, float dt) {
@@ -109,11 +113,14 @@ void Engine::Run(double realSeconds, int framesPerSecond) {
         double elapsed = std::chrono::duration<double>(now - last).count();
         last = now;
         Step(static_cast<float>(std::min(elapsed, 0.1)));
-        if (realSeconds > 0 && std::chrono::duration<double>(Clock::now() - start).count() >= realSeconds) break;
+        if (realSeconds > 0 && std::chrono::duration<double>(Clock::now() - start).count() >= realSeconds)
+            break;
         next += std::chrono::duration_cast<Clock::duration>(frame);
         auto after = Clock::now();
-        if (next > after) std::this_thread::sleep_until(next);
-        else next = after;   // fell behind: do not try to catch up with a burst of frames
+        if (next > after)
+            std::this_thread::sleep_until(next);
+        else
+            next = after; // fell behind: do not try to catch up with a burst of frames
     }
 }
 
@@ -209,12 +216,15 @@ void Engine::RunUpdates(bool late) {
         Component* c = m_Updatables[i];
         if (!c) continue;
         try {
-            if (late) c->LateUpdate();
-            else c->Update();
+            if (late)
+                c->LateUpdate();
+            else
+                c->Update();
         } catch (const std::exception& e) {
             Log::Error("{0} of '{1}' failed: {2}", late ? "LateUpdate" : "Update", c->name(), e.what());
         } catch (...) {
-            Log::Error("{0} of '{1}' failed with an unknown exception", late ? "LateUpdate" : "Update", c->name());
+            Log::Error("{0} of '{1}' failed with an unknown exception", late ? "LateUpdate" : "Update",
+                       c->name());
         }
     }
 }
@@ -233,8 +243,7 @@ TaskHandle Engine::StartTask(Component* host, Task task) {
     entry->root = task.Release();
     entry->root.promise().entry = entry.get();
     entry->leaf = entry->root;
-    if (host->m_Tasks.size() > 16)
-        std::erase_if(host->m_Tasks, [](const auto& w) { return w.expired(); });
+    if (host->m_Tasks.size() > 16) std::erase_if(host->m_Tasks, [](const auto& w) { return w.expired(); });
     host->m_Tasks.push_back(entry);
     m_Tasks.push_back(entry);
     ResumeEntry(entry);
@@ -278,9 +287,15 @@ void Engine::ResumeTasks(bool endOfFrame) {
             ready = endOfFrame && !(e->waitFrame == frame && e->waitedAtEndOfFrame);
         } else if (!endOfFrame && frame > e->waitFrame) {
             switch (e->wait) {
-            case WaitKind::NextFrame: ready = true; break;
-            case WaitKind::Seconds: ready = Time::time >= e->resumeAt; break;
-            case WaitKind::RealSeconds: ready = Time::unscaledTime >= e->resumeAt; break;
+            case WaitKind::NextFrame:
+                ready = true;
+                break;
+            case WaitKind::Seconds:
+                ready = Time::time >= e->resumeAt;
+                break;
+            case WaitKind::RealSeconds:
+                ready = Time::unscaledTime >= e->resumeAt;
+                break;
             case WaitKind::Until:
             case WaitKind::While: {
                 bool value = false;
@@ -296,7 +311,8 @@ void Engine::ResumeTasks(bool endOfFrame) {
                 ready = (e->wait == WaitKind::Until) ? value : !value;
                 break;
             }
-            default: break;
+            default:
+                break;
             }
         }
         if (ready) ResumeEntry(m_Tasks[i]);
@@ -352,8 +368,10 @@ void Engine::ProcessDestroys() {
         for (auto& ref : batch) {
             Object* o = ref.Get();
             if (!o) continue;
-            if (auto* go = dynamic_cast<GameObject*>(o)) DestroyNow(go);
-            else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponentNow(c);
+            if (auto* go = dynamic_cast<GameObject*>(o))
+                DestroyNow(go);
+            else if (auto* c = dynamic_cast<Component*>(o))
+                DestroyComponentNow(c);
         }
     }
 }
@@ -380,14 +398,16 @@ void Engine::TearDown(GameObject* object) {
     for (bool again = true; again;) {
         again = false;
         std::vector<GameObject*> kids;
-        for (auto& ch : object->m_Children) kids.push_back(ch.get());
+        for (auto& ch : object->m_Children)
+            kids.push_back(ch.get());
         for (GameObject* ch : kids) {
             if (ch->m_Parent != object || !*ch->AliveFlag()) continue;
             TearDown(ch);
             again = true;
         }
         std::vector<Component*> comps;
-        for (auto& c : object->m_Components) comps.push_back(c.get());
+        for (auto& c : object->m_Components)
+            comps.push_back(c.get());
         for (Component* c : comps) {
             if (!*c->AliveFlag()) continue;
             TearDownComponent(c);
@@ -402,7 +422,8 @@ void Engine::TearDownScene(Scene& scene) {
     for (bool again = true; again;) {
         again = false;
         std::vector<GameObject*> roots;
-        for (auto& r : scene.roots()) roots.push_back(r.get());
+        for (auto& r : scene.roots())
+            roots.push_back(r.get());
         for (GameObject* r : roots) {
             if (!*r->AliveFlag() || r->m_Scene != &scene) continue;
             TearDown(r);
@@ -441,7 +462,8 @@ void Engine::DestroyNow(GameObject* object) {
 void Engine::DontDestroyOnLoad(GameObject* object) {
     if (!object) return;
     GameObject* root = object;
-    while (root->m_Parent) root = root->m_Parent;
+    while (root->m_Parent)
+        root = root->m_Parent;
     Scene* from = root->m_Scene;
     if (!from || from == m_PersistentScene.get()) return;
     if (auto owned = from->TakeRoot(root)) m_PersistentScene->AddRoot(std::move(owned));

@@ -77,7 +77,10 @@ public:
     template <typename T> T* FindObjectOfType() const {
         T* found = nullptr;
         ForEachActiveComponent([&](Component* c) {
-            if (auto* t = dynamic_cast<T*>(c)) { found = t; return true; }
+            if (auto* t = dynamic_cast<T*>(c)) {
+                found = t;
+                return true;
+            }
             return false;
         });
         return found;
@@ -125,7 +128,7 @@ private:
     InvokeHandle ScheduleInvoke(Component* host, std::function<void()> call, float seconds);
     void DestroyNow(GameObject* object);
     void DestroyComponentNow(Component* c);
-    void TearDown(GameObject* object);      // OnDisable/OnDestroy for a subtree
+    void TearDown(GameObject* object); // OnDisable/OnDestroy for a subtree
     void TearDownComponent(Component* c);
     void TearDownScene(Scene& scene);
 
@@ -146,7 +149,7 @@ private:
     std::unique_ptr<Scene> m_ActiveScene;
     std::unique_ptr<Scene> m_PersistentScene;
     Scene* m_SceneUnderConstruction = nullptr;
-    std::vector<Component*> m_DeferredAwake;    // components created while a scene is built
+    std::vector<Component*> m_DeferredAwake; // components created while a scene is built
     int m_BuildDepth = 0;
 
     std::vector<Component*> m_Updatables;
@@ -165,7 +168,11 @@ private:
 };
 
 // Shortcuts to the running engine.
-inline void DontDestroyOnLoad(GameObject* object) { Engine::Instance()->DontDestroyOnLoad(object); }
-template <typename T> T* FindObjectOfType() { return Engine::Instance()->FindObjectOfType<T>(); }
+inline void DontDestroyOnLoad(GameObject* object) {
+    Engine::Instance()->DontDestroyOnLoad(object);
+}
+template <typename T> T* FindObjectOfType() {
+    return Engine::Instance()->FindObjectOfType<T>();
+}
 
 } // namespace Engine

@@ -25,7 +25,8 @@ public:
         std::erase_if(m_Subscribers, [&](const Entry& s) { return s.id == id; });
     }
     void Clear() {
-        for (auto& s : m_Subscribers) *s.live = false;
+        for (auto& s : m_Subscribers)
+            *s.live = false;
         m_Subscribers.clear();
     }
     bool HasSubscribers() const { return !m_Subscribers.empty(); }

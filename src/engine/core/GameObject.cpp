@@ -33,7 +33,8 @@ GameObject* GameObject::Create(std::string name, GameObject* parent) {
 
 Scene* GameObject::scene() const {
     const GameObject* g = this;
-    while (g->m_Parent) g = g->m_Parent;
+    while (g->m_Parent)
+        g = g->m_Parent;
     return g->m_Scene;
 }
 
@@ -55,16 +56,20 @@ void GameObject::PropagateActivation(bool nowActive) {
     if (!engine) return;
     // Components may add or destroy siblings while hooks run: walk by index over a snapshot.
     std::vector<Component*> comps;
-    for (auto& c : m_Components) comps.push_back(c.get());
+    for (auto& c : m_Components)
+        comps.push_back(c.get());
     for (Component* c : comps) {
         // A hook that flipped the object back (or moved it) has already brought it up to date.
         if (activeInHierarchy() != nowActive) return;
         if (c->IsMarkedForDestroy()) continue;
-        if (nowActive) engine->ActivateComponent(c);
-        else engine->DeactivateComponent(c);
+        if (nowActive)
+            engine->ActivateComponent(c);
+        else
+            engine->DeactivateComponent(c);
     }
     std::vector<GameObject*> kids;
-    for (auto& ch : m_Children) kids.push_back(ch.get());
+    for (auto& ch : m_Children)
+        kids.push_back(ch.get());
     for (GameObject* ch : kids) {
         if (activeInHierarchy() != nowActive) return;
         if (ch->m_Parent == this && ch->m_ActiveSelf) ch->PropagateActivation(nowActive);
@@ -86,7 +91,10 @@ GameObject* GameObject::FindChild(const std::string& path) const {
         if (part.empty()) continue;
         const GameObject* next = nullptr;
         for (auto& c : current->m_Children)
-            if (c->name() == part && !c->IsMarkedForDestroy()) { next = c.get(); break; }
+            if (c->name() == part && !c->IsMarkedForDestroy()) {
+                next = c.get();
+                break;
+            }
         if (!next) return nullptr;
         current = next;
     }

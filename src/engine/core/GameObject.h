@@ -61,10 +61,13 @@ public:
             if (auto* t = child->GetComponentInChildren<T>(includeInactive)) return t;
         return nullptr;
     }
-    template <typename T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    template <typename T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy()) return;
-        for (auto* t : GetComponents<T>()) out.push_back(t);
-        for (auto& child : m_Children) child->GetComponentsInChildren<T>(out, includeInactive);
+        for (auto* t : GetComponents<T>())
+            out.push_back(t);
+        for (auto& child : m_Children)
+            child->GetComponentsInChildren<T>(out, includeInactive);
     }
     template <typename T> T* GetComponentInParent() const {
         for (const GameObject* g = this; g; g = g->m_Parent)
@@ -89,7 +92,7 @@ private:
     std::string m_Name;
     Transform m_Transform{*this};
     GameObject* m_Parent = nullptr;
-    Scene* m_Scene = nullptr;          // for roots; children ask their root
+    Scene* m_Scene = nullptr; // for roots; children ask their root
     bool m_ActiveSelf = true;
     std::vector<std::unique_ptr<GameObject>> m_Children;
     std::vector<std::unique_ptr<Component>> m_Components;

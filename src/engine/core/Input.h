@@ -8,19 +8,33 @@
 
 namespace Engine {
 
-enum class Key { None, Backspace, Delete, Left, Right, Home, End, Enter, Escape, Tab, Paste, Copy, SelectAll };
+enum class Key {
+    None,
+    Backspace,
+    Delete,
+    Left,
+    Right,
+    Home,
+    End,
+    Enter,
+    Escape,
+    Tab,
+    Paste,
+    Copy,
+    SelectAll
+};
 
 // Pointer, keyboard and text state of the current frame. The window's event pump (or a
 // script, or a test) writes it before the frame's components run.
 struct Input {
-    static inline Vector3 mousePosition{};       // pixels, origin bottom-left, z unused
+    static inline Vector3 mousePosition{}; // pixels, origin bottom-left, z unused
     static inline std::array<bool, 3> buttonHeld{};
     static inline std::array<bool, 3> buttonDown{};
     static inline std::array<bool, 3> buttonUp{};
     static inline float wheelDelta = 0;
     static inline std::string textEntered;
     static inline std::vector<Key> keysPressed;
-    static inline std::string clipboard;        // written by the desktop back end, read by paste
+    static inline std::string clipboard; // written by the desktop back end, read by paste
 
     static bool GetMouseButton(int b) { return b >= 0 && b < 3 && buttonHeld[b]; }
     static bool GetMouseButtonDown(int b) { return b >= 0 && b < 3 && buttonDown[b]; }

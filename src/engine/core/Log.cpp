@@ -29,9 +29,12 @@ LogState& State() {
 
 spdlog::level::level_enum ToSpd(LogLevel level) {
     switch (level) {
-    case LogLevel::Info: return spdlog::level::info;
-    case LogLevel::Warning: return spdlog::level::warn;
-    case LogLevel::Error: return spdlog::level::err;
+    case LogLevel::Info:
+        return spdlog::level::info;
+    case LogLevel::Warning:
+        return spdlog::level::warn;
+    case LogLevel::Error:
+        return spdlog::level::err;
     }
     return spdlog::level::info;
 }
@@ -59,11 +62,13 @@ void Log::Write(LogLevel level, std::string_view text) {
         }
         if (s.fileLogger) s.fileLogger->log(ToSpd(level), "{}", text);
         listeners.reserve(s.listeners.size());
-        for (auto& [id, l] : s.listeners) listeners.push_back(l);
+        for (auto& [id, l] : s.listeners)
+            listeners.push_back(l);
     }
     // Listeners run outside the lock so that they may log or unsubscribe themselves.
     const std::string line(text);
-    for (auto& l : listeners) l(level, line);
+    for (auto& l : listeners)
+        l(level, line);
 }
 
 void Log::SetLevel(LogLevel level) {
@@ -111,18 +116,25 @@ void Log::RemoveListener(int id) {
 
 std::string_view Log::LevelName(LogLevel level) {
     switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Warning:
+        return "warning";
+    case LogLevel::Error:
+        return "error";
     }
     return "info";
 }
 
 bool Log::ParseLevel(std::string_view name, LogLevel& out) {
-    if (name == "info") out = LogLevel::Info;
-    else if (name == "warning") out = LogLevel::Warning;
-    else if (name == "error") out = LogLevel::Error;
-    else return false;
+    if (name == "info")
+        out = LogLevel::Info;
+    else if (name == "warning")
+        out = LogLevel::Warning;
+    else if (name == "error")
+        out = LogLevel::Error;
+    else
+        return false;
     return true;
 }
 

@@ -20,16 +20,13 @@ public:
     static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }
 
-    template <typename... Args>
-    static void Info(fmt::format_string<Args...> f, Args&&... args) {
+    template <typename... Args> static void Info(fmt::format_string<Args...> f, Args&&... args) {
         Write(LogLevel::Info, fmt::format(f, std::forward<Args>(args)...));
     }
-    template <typename... Args>
-    static void Warning(fmt::format_string<Args...> f, Args&&... args) {
+    template <typename... Args> static void Warning(fmt::format_string<Args...> f, Args&&... args) {
         Write(LogLevel::Warning, fmt::format(f, std::forward<Args>(args)...));
     }
-    template <typename... Args>
-    static void Error(fmt::format_string<Args...> f, Args&&... args) {
+    template <typename... Args> static void Error(fmt::format_string<Args...> f, Args&&... args) {
         Write(LogLevel::Error, fmt::format(f, std::forward<Args>(args)...));
     }
 

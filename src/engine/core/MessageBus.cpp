@@ -29,11 +29,14 @@ void MessageBus::RemoveObserver(int messageId, ObserverId id) {
 
 void MessageBus::RemoveAll() {
     for (auto& [msg, list] : m_Observers)
-        for (auto& o : list) *o.live = false;
+        for (auto& o : list)
+            *o.live = false;
     m_Observers.clear();
 }
 
-void MessageBus::Post(int messageId) { PostAny(messageId, std::any{}); }
+void MessageBus::Post(int messageId) {
+    PostAny(messageId, std::any{});
+}
 
 void MessageBus::PostAny(int messageId, const std::any& value) {
     auto it = m_Observers.find(messageId);

@@ -19,15 +19,19 @@ public:
     ObserverId AddObserver(int messageId, std::function<void()> callback);
     template <typename T> ObserverId AddObserver(int messageId, std::function<void(const T&)> callback) {
         return AddRaw(messageId, [cb = std::move(callback)](const std::any& v) {
-            if (const T* value = std::any_cast<T>(&v)) cb(*value);
-            else cb(T{});
+            if (const T* value = std::any_cast<T>(&v))
+                cb(*value);
+            else
+                cb(T{});
         });
     }
     void RemoveObserver(int messageId, ObserverId id);
     void RemoveAll();
 
     void Post(int messageId);
-    template <typename T> void Post(int messageId, T value) { PostAny(messageId, std::any(std::move(value))); }
+    template <typename T> void Post(int messageId, T value) {
+        PostAny(messageId, std::any(std::move(value)));
+    }
     void PostAny(int messageId, const std::any& value);
 
     std::size_t ObserverCount(int messageId) const;

@@ -4,7 +4,9 @@
 
 namespace Engine {
 
-Object::~Object() { *m_Alive = false; }
+Object::~Object() {
+    *m_Alive = false;
+}
 
 void Destroy(Object* object) {
     if (object && Engine::Instance()) Engine::Instance()->Destroy(object);

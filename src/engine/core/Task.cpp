@@ -28,7 +28,9 @@ void Task::await_resume() {
     if (m_Handle && m_Handle.promise().exception) std::rethrow_exception(m_Handle.promise().exception);
 }
 
-TaskEntry::~TaskEntry() { DestroyFrames(); }
+TaskEntry::~TaskEntry() {
+    DestroyFrames();
+}
 
 void TaskEntry::DestroyFrames() {
     if (root) root.destroy();
@@ -42,8 +44,10 @@ void Wait(TaskEntry* entry, WaitKind kind, double seconds, std::function<bool()>
     entry->waitFrame = Time::frameCount;
     entry->waitedAtEndOfFrame = Engine::Instance() && Engine::Instance()->InEndOfFrame();
     entry->predicate = std::move(pred);
-    if (kind == WaitKind::Seconds) entry->resumeAt = Time::time + seconds;
-    else if (kind == WaitKind::RealSeconds) entry->resumeAt = Time::unscaledTime + seconds;
+    if (kind == WaitKind::Seconds)
+        entry->resumeAt = Time::time + seconds;
+    else if (kind == WaitKind::RealSeconds)
+        entry->resumeAt = Time::unscaledTime + seconds;
 }
 } // namespace detail
 

@@ -12,7 +12,9 @@ Transform* Transform::parent() const {
     return m_GameObject.m_Parent ? &m_GameObject.m_Parent->transform() : nullptr;
 }
 
-std::size_t Transform::childCount() const { return m_GameObject.m_Children.size(); }
+std::size_t Transform::childCount() const {
+    return m_GameObject.m_Children.size();
+}
 
 Transform* Transform::GetChild(std::size_t index) const {
     return index < m_GameObject.m_Children.size() ? &m_GameObject.m_Children[index]->transform() : nullptr;
@@ -36,13 +38,17 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     return {v.x / safe(localScale.x), v.y / safe(localScale.y), v.z / safe(localScale.z)};
 }
 
-Vector3 Transform::position() const { return parent() ? parent()->TransformPoint(localPosition) : localPosition; }
+Vector3 Transform::position() const {
+    return parent() ? parent()->TransformPoint(localPosition) : localPosition;
+}
 
 void Transform::SetPosition(Vector3 world) {
     localPosition = parent() ? parent()->InverseTransformPoint(world) : world;
 }
 
-Quaternion Transform::rotation() const { return parent() ? parent()->rotation() * localRotation : localRotation; }
+Quaternion Transform::rotation() const {
+    return parent() ? parent()->rotation() * localRotation : localRotation;
+}
 
 void Transform::SetRotation(Quaternion world) {
     localRotation = parent() ? parent()->rotation().Inverse() * world : world;
@@ -98,9 +104,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 }
 
 int Transform::GetSiblingIndex() const {
-    const auto& list = m_GameObject.m_Parent ? m_GameObject.m_Parent->m_Children
-                                             : (m_GameObject.scene() ? m_GameObject.scene()->m_Roots
-                                                                     : m_GameObject.m_Children);
+    const auto& list = m_GameObject.m_Parent
+                           ? m_GameObject.m_Parent->m_Children
+                           : (m_GameObject.scene() ? m_GameObject.scene()->m_Roots : m_GameObject.m_Children);
     for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i].get() == &m_GameObject) return static_cast<int>(i);
     return 0;
@@ -118,7 +124,11 @@ void Transform::SetSiblingIndex(int index) {
     list->insert(list->begin() + index, std::move(owned));
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
-void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
+void Transform::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
 
 } // namespace Engine

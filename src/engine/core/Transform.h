@@ -21,7 +21,7 @@ public:
     Transform* parent() const;
     std::size_t childCount() const;
     Transform* GetChild(std::size_t index) const;
-    Transform* Find(const std::string& name) const;   // a direct child by name
+    Transform* Find(const std::string& name) const; // a direct child by name
     // Keeps the world pose when `worldPositionStays` (the usual re-parenting).
     void SetParent(Transform* newParent, bool worldPositionStays = true);
     int GetSiblingIndex() const;

@@ -16,13 +16,16 @@ std::string ReadLine(const std::filesystem::path& path) {
     std::ifstream in(path);
     std::string line;
     std::getline(in, line);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
+        line.pop_back();
     return line;
 }
 
 } // namespace
 
-void Battery::SetPowerSupplyRoot(const std::string& path) { Root() = path; }
+void Battery::SetPowerSupplyRoot(const std::string& path) {
+    Root() = path;
+}
 
 float Battery::Level() {
     namespace fs = std::filesystem;

@@ -36,7 +36,7 @@ std::set<std::string> DefaultRouteInterfaces() {
     std::set<std::string> names;
     std::istringstream v4(ReadFile(Shared().route4));
     std::string line;
-    std::getline(v4, line);   // column titles
+    std::getline(v4, line); // column titles
     while (std::getline(v4, line)) {
         std::istringstream fields(line);
         std::string iface, destination, gateway, flags, refcnt, use, metric, mask;
@@ -76,7 +76,9 @@ void NetworkReachability::SetRoots(const std::string& sysClassNet, const std::st
     Shared() = Roots{sysClassNet, ipv4Routes, ipv6Routes};
 }
 
-void NetworkReachability::ResetRoots() { Shared() = Roots{}; }
+void NetworkReachability::ResetRoots() {
+    Shared() = Roots{};
+}
 
 Reachability NetworkReachability::Status() {
     namespace fs = std::filesystem;

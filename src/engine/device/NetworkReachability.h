@@ -13,7 +13,8 @@ public:
     static Reachability Status();
     // Tests point these at folders laid out like /sys/class/net and files like /proc/net/route
     // and /proc/net/ipv6_route.
-    static void SetRoots(const std::string& sysClassNet, const std::string& ipv4Routes, const std::string& ipv6Routes);
+    static void SetRoots(const std::string& sysClassNet, const std::string& ipv4Routes,
+                         const std::string& ipv6Routes);
     static void ResetRoots();
 };
 

@@ -20,7 +20,7 @@ public:
                                              std::string* error = nullptr);
 
     std::string name;
-    float length() const;       // seconds
+    float length() const; // seconds
     int frequency() const { return m_Frequency; }
     int channels() const { return m_Channels; }
     std::size_t sampleFrames() const { return m_Frames; }

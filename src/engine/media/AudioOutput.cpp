@@ -55,10 +55,18 @@ bool AudioOutput::Open(std::string* error) {
     return true;
 }
 
-bool AudioOutput::IsOpen() { return Shared().open; }
-int AudioOutput::Frequency() { return Shared().frequency; }
-int AudioOutput::Channels() { return Shared().channels; }
-int AudioOutput::FrameBytes() { return Shared().channels * (SDL_AUDIO_BITSIZE(Shared().format) / 8); }
+bool AudioOutput::IsOpen() {
+    return Shared().open;
+}
+int AudioOutput::Frequency() {
+    return Shared().frequency;
+}
+int AudioOutput::Channels() {
+    return Shared().channels;
+}
+int AudioOutput::FrameBytes() {
+    return Shared().channels * (SDL_AUDIO_BITSIZE(Shared().format) / 8);
+}
 
 void AudioOutput::Close() {
     State& s = Shared();

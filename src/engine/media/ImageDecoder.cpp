@@ -18,16 +18,24 @@ TexturePtr ImageDecoder::Decode(const std::vector<std::uint8_t>& bytes, std::str
         if (decoded.empty()) return fail("The data is not a picture in a known format");
         if (decoded.depth() != CV_8U) {
             cv::Mat narrowed;
-            double scale = decoded.depth() == CV_16U ? 1.0 / 257.0 : (decoded.depth() == CV_32F ? 255.0 : 1.0);
+            double scale =
+                decoded.depth() == CV_16U ? 1.0 / 257.0 : (decoded.depth() == CV_32F ? 255.0 : 1.0);
             decoded.convertTo(narrowed, CV_8U, scale);
             decoded = narrowed;
         }
         cv::Mat rgba;
         switch (decoded.channels()) {
-        case 1: cv::cvtColor(decoded, rgba, cv::COLOR_GRAY2RGBA); break;
-        case 3: cv::cvtColor(decoded, rgba, cv::COLOR_BGR2RGBA); break;
-        case 4: cv::cvtColor(decoded, rgba, cv::COLOR_BGRA2RGBA); break;
-        default: return fail("The picture has an unsupported channel layout");
+        case 1:
+            cv::cvtColor(decoded, rgba, cv::COLOR_GRAY2RGBA);
+            break;
+        case 3:
+            cv::cvtColor(decoded, rgba, cv::COLOR_BGR2RGBA);
+            break;
+        case 4:
+            cv::cvtColor(decoded, rgba, cv::COLOR_BGRA2RGBA);
+            break;
+        default:
+            return fail("The picture has an unsupported channel layout");
         }
         if (!rgba.isContinuous()) rgba = rgba.clone();
         std::vector<std::uint8_t> pixels(rgba.data, rgba.data + rgba.total() * 4);

@@ -47,8 +47,10 @@ struct HttpClient::Impl {
     }
 
     ~Impl() {
-        while (!transfers.empty()) Release(transfers.begin()->first);
-        for (CURL* easy : idle) curl_easy_cleanup(easy);
+        while (!transfers.empty())
+            Release(transfers.begin()->first);
+        for (CURL* easy : idle)
+            curl_easy_cleanup(easy);
         if (multi) curl_multi_cleanup(multi);
     }
 
@@ -74,7 +76,8 @@ struct HttpClient::Impl {
         return n;
     }
 
-    static int OnProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow) {
+    static int OnProgress(void* user, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal,
+                          curl_off_t ulNow) {
         auto* t = static_cast<Transfer*>(user);
         auto& r = *t->request;
         if (dlTotal > 0) r.m_ExpectedDownload = static_cast<std::uint64_t>(dlTotal);
@@ -126,7 +129,8 @@ struct HttpClient::Impl {
                          static_cast<long>(std::max(1.0, s.connectTimeoutSeconds * 1000.0)));
         // The stall limit counts whole seconds; a shorter setting still waits one second.
         curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(1.0, std::ceil(s.stallSeconds))));
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+                         static_cast<long>(std::max(1.0, std::ceil(s.stallSeconds))));
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, t);
@@ -158,7 +162,8 @@ struct HttpClient::Impl {
                              bytes.empty() ? kEmpty : reinterpret_cast<const char*>(bytes.data()));
             if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
             if (!explicitType && !r.m_Body->contentType.empty())
-                t->headers = curl_slist_append(t->headers, ("Content-Type: " + r.m_Body->contentType).c_str());
+                t->headers =
+                    curl_slist_append(t->headers, ("Content-Type: " + r.m_Body->contentType).c_str());
             else if (!explicitType)
                 t->headers = curl_slist_append(t->headers, "Content-Type:");
         } else if (method == "HEAD") {
@@ -197,8 +202,10 @@ struct HttpClient::Impl {
         if (it->second->headers) curl_slist_free_all(it->second->headers);
         if (it->second->mime) curl_mime_free(it->second->mime);
         transfers.erase(it);
-        if (idle.size() < 8) idle.push_back(easy);
-        else curl_easy_cleanup(easy);
+        if (idle.size() < 8)
+            idle.push_back(easy);
+        else
+            curl_easy_cleanup(easy);
     }
 
     void Finish(CURL* easy, CURLcode result) {
@@ -215,7 +222,8 @@ struct HttpClient::Impl {
             long code = 0;
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
             r.m_ResponseCode = code;
-            if (code >= 400) r.m_Error = r.m_StatusLine.empty() ? "HTTP " + std::to_string(code) : r.m_StatusLine;
+            if (code >= 400)
+                r.m_Error = r.m_StatusLine.empty() ? "HTTP " + std::to_string(code) : r.m_StatusLine;
             r.m_Done = true;
         } else {
             Fail(r, t.errorText[0] ? std::string(t.errorText) : std::string(curl_easy_strerror(result)));
@@ -260,8 +268,12 @@ HttpClient& HttpClient::Instance() {
     return client;
 }
 
-void HttpClient::Configure(const HttpSettings& settings) { SharedSettings() = settings; }
-HttpSettings HttpClient::Settings() { return SharedSettings(); }
+void HttpClient::Configure(const HttpSettings& settings) {
+    SharedSettings() = settings;
+}
+HttpSettings HttpClient::Settings() {
+    return SharedSettings();
+}
 
 void HttpClient::HookIntoEngine() {
     if (!m_Impl->pumpToken.expired()) return;
@@ -285,9 +297,15 @@ void HttpClient::Start(const HttpRequestPtr& request) {
     m_Impl->Pump();
 }
 
-void HttpClient::Abort(HttpRequest* request) { m_Impl->Abort(request); }
-void HttpClient::Pump() { m_Impl->Pump(); }
-std::size_t HttpClient::activeCount() const { return m_Impl->transfers.size(); }
+void HttpClient::Abort(HttpRequest* request) {
+    m_Impl->Abort(request);
+}
+void HttpClient::Pump() {
+    m_Impl->Pump();
+}
+std::size_t HttpClient::activeCount() const {
+    return m_Impl->transfers.size();
+}
 
 void HttpClient::CloseIdleConnections() {
     if (!m_Impl->transfers.empty()) return;

@@ -12,16 +12,20 @@ namespace {
 
 bool SameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
 } // namespace
 
 HttpRequest::HttpRequest(std::string url, std::string method)
-    : m_Url(std::move(url)), m_Method(std::move(method)), m_Handler(std::make_shared<BufferResponseHandler>()) {}
+    : m_Url(std::move(url)), m_Method(std::move(method)),
+      m_Handler(std::make_shared<BufferResponseHandler>()) {}
 
-std::shared_ptr<HttpRequest> HttpRequest::Get(const std::string& url) { return std::make_shared<HttpRequest>(url); }
+std::shared_ptr<HttpRequest> HttpRequest::Get(const std::string& url) {
+    return std::make_shared<HttpRequest>(url);
+}
 
 std::shared_ptr<HttpRequest> HttpRequest::PostForm(const std::string& url, const Fields& fields) {
     auto request = std::make_shared<HttpRequest>(url, "POST");
@@ -31,7 +35,8 @@ std::shared_ptr<HttpRequest> HttpRequest::PostForm(const std::string& url, const
     return request;
 }
 
-std::shared_ptr<HttpRequest> HttpRequest::PostMultipart(const std::string& url, std::vector<MultipartSection> parts) {
+std::shared_ptr<HttpRequest> HttpRequest::PostMultipart(const std::string& url,
+                                                        std::vector<MultipartSection> parts) {
     auto request = std::make_shared<HttpRequest>(url, "POST");
     request->m_Multipart = std::move(parts);
     return request;
@@ -87,7 +92,8 @@ float HttpRequest::uploadProgress() const {
 }
 
 float HttpRequest::downloadProgress() const {
-    if (m_ExpectedDownload > 0) return std::min(1.0f, static_cast<float>(m_DownloadedBytes) / m_ExpectedDownload);
+    if (m_ExpectedDownload > 0)
+        return std::min(1.0f, static_cast<float>(m_DownloadedBytes) / m_ExpectedDownload);
     return m_Done ? 1.0f : 0.0f;
 }
 

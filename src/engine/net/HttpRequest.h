@@ -26,7 +26,8 @@ public:
     static std::shared_ptr<HttpRequest> Get(const std::string& url);
     // URL-encoded fields in the given order; no fields gives an empty body.
     static std::shared_ptr<HttpRequest> PostForm(const std::string& url, const Fields& fields);
-    static std::shared_ptr<HttpRequest> PostMultipart(const std::string& url, std::vector<MultipartSection> parts);
+    static std::shared_ptr<HttpRequest> PostMultipart(const std::string& url,
+                                                      std::vector<MultipartSection> parts);
 
     const std::string& url() const { return m_Url; }
     const std::string& method() const { return m_Method; }

@@ -12,17 +12,17 @@
 namespace Engine {
 
 struct DrawVertex {
-    float x, y;       // canvas units for screen-space lists, world units for world-space ones
+    float x, y; // canvas units for screen-space lists, world units for world-space ones
     float z;
-    float u, v;       // v = 0 is the top row of the texture
+    float u, v; // v = 0 is the top row of the texture
     std::uint8_t r, g, b, a;
 };
 
 // A run of quads that share a texture and a clip rectangle; the renderer draws each batch
 // with one call.
 struct DrawBatch {
-    const Texture* texture = nullptr;    // none: solid colour
-    std::optional<Rect> clip;            // in the list's units
+    const Texture* texture = nullptr; // none: solid colour
+    std::optional<Rect> clip;         // in the list's units
     std::uint32_t firstIndex = 0;
     std::uint32_t indexCount = 0;
 };
@@ -56,8 +56,10 @@ struct DrawList {
         std::uint8_t r = c8(color.r), g = c8(color.g), b = c8(color.b), a = c8(color.a);
         const float us[4] = {u0, u1, u1, u0};
         const float vs[4] = {v1, v1, v0, v0};
-        for (int i = 0; i < 4; ++i) vertices.push_back({corners[i].x, corners[i].y, z, us[i], vs[i], r, g, b, a});
-        for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + i);
+        for (int i = 0; i < 4; ++i)
+            vertices.push_back({corners[i].x, corners[i].y, z, us[i], vs[i], r, g, b, a});
+        for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+            indices.push_back(base + i);
         batches.back().indexCount += 6;
     }
 };

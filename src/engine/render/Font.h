@@ -14,9 +14,9 @@ namespace Engine {
 class Font {
 public:
     struct Glyph {
-        GlyphAtlas::Slot slot;      // empty for blanks
-        int offsetX = 0;            // bitmap's left edge from the pen position
-        int offsetY = 0;            // bitmap's top edge below the line's top (ascent line)
+        GlyphAtlas::Slot slot; // empty for blanks
+        int offsetX = 0;       // bitmap's left edge from the pen position
+        int offsetY = 0;       // bitmap's top edge below the line's top (ascent line)
         int advance = 0;
     };
 
@@ -29,7 +29,7 @@ public:
     int Kerning(char32_t previous, char32_t c) const;
     int pixelSize() const { return m_PixelSize; }
     int ascent() const { return m_Ascent; }
-    int descent() const { return m_Descent; }    // negative, below the baseline
+    int descent() const { return m_Descent; } // negative, below the baseline
     int lineSkip() const { return m_LineSkip; }
 
 private:

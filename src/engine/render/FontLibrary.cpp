@@ -26,9 +26,13 @@ State& S() {
 
 } // namespace
 
-GlyphAtlas& FontLibrary::Atlas() { return S().atlas; }
+GlyphAtlas& FontLibrary::Atlas() {
+    return S().atlas;
+}
 
-void FontLibrary::SetFontFile(FontStyle style, const std::string& path) { S().files[style] = path; }
+void FontLibrary::SetFontFile(FontStyle style, const std::string& path) {
+    S().files[style] = path;
+}
 
 std::string FontLibrary::FileFor(FontStyle style) {
     if (auto it = S().files.find(style); it != S().files.end()) return it->second;

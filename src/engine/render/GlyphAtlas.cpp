@@ -5,13 +5,14 @@
 namespace Engine {
 
 namespace {
-constexpr int kGap = 1;   // keeps bilinear sampling from bleeding a neighbour in
+constexpr int kGap = 1; // keeps bilinear sampling from bleeding a neighbour in
 }
 
 void GlyphAtlas::NewPage() {
     m_Pages.push_back(std::make_unique<Texture>(m_PageSize, m_PageSize, "glyphs"));
     auto& px = m_Pages.back()->pixels();
-    for (std::size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = 255, px[i + 3] = 0;
+    for (std::size_t i = 0; i < px.size(); i += 4)
+        px[i] = px[i + 1] = px[i + 2] = 255, px[i + 3] = 0;
     m_ShelfX = m_ShelfY = m_ShelfHeight = 0;
 }
 

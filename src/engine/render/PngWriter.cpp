@@ -14,7 +14,8 @@ bool PngWriter::Write(const std::string& path, const Texture& picture, std::stri
         return false;
     }
     try {
-        cv::Mat rgba(picture.height(), picture.width(), CV_8UC4, const_cast<std::uint8_t*>(picture.pixels().data()));
+        cv::Mat rgba(picture.height(), picture.width(), CV_8UC4,
+                     const_cast<std::uint8_t*>(picture.pixels().data()));
         cv::Mat bgra;
         cv::cvtColor(rgba, bgra, cv::COLOR_RGBA2BGRA);
         auto parent = std::filesystem::path(path).parent_path();

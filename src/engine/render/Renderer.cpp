@@ -67,7 +67,8 @@ constexpr std::uint64_t kEvictAfterFrames = 600;
 
 Renderer::~Renderer() {
     if (!m_Program) return;
-    for (auto& [tex, r] : m_Textures) glDeleteTextures(1, &r.handle);
+    for (auto& [tex, r] : m_Textures)
+        glDeleteTextures(1, &r.handle);
     glDeleteTextures(1, &m_White);
     glDeleteBuffers(1, &m_Vbo);
     glDeleteBuffers(1, &m_Ibo);
@@ -105,9 +106,11 @@ bool Renderer::Initialise(std::string* error) {
     glBindBuffer(GL_ARRAY_BUFFER, m_Vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_Ibo);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(DrawVertex), reinterpret_cast<void*>(offsetof(DrawVertex, x)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(DrawVertex),
+                          reinterpret_cast<void*>(offsetof(DrawVertex, x)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(DrawVertex), reinterpret_cast<void*>(offsetof(DrawVertex, u)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(DrawVertex),
+                          reinterpret_cast<void*>(offsetof(DrawVertex, u)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(DrawVertex),
                           reinterpret_cast<void*>(offsetof(DrawVertex, r)));
@@ -131,7 +134,8 @@ bool Renderer::Initialise(std::string* error) {
 }
 
 unsigned Renderer::Bind(const Texture* texture) {
-    if (!texture || texture->width() <= 0 || texture->height() <= 0 || texture->pixels().empty()) return m_White;
+    if (!texture || texture->width() <= 0 || texture->height() <= 0 || texture->pixels().empty())
+        return m_White;
     auto& r = m_Textures[texture];
     r.lastUsedFrame = m_Frame;
     auto* tex = const_cast<Texture*>(texture);
@@ -208,7 +212,8 @@ void Renderer::Render(const std::vector<const DrawList*>& lists, int pixelWidth,
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->vertices.size() * sizeof(DrawVertex)),
                      list->vertices.data(), GL_STREAM_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_Ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->indices.size() * sizeof(std::uint32_t)),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(list->indices.size() * sizeof(std::uint32_t)),
                      list->indices.data(), GL_STREAM_DRAW);
         for (const DrawBatch& batch : list->batches) {
             if (!batch.indexCount) continue;
@@ -217,13 +222,15 @@ void Renderer::Render(const std::vector<const DrawList*>& lists, int pixelWidth,
                 if (c.width <= 0 || c.height <= 0) continue;
                 glEnable(GL_SCISSOR_TEST);
                 glScissor(static_cast<int>(c.x * list->scale), static_cast<int>(c.y * list->scale),
-                          static_cast<int>(c.width * list->scale + 0.5f), static_cast<int>(c.height * list->scale + 0.5f));
+                          static_cast<int>(c.width * list->scale + 0.5f),
+                          static_cast<int>(c.height * list->scale + 0.5f));
             } else {
                 glDisable(GL_SCISSOR_TEST);
             }
             glBindTexture(GL_TEXTURE_2D, Bind(batch.texture));
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(batch.firstIndex) * sizeof(std::uint32_t)));
+                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(batch.firstIndex) *
+                                                   sizeof(std::uint32_t)));
             ++m_DrawCalls;
         }
     }

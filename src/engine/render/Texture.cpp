@@ -4,7 +4,8 @@
 
 namespace Engine {
 
-Texture::Texture(int width, int height, std::string n) : name(std::move(n)), m_Width(width), m_Height(height) {
+Texture::Texture(int width, int height, std::string n)
+    : name(std::move(n)), m_Width(width), m_Height(height) {
     m_Levels[0].assign(static_cast<std::size_t>(std::max(0, width)) * std::max(0, height) * 4, 0);
 }
 
@@ -31,7 +32,8 @@ void Texture::GenerateMipChain() {
                               src[(static_cast<std::size_t>(y0) * w + x1) * 4 + c] +
                               src[(static_cast<std::size_t>(y1) * w + x0) * 4 + c] +
                               src[(static_cast<std::size_t>(y1) * w + x1) * 4 + c];
-                    dst[(static_cast<std::size_t>(y) * nw + x) * 4 + c] = static_cast<std::uint8_t>((sum + 2) / 4);
+                    dst[(static_cast<std::size_t>(y) * nw + x) * 4 + c] =
+                        static_cast<std::uint8_t>((sum + 2) / 4);
                 }
             }
         }

@@ -24,7 +24,8 @@ namespace {
 void KeepLoadedLibraries() {
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && *info->dlpi_name) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            if (info->dlpi_name && *info->dlpi_name)
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
             return 0;
         },
         nullptr);
@@ -38,10 +39,14 @@ bool DisplayReachable() {
 
 int ButtonIndex(Uint8 sdlButton) {
     switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    default: return -1;
+    case SDL_BUTTON_LEFT:
+        return 0;
+    case SDL_BUTTON_RIGHT:
+        return 1;
+    case SDL_BUTTON_MIDDLE:
+        return 2;
+    default:
+        return -1;
     }
 }
 
@@ -55,7 +60,8 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     bool headless = options.headless || !DisplayReachable();
     // An explicit SDL_VIDEODRIVER (tests set "offscreen") wins over our choice.
     if (headless && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("SDL video: ") + SDL_GetError());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return fail(std::string("SDL video: ") + SDL_GetError());
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -79,12 +85,13 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     if (!w->m_Context) return fail(std::string("OpenGL ES 3.0 context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(w->m_Window, w->m_Context);
     KeepLoadedLibraries();
-    SDL_GL_SetSwapInterval(0);   // the engine paces frames itself
+    SDL_GL_SetSwapInterval(0); // the engine paces frames itself
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     w->m_GlVersion = version ? version : "";
     if (!headless) SDL_StartTextInput();
     w->RefreshSize();
-    Log::Info("Window {0}x{1} on '{2}', {3}", w->m_DrawableWidth, w->m_DrawableHeight, w->m_Driver, w->m_GlVersion);
+    Log::Info("Window {0}x{1} on '{2}', {3}", w->m_DrawableWidth, w->m_DrawableHeight, w->m_Driver,
+              w->m_GlVersion);
     return w;
 }
 
@@ -94,13 +101,18 @@ Window::~Window() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-void Window::MakeCurrent() { SDL_GL_MakeCurrent(m_Window, static_cast<SDL_GLContext>(m_Context)); }
+void Window::MakeCurrent() {
+    SDL_GL_MakeCurrent(m_Window, static_cast<SDL_GLContext>(m_Context));
+}
 
-void Window::Swap() { SDL_GL_SwapWindow(m_Window); }
+void Window::Swap() {
+    SDL_GL_SwapWindow(m_Window);
+}
 
 void Window::RefreshSize() {
     SDL_GL_GetDrawableSize(m_Window, &m_DrawableWidth, &m_DrawableHeight);
-    if (m_DrawableWidth <= 0 || m_DrawableHeight <= 0) SDL_GetWindowSize(m_Window, &m_DrawableWidth, &m_DrawableHeight);
+    if (m_DrawableWidth <= 0 || m_DrawableHeight <= 0)
+        SDL_GetWindowSize(m_Window, &m_DrawableWidth, &m_DrawableHeight);
     Screen::width = m_DrawableWidth;
     Screen::height = m_DrawableHeight;
 }
@@ -108,16 +120,34 @@ void Window::RefreshSize() {
 void Window::HandleKey(int sym, int mod) {
     bool ctrl = (mod & KMOD_CTRL) != 0;
     switch (sym) {
-    case SDLK_BACKSPACE: Input::keysPressed.push_back(Key::Backspace); break;
-    case SDLK_DELETE: Input::keysPressed.push_back(Key::Delete); break;
-    case SDLK_LEFT: Input::keysPressed.push_back(Key::Left); break;
-    case SDLK_RIGHT: Input::keysPressed.push_back(Key::Right); break;
-    case SDLK_HOME: Input::keysPressed.push_back(Key::Home); break;
-    case SDLK_END: Input::keysPressed.push_back(Key::End); break;
+    case SDLK_BACKSPACE:
+        Input::keysPressed.push_back(Key::Backspace);
+        break;
+    case SDLK_DELETE:
+        Input::keysPressed.push_back(Key::Delete);
+        break;
+    case SDLK_LEFT:
+        Input::keysPressed.push_back(Key::Left);
+        break;
+    case SDLK_RIGHT:
+        Input::keysPressed.push_back(Key::Right);
+        break;
+    case SDLK_HOME:
+        Input::keysPressed.push_back(Key::Home);
+        break;
+    case SDLK_END:
+        Input::keysPressed.push_back(Key::End);
+        break;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: Input::keysPressed.push_back(Key::Enter); break;
-    case SDLK_ESCAPE: Input::keysPressed.push_back(Key::Escape); break;
-    case SDLK_TAB: Input::keysPressed.push_back(Key::Tab); break;
+    case SDLK_KP_ENTER:
+        Input::keysPressed.push_back(Key::Enter);
+        break;
+    case SDLK_ESCAPE:
+        Input::keysPressed.push_back(Key::Escape);
+        break;
+    case SDLK_TAB:
+        Input::keysPressed.push_back(Key::Tab);
+        break;
     case SDLK_v:
         if (ctrl) {
             if (char* text = SDL_GetClipboardText()) {
@@ -133,7 +163,8 @@ void Window::HandleKey(int sym, int mod) {
     case SDLK_a:
         if (ctrl) Input::keysPressed.push_back(Key::SelectAll);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -157,7 +188,9 @@ void Window::PumpEvents() {
                 SDL_GetWindowSize(m_Window, &winW, &winH);
             }
             break;
-        case SDL_MOUSEMOTION: toPixels(e.motion.x, e.motion.y); break;
+        case SDL_MOUSEMOTION:
+            toPixels(e.motion.x, e.motion.y);
+            break;
         case SDL_MOUSEBUTTONDOWN:
             toPixels(e.button.x, e.button.y);
             Input::Press(ButtonIndex(e.button.button));
@@ -166,10 +199,17 @@ void Window::PumpEvents() {
             toPixels(e.button.x, e.button.y);
             Input::Release(ButtonIndex(e.button.button));
             break;
-        case SDL_MOUSEWHEEL: Input::wheelDelta += static_cast<float>(e.wheel.y); break;
-        case SDL_TEXTINPUT: Input::textEntered += e.text.text; break;
-        case SDL_KEYDOWN: HandleKey(e.key.keysym.sym, e.key.keysym.mod); break;
-        default: break;
+        case SDL_MOUSEWHEEL:
+            Input::wheelDelta += static_cast<float>(e.wheel.y);
+            break;
+        case SDL_TEXTINPUT:
+            Input::textEntered += e.text.text;
+            break;
+        case SDL_KEYDOWN:
+            HandleKey(e.key.keysym.sym, e.key.keysym.mod);
+            break;
+        default:
+            break;
         }
     }
 }

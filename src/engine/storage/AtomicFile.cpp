@@ -3,13 +3,14 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Engine {
 
-bool AtomicFile::Write(const std::string& path, std::string_view content, std::string* error, bool ownerOnly) {
+bool AtomicFile::Write(const std::string& path, std::string_view content, std::string* error,
+                       bool ownerOnly) {
     namespace fs = std::filesystem;
     auto fail = [&](const std::string& what) {
         if (error) *error = what + ": " + std::strerror(errno);

@@ -16,7 +16,8 @@ KeyFileStore::KeyFileStore(std::string folder) : m_Folder(std::move(folder)) {}
 std::string KeyFileStore::PathFor(const std::string& name) const {
     // Key names are ours, but keep them to one harmless file name all the same.
     std::string safe;
-    for (char c : name) safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
+    for (char c : name)
+        safe += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
     return (std::filesystem::path(m_Folder) / (safe + ".key")).string();
 }
 
@@ -38,8 +39,9 @@ std::optional<SecretKey> KeyFileStore::GetOrCreateKey(const std::string& name) {
     SecretKey key{};
     randombytes_buf(key.data(), key.size());
     std::string error;
-    if (!AtomicFile::Write(PathFor(name), std::string_view(reinterpret_cast<const char*>(key.data()), key.size()),
-                           &error, /*ownerOnly=*/true)) {
+    if (!AtomicFile::Write(PathFor(name),
+                           std::string_view(reinterpret_cast<const char*>(key.data()), key.size()), &error,
+                           /*ownerOnly=*/true)) {
         Log::Error("A key could not be stored: {0}", error);
         sodium_memzero(key.data(), key.size());
         return std::nullopt;

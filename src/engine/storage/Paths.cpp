@@ -26,9 +26,12 @@ PathState& State() {
 std::string FromXdg(const char* variable, const char* fallbackUnderHome) {
     namespace fs = std::filesystem;
     fs::path base;
-    if (const char* v = std::getenv(variable); v && *v) base = v;
-    else if (const char* home = std::getenv("HOME"); home && *home) base = fs::path(home) / fallbackUnderHome;
-    else base = fs::temp_directory_path();
+    if (const char* v = std::getenv(variable); v && *v)
+        base = v;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = fs::path(home) / fallbackUnderHome;
+    else
+        base = fs::temp_directory_path();
     return (base / "zentrel").string();
 }
 
@@ -55,8 +58,10 @@ std::string Paths::ConfigPath() {
 std::string Paths::ResourcesPath() {
     std::lock_guard lock(State().mutex);
     if (!State().resources) {
-        if (const char* v = std::getenv("ZENTREL_ASSETS"); v && *v) State().resources = v;
-        else State().resources = ZENTREL_ASSETS_DIR;
+        if (const char* v = std::getenv("ZENTREL_ASSETS"); v && *v)
+            State().resources = v;
+        else
+            State().resources = ZENTREL_ASSETS_DIR;
     }
     return *State().resources;
 }

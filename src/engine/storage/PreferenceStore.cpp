@@ -54,8 +54,8 @@ bool SaveLocked(Store& s) {
     std::string error;
     // Text that is not valid UTF-8 is written with replacement characters rather than lost
     // together with every other key.
-    if (!AtomicFile::Write(s.path, s.values.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
-                           &error)) {
+    if (!AtomicFile::Write(
+            s.path, s.values.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace), &error)) {
         Log::Error("Preferences could not be saved to {0}: {1}", s.path, error);
         return false;
     }

@@ -12,10 +12,18 @@ namespace Engine {
 namespace {
 
 const SecretSchema* Schema() {
-    static const SecretSchema schema = {"org.zentrel.Key",
-                                        SECRET_SCHEMA_NONE,
-                                        {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                                        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static const SecretSchema schema = {
+        "org.zentrel.Key",
+        SECRET_SCHEMA_NONE,
+        {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr};
     return &schema;
 }
 
@@ -23,7 +31,8 @@ std::optional<SecretKey> Decode(const char* text) {
     SecretKey key{};
     std::size_t len = 0;
     if (sodium_base642bin(key.data(), key.size(), text, std::strlen(text), nullptr, &len, nullptr,
-                          sodium_base64_VARIANT_ORIGINAL) != 0 || len != key.size())
+                          sodium_base64_VARIANT_ORIGINAL) != 0 ||
+        len != key.size())
         return std::nullopt;
     return key;
 }

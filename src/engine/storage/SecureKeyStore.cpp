@@ -20,12 +20,17 @@ std::unique_ptr<SecureKeyStore>& Slot() {
 SecureKeyStore& SecureKeyStore::Instance() {
     auto& slot = Slot();
     if (!slot) {
-        if (SecretServiceStore::Available()) slot = std::make_unique<SecretServiceStore>();
-        else slot = std::make_unique<KeyFileStore>((std::filesystem::path(Paths::PersistentDataPath()) / "keys").string());
+        if (SecretServiceStore::Available())
+            slot = std::make_unique<SecretServiceStore>();
+        else
+            slot = std::make_unique<KeyFileStore>(
+                (std::filesystem::path(Paths::PersistentDataPath()) / "keys").string());
     }
     return *slot;
 }
 
-void SecureKeyStore::SetInstance(std::unique_ptr<SecureKeyStore> store) { Slot() = std::move(store); }
+void SecureKeyStore::SetInstance(std::unique_ptr<SecureKeyStore> store) {
+    Slot() = std::move(store);
+}
 
 } // namespace Engine

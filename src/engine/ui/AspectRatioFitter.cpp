@@ -9,7 +9,8 @@ namespace Engine {
 void AspectRatioFitter::Fit(RectTransform& r, Vector2 parent) const {
     if (aspectRatio <= 0) return;
     switch (aspectMode) {
-    case AspectMode::None: break;
+    case AspectMode::None:
+        break;
     case AspectMode::WidthControlsHeight: {
         float w = r.SizeIn(parent).x;
         r.sizeDelta.y = w / aspectRatio - (r.anchorMax.y - r.anchorMin.y) * parent.y;

@@ -25,10 +25,11 @@ std::vector<Canvas*>& Registry() {
 std::uint64_t g_NextOrder = 1;
 
 Rect Bounds(const Affine2D& m, const Rect& r) {
-    Vector2 p[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.width, r.y}), m.Apply({r.x + r.width, r.y + r.height}),
-                    m.Apply({r.x, r.y + r.height})};
+    Vector2 p[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.width, r.y}),
+                    m.Apply({r.x + r.width, r.y + r.height}), m.Apply({r.x, r.y + r.height})};
     float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
-    for (auto& q : p) x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+    for (auto& q : p)
+        x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
@@ -50,7 +51,9 @@ void Canvas::OnEnable() {
     Registry().push_back(this);
 }
 
-void Canvas::OnDisable() { std::erase(Registry(), this); }
+void Canvas::OnDisable() {
+    std::erase(Registry(), this);
+}
 
 bool Canvas::isRootCanvas() const {
     for (const GameObject* g = gameObject().parent(); g; g = g->parent())
@@ -81,10 +84,12 @@ void Canvas::RootFrame(Affine2D& toCanvas, Rect& local) const {
     local = {-pivot.x * sz.x, -pivot.y * sz.y, sz.x, sz.y};
     // Screen space starts at the window's bottom-left; world space keeps the pivot at the
     // object's origin and leaves the rest to its Transform.
-    toCanvas = renderMode == RenderMode::WorldSpace ? Affine2D{} : Affine2D::Translation({pivot.x * sz.x, pivot.y * sz.y});
+    toCanvas = renderMode == RenderMode::WorldSpace ? Affine2D{}
+                                                    : Affine2D::Translation({pivot.x * sz.x, pivot.y * sz.y});
 }
 
-void Canvas::Walk(GameObject& object, const NodeState& parent, bool root, const Visitor& visit, bool skipInvisible) {
+void Canvas::Walk(GameObject& object, const NodeState& parent, bool root, const Visitor& visit,
+                  bool skipInvisible) {
     if (!object.activeSelf() || object.IsMarkedForDestroy()) return;
     NodeState s = parent;
     if (root) {
@@ -108,7 +113,8 @@ void Canvas::Walk(GameObject& object, const NodeState& parent, bool root, const 
     }
     if (skipInvisible && s.alpha <= 0.0f) return;
     visit(object, s);
-    for (auto& child : object.children()) Walk(*child, s, false, visit, skipInvisible);
+    for (auto& child : object.children())
+        Walk(*child, s, false, visit, skipInvisible);
 }
 
 void Canvas::Layout() {
@@ -121,18 +127,23 @@ void Canvas::Layout() {
             if (root) {
                 RootFrame(m, r);
             } else if (rt) {
-                if (auto* f = g.GetComponent<AspectRatioFitter>(); f && f->enabled()) f->Fit(*rt, {pr.width, pr.height});
+                if (auto* f = g.GetComponent<AspectRatioFitter>(); f && f->enabled())
+                    f->Fit(*rt, {pr.width, pr.height});
                 rt->Resolve(pm, pr, m, r);
                 if (auto* fit = g.GetComponent<ContentSizeFitter>(); fit && fit->enabled()) {
                     Vector2 want = LayoutGroup::PreferredSizeOf(*rt, r.width);
-                    if (fit->fitHeight) rt->sizeDelta.y = want.y - (rt->anchorMax.y - rt->anchorMin.y) * pr.height;
-                    if (fit->fitWidth) rt->sizeDelta.x = want.x - (rt->anchorMax.x - rt->anchorMin.x) * pr.width;
+                    if (fit->fitHeight)
+                        rt->sizeDelta.y = want.y - (rt->anchorMax.y - rt->anchorMin.y) * pr.height;
+                    if (fit->fitWidth)
+                        rt->sizeDelta.x = want.x - (rt->anchorMax.x - rt->anchorMin.x) * pr.width;
                     rt->Resolve(pm, pr, m, r);
                 }
             }
             if (auto* group = g.GetComponent<LayoutGroup>(); group && group->enabled()) group->SetLayout(r);
-            for (auto& child : g.children()) walk(*child, m, r, false);
-            if (auto* scroll = g.GetComponent<ScrollRect>(); scroll && scroll->enabled()) scroll->AfterLayout();
+            for (auto& child : g.children())
+                walk(*child, m, r, false);
+            if (auto* scroll = g.GetComponent<ScrollRect>(); scroll && scroll->enabled())
+                scroll->AfterLayout();
         };
     walk(gameObject(), {}, {}, true);
 }
@@ -143,38 +154,47 @@ void Canvas::BuildDrawList(DrawList& out) {
     out.scale = scaleFactor();
     out.sortingOrder = sortingOrder;
     const float px = pixelScale();
-    Walk(gameObject(), {}, true, [&](GameObject& g, const NodeState& s) {
-        for (auto& c : g.components()) {
-            auto* graphic = dynamic_cast<Graphic*>(c.get());
-            if (!graphic || !graphic->enabled() || graphic->IsMarkedForDestroy()) continue;
-            Graphic::Context ctx{&out, s.toCanvas, s.local, s.alpha, s.clip, px};
-            graphic->Populate(ctx);
-        }
-    }, true);
+    Walk(
+        gameObject(), {}, true,
+        [&](GameObject& g, const NodeState& s) {
+            for (auto& c : g.components()) {
+                auto* graphic = dynamic_cast<Graphic*>(c.get());
+                if (!graphic || !graphic->enabled() || graphic->IsMarkedForDestroy()) continue;
+                Graphic::Context ctx{&out, s.toCanvas, s.local, s.alpha, s.clip, px};
+                graphic->Populate(ctx);
+            }
+        },
+        true);
     if (out.worldSpace) {
         const Transform& t = transform();
         for (auto& v : out.vertices) {
             Vector3 w = t.TransformPoint({v.x, v.y, 0});
             v.x = w.x, v.y = w.y, v.z = w.z;
         }
-        for (auto& b : out.batches) b.clip.reset();
+        for (auto& b : out.batches)
+            b.clip.reset();
     }
 }
 
 Graphic* Canvas::Raycast(Vector2 point) {
     Graphic* hit = nullptr;
-    Walk(gameObject(), {}, true, [&](GameObject& g, const NodeState& s) {
-        if (!s.blocksRaycasts) return;
-        if (s.clip && !s.clip->Contains(point)) return;
-        Affine2D inv;
-        if (!s.toCanvas.Invert(inv)) return;
-        Vector2 local = inv.Apply(point);
-        for (auto& c : g.components()) {
-            auto* graphic = dynamic_cast<Graphic*>(c.get());
-            if (!graphic || !graphic->enabled() || !graphic->raycastTarget || graphic->IsMarkedForDestroy()) continue;
-            if (graphic->HitTest(local, s.local)) hit = graphic;
-        }
-    }, false);
+    Walk(
+        gameObject(), {}, true,
+        [&](GameObject& g, const NodeState& s) {
+            if (!s.blocksRaycasts) return;
+            if (s.clip && !s.clip->Contains(point)) return;
+            Affine2D inv;
+            if (!s.toCanvas.Invert(inv)) return;
+            Vector2 local = inv.Apply(point);
+            for (auto& c : g.components()) {
+                auto* graphic = dynamic_cast<Graphic*>(c.get());
+                if (!graphic || !graphic->enabled() || !graphic->raycastTarget ||
+                    graphic->IsMarkedForDestroy())
+                    continue;
+                if (graphic->HitTest(local, s.local)) hit = graphic;
+            }
+        },
+        false);
     return hit;
 }
 
@@ -192,7 +212,8 @@ std::vector<Canvas*> Canvas::ActiveCanvases() {
 }
 
 void Canvas::LayoutAll() {
-    for (Canvas* c : ActiveCanvases()) c->Layout();
+    for (Canvas* c : ActiveCanvases())
+        c->Layout();
 }
 
 std::vector<const DrawList*> Canvas::BuildAllDrawLists(std::vector<DrawList>& storage) {

@@ -32,9 +32,11 @@ public:
     Canvas() = default;
     explicit Canvas(RenderMode mode, int order = 0) : renderMode(mode), sortingOrder(order) {}
 
-    float scaleFactor() const;               // window pixels per canvas unit (screen space)
-    float pixelScale() const { return renderMode == RenderMode::WorldSpace ? worldPixelScale : scaleFactor(); }
-    Vector2 size() const;                    // canvas units
+    float scaleFactor() const; // window pixels per canvas unit (screen space)
+    float pixelScale() const {
+        return renderMode == RenderMode::WorldSpace ? worldPixelScale : scaleFactor();
+    }
+    Vector2 size() const; // canvas units
     Vector2 ScreenToCanvas(Vector2 pixels) const { return pixels / scaleFactor(); }
     Vector2 CanvasToScreen(Vector2 point) const { return point * scaleFactor(); }
     void RootFrame(Affine2D& toCanvas, Rect& local) const;
@@ -70,7 +72,8 @@ private:
         std::optional<Rect> clip;
     };
     using Visitor = std::function<void(GameObject&, const NodeState&)>;
-    void Walk(GameObject& object, const NodeState& parent, bool root, const Visitor& visit, bool skipInvisible);
+    void Walk(GameObject& object, const NodeState& parent, bool root, const Visitor& visit,
+              bool skipInvisible);
 
     std::uint64_t m_Order = 0;
 };

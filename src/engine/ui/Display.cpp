@@ -44,8 +44,10 @@ void Display::RenderStep() {
         for (auto& r : requests) {
             std::string why;
             bool ok = PngWriter::Write(r.path, picture, &why);
-            if (ok) Log::Info("Screenshot written to {0}", r.path);
-            else Log::Error("Screenshot {0} failed: {1}", r.path, why);
+            if (ok)
+                Log::Info("Screenshot written to {0}", r.path);
+            else
+                Log::Error("Screenshot {0} failed: {1}", r.path, why);
             if (r.done) r.done(ok, why);
         }
     }

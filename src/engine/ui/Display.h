@@ -19,7 +19,8 @@ class Engine;
 class Display {
 public:
     // Null, with a reason in `error`, when no window or GL context can be had.
-    static std::unique_ptr<Display> Open(Engine& engine, const WindowOptions& options, std::string* error = nullptr);
+    static std::unique_ptr<Display> Open(Engine& engine, const WindowOptions& options,
+                                         std::string* error = nullptr);
     ~Display();
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
@@ -34,7 +35,8 @@ public:
     // Draws a fresh frame and writes it as a PNG.
     bool SaveScreenshot(const std::string& path, std::string* error = nullptr);
     // Taken right after the next frame is drawn.
-    void RequestScreenshot(const std::string& path, std::function<void(bool ok, const std::string& error)> done = {});
+    void RequestScreenshot(const std::string& path,
+                           std::function<void(bool ok, const std::string& error)> done = {});
 
 private:
     Display() = default;

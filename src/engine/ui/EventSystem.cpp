@@ -97,7 +97,10 @@ void EventSystem::ProcessPointer() {
                 Selectable* focus = nullptr;
                 for (GameObject* g = hit; g && !focus; g = g->parent())
                     for (auto* s : g->GetComponents<Selectable>())
-                        if (s->enabled() && s->TakesFocus() && s->IsInteractable()) { focus = s; break; }
+                        if (s->enabled() && s->TakesFocus() && s->IsInteractable()) {
+                            focus = s;
+                            break;
+                        }
                 SetSelected(focus);
                 m_Drag = FindHandler(hit, PointerHandler::Drag);
                 m_Dragging = false;
@@ -147,7 +150,8 @@ void EventSystem::ProcessKeyboard() {
         return;
     }
     if (!Input::textEntered.empty()) input->ProcessText(Input::textEntered);
-    for (Key k : Input::keysPressed) input->ProcessKey(k);
+    for (Key k : Input::keysPressed)
+        input->ProcessKey(k);
 }
 
 } // namespace Engine

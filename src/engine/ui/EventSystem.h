@@ -23,7 +23,7 @@ public:
     static EventSystem* current() { return s_Current.Get(); }
     static void Ensure();
 
-    float dragThreshold = 10;    // pixels
+    float dragThreshold = 10; // pixels
 
     Selectable* selected() const { return m_Selected.Get(); }
     void SetSelected(Selectable* selectable);

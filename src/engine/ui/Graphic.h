@@ -29,7 +29,7 @@ public:
         Rect local;
         float alpha = 1;
         std::optional<Rect> clip;
-        float pixelScale = 1;     // pixels per canvas unit, for crisp glyphs
+        float pixelScale = 1; // pixels per canvas unit, for crisp glyphs
 
         // A quad in the widget's own space; uv (u0, v0) top-left to (u1, v1) bottom-right.
         void Quad(const Rect& r, Color c, const Texture* texture = nullptr, float u0 = 0, float v0 = 0,

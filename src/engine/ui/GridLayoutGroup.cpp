@@ -32,7 +32,8 @@ void GridLayoutGroup::SetLayout(const Rect& rect) {
     float blockW = usedCols * cellSize.x + std::max(0, usedCols - 1) * spacing.x;
     float blockH = rows * cellSize.y + std::max(0, rows - 1) * spacing.y;
     int col = static_cast<int>(childAlignment) % 3, row = static_cast<int>(childAlignment) / 3;
-    float freeX = rect.width - padding.horizontal() - blockW, freeY = rect.height - padding.vertical() - blockH;
+    float freeX = rect.width - padding.horizontal() - blockW,
+          freeY = rect.height - padding.vertical() - blockH;
     float x0 = padding.left + (col == 1 ? freeX / 2 : col == 2 ? freeX : 0);
     float y0 = padding.top + (row == 1 ? freeY / 2 : row == 2 ? freeY : 0);
     for (int i = 0; i < n; ++i) {

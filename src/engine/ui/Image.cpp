@@ -8,8 +8,10 @@ Rect Image::DrawnRect(const Rect& r) const {
     if (!preserveAspect || !sprite || sprite->rect().width <= 0 || sprite->rect().height <= 0) return r;
     float aspect = sprite->rect().width / sprite->rect().height;
     float w = r.width, h = r.height;
-    if (w / std::max(h, 1e-6f) > aspect) w = h * aspect;
-    else h = w / aspect;
+    if (w / std::max(h, 1e-6f) > aspect)
+        w = h * aspect;
+    else
+        h = w / aspect;
     return {r.x + (r.width - w) * 0.5f, r.y + (r.height - h) * 0.5f, w, h};
 }
 
@@ -37,7 +39,8 @@ void Image::Populate(const Context& ctx) {
         return;
     }
     if (type == Type::Sliced && sprite && tex) {
-        const float bl = sprite->borderLeft, bb = sprite->borderBottom, br = sprite->borderRight, bt = sprite->borderTop;
+        const float bl = sprite->borderLeft, bb = sprite->borderBottom, br = sprite->borderRight,
+                    bt = sprite->borderTop;
         float k = pixelsPerUnitMultiplier;
         float L = bl * k, B = bb * k, R = br * k, T = bt * k;
         // Borders shrink together when the rectangle is smaller than they are.

@@ -14,7 +14,7 @@ public:
     SpritePtr sprite;
     Type type = Type::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
-    float fillAmount = 1;         // 0..1, for `Filled`, from the left or the bottom
+    float fillAmount = 1; // 0..1, for `Filled`, from the left or the bottom
     bool preserveAspect = false;
     // For `Sliced`: canvas units per sprite pixel of the border.
     float pixelsPerUnitMultiplier = 1;

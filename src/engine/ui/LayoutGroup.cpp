@@ -25,10 +25,13 @@ void LayoutGroup::Place(RectTransform& child, const Rect& parent, float x, float
 }
 
 Vector2 LayoutGroup::PreferredSizeOf(RectTransform& child, float width) {
-    if (auto* group = child.GetComponent<LayoutGroup>(); group && group->enabled()) return group->PreferredSize(width);
+    if (auto* group = child.GetComponent<LayoutGroup>(); group && group->enabled())
+        return group->PreferredSize(width);
     Vector2 current = child.size();
-    if (auto* e = child.GetComponent<LayoutElement>(); e && e->enabled() && (e->preferredHeight >= 0 || e->preferredWidth >= 0))
-        return {e->preferredWidth >= 0 ? e->preferredWidth : current.x, e->preferredHeight >= 0 ? e->preferredHeight : current.y};
+    if (auto* e = child.GetComponent<LayoutElement>();
+        e && e->enabled() && (e->preferredHeight >= 0 || e->preferredWidth >= 0))
+        return {e->preferredWidth >= 0 ? e->preferredWidth : current.x,
+                e->preferredHeight >= 0 ? e->preferredHeight : current.y};
     if (auto* text = child.GetComponent<Text>(); text && text->enabled())
         return {current.x, text->PreferredHeight(width > 0 ? width : current.x)};
     return current;

@@ -13,10 +13,10 @@ struct PointerEvent {
     Button button = Left;
     Vector2 position{};
     Vector2 pressPosition{};
-    Vector2 delta{};              // since the last drag event, in pixels
-    float scrollDelta = 0;        // wheel notches, positive away from the user
-    GameObject* hitObject = nullptr;   // the graphic's object under the pointer, valid during the call
-    float canvasScale = 1;        // pixels per canvas unit of the widget's canvas
+    Vector2 delta{};                 // since the last drag event, in pixels
+    float scrollDelta = 0;           // wheel notches, positive away from the user
+    GameObject* hitObject = nullptr; // the graphic's object under the pointer, valid during the call
+    float canvasScale = 1;           // pixels per canvas unit of the widget's canvas
 };
 
 } // namespace Engine

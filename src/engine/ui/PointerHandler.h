@@ -9,7 +9,15 @@ namespace Engine {
 class PointerHandler {
 public:
     enum Kind : unsigned {
-        Enter = 1, Exit = 2, Down = 4, Up = 8, Click = 16, BeginDrag = 32, Drag = 64, EndDrag = 128, Scroll = 256
+        Enter = 1,
+        Exit = 2,
+        Down = 4,
+        Up = 8,
+        Click = 16,
+        BeginDrag = 32,
+        Drag = 64,
+        EndDrag = 128,
+        Scroll = 256
     };
 
     virtual ~PointerHandler() = default;

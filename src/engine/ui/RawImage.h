@@ -10,7 +10,7 @@ namespace Engine {
 class RawImage : public Graphic {
 public:
     TexturePtr texture;
-    Rect uvRect{0, 0, 1, 1};    // x, y from the top-left of the texture
+    Rect uvRect{0, 0, 1, 1}; // x, y from the top-left of the texture
 
     RawImage() = default;
     explicit RawImage(TexturePtr t) : texture(std::move(t)) {}

@@ -25,7 +25,8 @@ Vector2 RectTransform::offsetMin() const {
 }
 
 Vector2 RectTransform::offsetMax() const {
-    return {anchoredPosition.x + sizeDelta.x * (1 - pivot.x), anchoredPosition.y + sizeDelta.y * (1 - pivot.y)};
+    return {anchoredPosition.x + sizeDelta.x * (1 - pivot.x),
+            anchoredPosition.y + sizeDelta.y * (1 - pivot.y)};
 }
 
 void RectTransform::SetOffsetMin(Vector2 v) {
@@ -43,8 +44,10 @@ void RectTransform::SetOffsetMax(Vector2 v) {
 void RectTransform::SetSizeWithCurrentAnchors(bool vertical, float size) {
     RectTransform* parent = parentRect();
     Vector2 parentSize = parent ? parent->size() : Vector2{};
-    if (vertical) sizeDelta.y = size - (anchorMax.y - anchorMin.y) * parentSize.y;
-    else sizeDelta.x = size - (anchorMax.x - anchorMin.x) * parentSize.x;
+    if (vertical)
+        sizeDelta.y = size - (anchorMax.y - anchorMin.y) * parentSize.y;
+    else
+        sizeDelta.x = size - (anchorMax.x - anchorMin.x) * parentSize.x;
 }
 
 RectTransform* RectTransform::parentRect() const {
@@ -59,7 +62,8 @@ Canvas* RectTransform::rootCanvas() const {
     return found;
 }
 
-void RectTransform::Resolve(const Affine2D& parentToCanvas, const Rect& parent, Affine2D& toCanvas, Rect& local) const {
+void RectTransform::Resolve(const Affine2D& parentToCanvas, const Rect& parent, Affine2D& toCanvas,
+                            Rect& local) const {
     Vector2 boxMin{parent.x + anchorMin.x * parent.width, parent.y + anchorMin.y * parent.height};
     Vector2 boxMax{parent.x + anchorMax.x * parent.width, parent.y + anchorMax.y * parent.height};
     Vector2 sz{boxMax.x - boxMin.x + sizeDelta.x, boxMax.y - boxMin.y + sizeDelta.y};
@@ -68,8 +72,12 @@ void RectTransform::Resolve(const Affine2D& parentToCanvas, const Rect& parent, 
                      boxMin.y + (boxMax.y - boxMin.y) * pivot.y + anchoredPosition.y + t.localPosition.y};
     Vector3 right = t.localRotation * Vector3::Right();
     Vector3 up = t.localRotation * Vector3::Up();
-    Affine2D own{right.x * t.localScale.x, right.y * t.localScale.x, up.x * t.localScale.y, up.y * t.localScale.y,
-                 pivotPos.x, pivotPos.y};
+    Affine2D own{right.x * t.localScale.x,
+                 right.y * t.localScale.x,
+                 up.x * t.localScale.y,
+                 up.y * t.localScale.y,
+                 pivotPos.x,
+                 pivotPos.y};
     toCanvas = parentToCanvas * own;
     local = {-pivot.x * sz.x, -pivot.y * sz.y, sz.x, sz.y};
 }
@@ -108,10 +116,11 @@ Rect RectTransform::canvasRect() const {
     Affine2D m;
     Rect r;
     ResolveWorld(m, r);
-    Vector2 p[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.width, r.y}), m.Apply({r.x + r.width, r.y + r.height}),
-                    m.Apply({r.x, r.y + r.height})};
+    Vector2 p[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.width, r.y}),
+                    m.Apply({r.x + r.width, r.y + r.height}), m.Apply({r.x, r.y + r.height})};
     float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
-    for (auto& q : p) x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+    for (auto& q : p)
+        x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
     return {x0, y0, x1 - x0, y1 - y0};
 }
 

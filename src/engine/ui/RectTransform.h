@@ -38,7 +38,10 @@ public:
 
     // This rectangle in its own space (the pivot at the origin).
     Rect rect() const;
-    Vector2 size() const { Rect r = rect(); return {r.width, r.height}; }
+    Vector2 size() const {
+        Rect r = rect();
+        return {r.width, r.height};
+    }
     // Own space to canvas space; the root canvas's rectangle starts at (0, 0).
     Affine2D localToCanvas() const;
     // Axis-aligned bounds in canvas units.
@@ -52,7 +55,8 @@ public:
     RectTransform* parentRect() const;
 
     // One resolution step: this rectangle from its parent's (used by the layout walk).
-    void Resolve(const Affine2D& parentToCanvas, const Rect& parentRect, Affine2D& toCanvas, Rect& local) const;
+    void Resolve(const Affine2D& parentToCanvas, const Rect& parentRect, Affine2D& toCanvas,
+                 Rect& local) const;
     // Size that the anchors give inside a parent of the given size.
     Vector2 SizeIn(Vector2 parentSize) const {
         return {(anchorMax.x - anchorMin.x) * parentSize.x + sizeDelta.x,

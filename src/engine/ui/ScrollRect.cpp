@@ -60,8 +60,10 @@ void ScrollRect::OnDrag(const PointerEvent& e) {
 void ScrollRect::OnScroll(const PointerEvent& e) {
     if (!content) return;
     m_Pending.reset();
-    if (vertical) content->anchoredPosition.y -= e.scrollDelta * scrollSensitivity;
-    else if (horizontal) content->anchoredPosition.x += e.scrollDelta * scrollSensitivity;
+    if (vertical)
+        content->anchoredPosition.y -= e.scrollDelta * scrollSensitivity;
+    else if (horizontal)
+        content->anchoredPosition.x += e.scrollDelta * scrollSensitivity;
     Clamp();
 }
 

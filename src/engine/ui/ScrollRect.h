@@ -19,12 +19,14 @@ public:
     Ref<RectTransform> viewport;
     bool vertical = true;
     bool horizontal = false;
-    float scrollSensitivity = 60;      // canvas units per wheel notch
+    float scrollSensitivity = 60; // canvas units per wheel notch
 
     Vector2 normalizedPosition() const;
     void SetNormalizedPosition(Vector2 value);
     float verticalNormalizedPosition() const { return normalizedPosition().y; }
-    void SetVerticalNormalizedPosition(float value) { SetNormalizedPosition({normalizedPosition().x, value}); }
+    void SetVerticalNormalizedPosition(float value) {
+        SetNormalizedPosition({normalizedPosition().x, value});
+    }
 
     unsigned AcceptedPointerEvents() const override { return BeginDrag | Drag | EndDrag | Scroll; }
     void OnDrag(const PointerEvent& e) override;

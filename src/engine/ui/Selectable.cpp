@@ -24,10 +24,14 @@ void Selectable::OnDisable() {
 
 void Selectable::LateUpdate() {
     if (!targetGraphic) return;
-    if (!IsInteractable()) targetGraphic->tint = colors.disabled;
-    else if (m_Pressed) targetGraphic->tint = colors.pressed;
-    else if (m_Hovered) targetGraphic->tint = colors.highlighted;
-    else targetGraphic->tint = colors.normal;
+    if (!IsInteractable())
+        targetGraphic->tint = colors.disabled;
+    else if (m_Pressed)
+        targetGraphic->tint = colors.pressed;
+    else if (m_Hovered)
+        targetGraphic->tint = colors.highlighted;
+    else
+        targetGraphic->tint = colors.normal;
 }
 
 } // namespace Engine

@@ -14,16 +14,19 @@ namespace {
 
 std::optional<Color> ParseColor(const std::string& v) {
     static const std::map<std::string, Color> named = {
-        {"black", Color::Black()}, {"white", Color::White()}, {"red", {1, 0, 0, 1}}, {"green", {0, 0.5f, 0, 1}},
-        {"blue", {0, 0, 1, 1}}, {"yellow", {1, 0.92f, 0.016f, 1}}, {"grey", {0.5f, 0.5f, 0.5f, 1}},
-        {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"orange", {1, 0.65f, 0, 1}}};
+        {"black", Color::Black()},       {"white", Color::White()},       {"red", {1, 0, 0, 1}},
+        {"green", {0, 0.5f, 0, 1}},      {"blue", {0, 0, 1, 1}},          {"yellow", {1, 0.92f, 0.016f, 1}},
+        {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"orange", {1, 0.65f, 0, 1}}};
     if (auto it = named.find(v); it != named.end()) return it->second;
     if (v.size() == 7 || v.size() == 9) {
         if (v[0] != '#') return std::nullopt;
         unsigned long n = 0;
         for (std::size_t i = 1; i < v.size(); ++i) {
             char ch = v[i];
-            int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+            int d = ch >= '0' && ch <= '9'   ? ch - '0'
+                    : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                    : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                             : -1;
             if (d < 0) return std::nullopt;
             n = n * 16 + static_cast<unsigned long>(d);
         }
@@ -59,11 +62,20 @@ std::vector<Text::Span> Text::Parse() const {
             if (close != std::string::npos) {
                 std::string tag = m_Text.substr(i + 1, close - i - 1);
                 bool known = true;
-                if (tag == "b") { flush(); ++bold; }
-                else if (tag == "/b" && bold > 0) { flush(); --bold; }
-                else if (tag.rfind("color=", 0) == 0 && ParseColor(tag.substr(6))) { flush(); colors.push_back(*ParseColor(tag.substr(6))); }
-                else if (tag == "/color" && !colors.empty()) { flush(); colors.pop_back(); }
-                else known = false;
+                if (tag == "b") {
+                    flush();
+                    ++bold;
+                } else if (tag == "/b" && bold > 0) {
+                    flush();
+                    --bold;
+                } else if (tag.rfind("color=", 0) == 0 && ParseColor(tag.substr(6))) {
+                    flush();
+                    colors.push_back(*ParseColor(tag.substr(6)));
+                } else if (tag == "/color" && !colors.empty()) {
+                    flush();
+                    colors.pop_back();
+                } else
+                    known = false;
                 if (known) {
                     i = close + 1;
                     continue;
@@ -78,7 +90,8 @@ std::vector<Text::Span> Text::Parse() const {
 
 std::string Text::ShownText() const {
     std::u32string all;
-    for (auto& s : Parse()) all += s.text;
+    for (auto& s : Parse())
+        all += s.text;
     return Utf8::Encode(all);
 }
 
@@ -103,19 +116,21 @@ void Text::Build(const Rect& rect, float scale, bool wrapLines, Layout& out) con
     };
     std::vector<Item> items;
     for (auto& s : Parse())
-        for (char32_t c : s.text) items.push_back({c, s.bold ? boldFont : regular, s.color});
+        for (char32_t c : s.text)
+            items.push_back({c, s.bold ? boldFont : regular, s.color});
 
     const float unit = 1.0f / scale;
-    const float maxWidth = rect.width * scale;    // pixels
+    const float maxWidth = rect.width * scale; // pixels
     auto advanceOf = [&](std::size_t k) {
         const Item& it = items[k];
         float a = static_cast<float>(it.font->GetGlyph(it.c).advance);
-        if (k > 0 && items[k - 1].font == it.font) a += static_cast<float>(it.font->Kerning(items[k - 1].c, it.c));
+        if (k > 0 && items[k - 1].font == it.font)
+            a += static_cast<float>(it.font->Kerning(items[k - 1].c, it.c));
         return a;
     };
 
     struct Line {
-        std::size_t begin, end;    // [begin, end) shown; a consumed break or space follows
+        std::size_t begin, end; // [begin, end) shown; a consumed break or space follows
         float width;
     };
     std::vector<Line> lines;
@@ -138,7 +153,8 @@ void Text::Build(const Rect& rect, float scale, bool wrapLines, Layout& out) con
                 lines.push_back({lineStart, lastSpace, widthAtSpace});
                 lineStart = lastSpace + 1;
                 width = 0;
-                for (std::size_t j = lineStart; j < k; ++j) width += advanceOf(j);
+                for (std::size_t j = lineStart; j < k; ++j)
+                    width += advanceOf(j);
             } else {
                 lines.push_back({lineStart, k, width});
                 lineStart = k;
@@ -162,8 +178,10 @@ void Text::Build(const Rect& rect, float scale, bool wrapLines, Layout& out) con
 
     int col = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
     float top = rect.y + rect.height;
-    if (row == 1) top = rect.y + rect.height - (rect.height - out.height) / 2;
-    else if (row == 2) top = rect.y + out.height;
+    if (row == 1)
+        top = rect.y + rect.height - (rect.height - out.height) / 2;
+    else if (row == 2)
+        top = rect.y + out.height;
 
     out.caretX.assign(items.size() + 1, rect.x);
     out.caretLine.assign(items.size() + 1, 0);
@@ -171,13 +189,17 @@ void Text::Build(const Rect& rect, float scale, bool wrapLines, Layout& out) con
         const Line& line = lines[li];
         // Trailing spaces of a wrapped line do not count for alignment.
         float shownWidth = 0;
-        for (std::size_t k = line.begin; k < line.end; ++k) shownWidth += advanceOf(k);
+        for (std::size_t k = line.begin; k < line.end; ++k)
+            shownWidth += advanceOf(k);
         float trimmed = shownWidth;
-        for (std::size_t k = line.end; k > line.begin && items[k - 1].c == U' '; --k) trimmed -= advanceOf(k - 1);
+        for (std::size_t k = line.end; k > line.begin && items[k - 1].c == U' '; --k)
+            trimmed -= advanceOf(k - 1);
         out.width = std::max(out.width, trimmed * unit);
         float x = rect.x;
-        if (col == 1) x = rect.x + (rect.width - trimmed * unit) / 2;
-        else if (col == 2) x = rect.x + rect.width - trimmed * unit;
+        if (col == 1)
+            x = rect.x + (rect.width - trimmed * unit) / 2;
+        else if (col == 2)
+            x = rect.x + rect.width - trimmed * unit;
         float lineTop = top - static_cast<float>(li) * lineSkip * unit;
         out.lineTop.push_back(lineTop);
         float pen = 0;
@@ -186,17 +208,22 @@ void Text::Build(const Rect& rect, float scale, bool wrapLines, Layout& out) con
             out.caretLine[k] = static_cast<int>(li);
             const Item& it = items[k];
             float a = advanceOf(k);
-            if (k > line.begin && items[k - 1].font == it.font) pen += static_cast<float>(it.font->Kerning(items[k - 1].c, it.c));
+            if (k > line.begin && items[k - 1].font == it.font)
+                pen += static_cast<float>(it.font->Kerning(items[k - 1].c, it.c));
             const Font::Glyph& g = it.font->GetGlyph(it.c);
             if (g.slot.page) {
-                float tw = static_cast<float>(g.slot.page->width()), th = static_cast<float>(g.slot.page->height());
+                float tw = static_cast<float>(g.slot.page->width()),
+                      th = static_cast<float>(g.slot.page->height());
                 Rect r{x + (pen + static_cast<float>(g.offsetX)) * unit,
                        lineTop - (static_cast<float>(g.offsetY) + static_cast<float>(g.slot.height)) * unit,
                        static_cast<float>(g.slot.width) * unit, static_cast<float>(g.slot.height) * unit};
-                out.glyphs.push_back({r, g.slot.page, g.slot.x / tw, g.slot.y / th, (g.slot.x + g.slot.width) / tw,
-                                      (g.slot.y + g.slot.height) / th, it.color.value_or(Color{-1, -1, -1, -1}), k});
+                out.glyphs.push_back({r, g.slot.page, g.slot.x / tw, g.slot.y / th,
+                                      (g.slot.x + g.slot.width) / tw, (g.slot.y + g.slot.height) / th,
+                                      it.color.value_or(Color{-1, -1, -1, -1}), k});
             }
-            pen += a - (k > line.begin && items[k - 1].font == it.font ? static_cast<float>(it.font->Kerning(items[k - 1].c, it.c)) : 0);
+            pen += a - (k > line.begin && items[k - 1].font == it.font
+                            ? static_cast<float>(it.font->Kerning(items[k - 1].c, it.c))
+                            : 0);
         }
         std::size_t after = line.end;
         if (after <= items.size()) {
@@ -209,9 +236,10 @@ void Text::Build(const Rect& rect, float scale, bool wrapLines, Layout& out) con
 const Text::Layout& Text::LayoutIn(const Rect& rect, float scale) {
     if (scale <= 0) scale = DefaultScale();
     auto pages = static_cast<std::uint64_t>(FontLibrary::Atlas().pageCount());
-    bool same = m_CachedText == m_Text && m_CachedRect == rect && m_CachedScale == scale && m_CachedSize == fontSize &&
-                m_CachedSpacing == lineSpacing && m_CachedAlign == alignment && m_CachedWrap == wrap &&
-                m_CachedRich == richText && m_CachedStyle == fontStyle && m_CachedAtlasPages == pages;
+    bool same = m_CachedText == m_Text && m_CachedRect == rect && m_CachedScale == scale &&
+                m_CachedSize == fontSize && m_CachedSpacing == lineSpacing && m_CachedAlign == alignment &&
+                m_CachedWrap == wrap && m_CachedRich == richText && m_CachedStyle == fontStyle &&
+                m_CachedAtlasPages == pages;
     if (!same) {
         Build(rect, scale, wrap, m_Layout);
         m_CachedText = m_Text;
@@ -259,7 +287,9 @@ void Text::Populate(const Context& ctx) {
     const Layout& l = LayoutIn(ctx.local, ctx.pixelScale);
     Color base = EffectiveColor(ctx.alpha);
     for (const PlacedGlyph& g : l.glyphs) {
-        Color c = g.color.a < 0 ? base : Color{g.color.r * tint.r, g.color.g * tint.g, g.color.b * tint.b, g.color.a * base.a};
+        Color c = g.color.a < 0
+                      ? base
+                      : Color{g.color.r * tint.r, g.color.g * tint.g, g.color.b * tint.b, g.color.a * base.a};
         ctx.Quad(g.rect, c, g.page, g.u0, g.v0, g.u1, g.v1);
     }
 }

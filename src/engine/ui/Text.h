@@ -8,7 +8,17 @@
 
 namespace Engine {
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 // A label in DejaVu Sans. Rich text understands <b>…</b> and <color=#rrggbb|name>…</color>;
 // other tags show as written. Lines wrap at spaces (words longer than a line break anywhere)
@@ -16,14 +26,15 @@ enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCe
 class Text : public Graphic {
 public:
     Text() = default;
-    explicit Text(std::string value, float size = 40, Color c = Color::Black()) : fontSize(size), m_Text(std::move(value)) {
+    explicit Text(std::string value, float size = 40, Color c = Color::Black())
+        : fontSize(size), m_Text(std::move(value)) {
         color = c;
     }
 
     const std::string& text() const { return m_Text; }
     void SetText(std::string value) { m_Text = std::move(value); }
 
-    float fontSize = 40;          // canvas units
+    float fontSize = 40; // canvas units
     FontStyle fontStyle = FontStyle::Normal;
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wrap = true;
@@ -31,19 +42,19 @@ public:
     float lineSpacing = 1;
 
     struct PlacedGlyph {
-        Rect rect;               // own space
+        Rect rect; // own space
         const Texture* page;
         float u0, v0, u1, v1;
         Color color;
-        std::size_t index;       // code point index in the shown text (markup removed)
+        std::size_t index; // code point index in the shown text (markup removed)
     };
     struct Layout {
         std::vector<PlacedGlyph> glyphs;
-        std::vector<float> caretX;     // x before each code point, and one past the last
+        std::vector<float> caretX; // x before each code point, and one past the last
         std::vector<int> caretLine;
-        std::vector<float> lineTop;    // own space, per line
+        std::vector<float> lineTop; // own space, per line
         float lineHeight = 0;
-        float width = 0, height = 0;   // of the laid-out block
+        float width = 0, height = 0; // of the laid-out block
     };
 
     // The layout in a rectangle at a pixel scale (canvas units to pixels).

@@ -13,7 +13,9 @@ namespace Engine {
 
 namespace {
 
-bool IsAsciiAlnum(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9'); }
+bool IsAsciiAlnum(char32_t c) {
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
+}
 
 } // namespace
 
@@ -28,19 +30,25 @@ void TextInput::Awake() {
 }
 
 bool TextInput::Accepts(char32_t c, const std::u32string& current, std::size_t at) const {
-    if (c < 0x20 || c == 0x7F) return false;    // one line: no breaks, no control characters
+    if (c < 0x20 || c == 0x7F) return false; // one line: no breaks, no control characters
     switch (contentType) {
     case ContentType::Standard:
     case ContentType::Password:
-    case ContentType::Name: return true;
-    case ContentType::Alphanumeric: return IsAsciiAlnum(c);
+    case ContentType::Name:
+        return true;
+    case ContentType::Alphanumeric:
+        return IsAsciiAlnum(c);
     case ContentType::IntegerNumber:
-    case ContentType::Pin: return (c >= U'0' && c <= U'9') || (c == U'-' && at == 0 && current.find(U'-') == std::u32string::npos && contentType != ContentType::Pin);
+    case ContentType::Pin:
+        return (c >= U'0' && c <= U'9') ||
+               (c == U'-' && at == 0 && current.find(U'-') == std::u32string::npos &&
+                contentType != ContentType::Pin);
     case ContentType::DecimalNumber:
         return (c >= U'0' && c <= U'9') || (c == U'.' && current.find(U'.') == std::u32string::npos) ||
                (c == U'-' && at == 0 && current.find(U'-') == std::u32string::npos);
     case ContentType::EmailAddress:
-        return IsAsciiAlnum(c) || std::u32string_view(U"!#$%&'*+-/=?^_`{|}~.@").find(c) != std::u32string_view::npos;
+        return IsAsciiAlnum(c) ||
+               std::u32string_view(U"!#$%&'*+-/=?^_`{|}~.@").find(c) != std::u32string_view::npos;
     }
     return false;
 }
@@ -103,21 +111,38 @@ void TextInput::ProcessKey(Key key) {
             Changed();
         }
         break;
-    case Key::Left: if (m_Caret > 0) --m_Caret; m_BlinkStart = -1; break;
-    case Key::Right: if (m_Caret < cur.size()) ++m_Caret; m_BlinkStart = -1; break;
-    case Key::Home: m_Caret = 0; m_BlinkStart = -1; break;
-    case Key::End: m_Caret = cur.size(); m_BlinkStart = -1; break;
-    case Key::Paste: Insert(Input::clipboard); break;
+    case Key::Left:
+        if (m_Caret > 0) --m_Caret;
+        m_BlinkStart = -1;
+        break;
+    case Key::Right:
+        if (m_Caret < cur.size()) ++m_Caret;
+        m_BlinkStart = -1;
+        break;
+    case Key::Home:
+        m_Caret = 0;
+        m_BlinkStart = -1;
+        break;
+    case Key::End:
+        m_Caret = cur.size();
+        m_BlinkStart = -1;
+        break;
+    case Key::Paste:
+        Insert(Input::clipboard);
+        break;
     case Key::Copy:
         // A masked field never hands its content to the clipboard.
         if (!isMasked()) Input::clipboard = m_Text;
         break;
     case Key::Enter:
     case Key::Escape:
-        if (EventSystem* es = EventSystem::current()) es->SetSelected(nullptr);
-        else OnDeselect();
+        if (EventSystem* es = EventSystem::current())
+            es->SetSelected(nullptr);
+        else
+            OnDeselect();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -127,13 +152,17 @@ void TextInput::OnPointerClick(const PointerEvent&) {
 }
 
 void TextInput::ActivateInputField() {
-    if (EventSystem* es = EventSystem::current()) es->SetSelected(this);
-    else OnSelect();
+    if (EventSystem* es = EventSystem::current())
+        es->SetSelected(this);
+    else
+        OnSelect();
 }
 
 void TextInput::DeactivateInputField() {
-    if (EventSystem* es = EventSystem::current(); es && es->selected() == this) es->SetSelected(nullptr);
-    else if (m_Focused) OnDeselect();
+    if (EventSystem* es = EventSystem::current(); es && es->selected() == this)
+        es->SetSelected(nullptr);
+    else if (m_Focused)
+        OnDeselect();
 }
 
 void TextInput::OnDeselect() {
@@ -165,11 +194,14 @@ void TextInput::Refresh() {
     if (m_ShownFrom > shown.size()) m_ShownFrom = 0;
     float scale = textRect.rootCanvas() ? textRect.rootCanvas()->pixelScale() : 1;
     auto widthOf = [&](std::size_t from, std::size_t to) {
-        return Text::MeasureWidth(shown.substr(from, to - from), textComponent->fontSize, textComponent->fontStyle, scale);
+        return Text::MeasureWidth(shown.substr(from, to - from), textComponent->fontSize,
+                                  textComponent->fontStyle, scale);
     };
     if (width > 0) {
-        while (m_ShownFrom < m_Caret && widthOf(m_ShownFrom, m_Caret) > width) ++m_ShownFrom;
-        while (m_ShownFrom > 0 && widthOf(m_ShownFrom - 1, shown.size()) <= width) --m_ShownFrom;
+        while (m_ShownFrom < m_Caret && widthOf(m_ShownFrom, m_Caret) > width)
+            ++m_ShownFrom;
+        while (m_ShownFrom > 0 && widthOf(m_ShownFrom - 1, shown.size()) <= width)
+            --m_ShownFrom;
     }
     textComponent->SetText(Utf8::Encode(shown.substr(m_ShownFrom)));
     m_NeedsRefresh = false;

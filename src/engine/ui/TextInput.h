@@ -15,10 +15,19 @@ namespace Engine {
 // runs on every change of the text, typed or set by code.
 class TextInput : public Selectable {
 public:
-    enum class ContentType { Standard, Alphanumeric, IntegerNumber, DecimalNumber, Name, EmailAddress, Password, Pin };
+    enum class ContentType {
+        Standard,
+        Alphanumeric,
+        IntegerNumber,
+        DecimalNumber,
+        Name,
+        EmailAddress,
+        Password,
+        Pin
+    };
 
     ContentType contentType = ContentType::Standard;
-    int characterLimit = 0;            // code points; 0 is no limit
+    int characterLimit = 0; // code points; 0 is no limit
     Ref<Text> textComponent;
     Ref<Graphic> placeholder;
     Color caretColor{0.1f, 0.1f, 0.1f, 1};
@@ -44,7 +53,10 @@ public:
     unsigned AcceptedPointerEvents() const override { return Selectable::AcceptedPointerEvents() | Click; }
     void OnPointerClick(const PointerEvent& e) override;
     bool TakesFocus() const override { return true; }
-    void OnSelect() override { m_Focused = true; m_BlinkStart = -1; }
+    void OnSelect() override {
+        m_Focused = true;
+        m_BlinkStart = -1;
+    }
     void OnDeselect() override;
 
 protected:
@@ -59,8 +71,8 @@ private:
     void Refresh();
 
     std::string m_Text;
-    std::size_t m_Caret = 0;      // code points
-    std::size_t m_ShownFrom = 0;  // first code point shown when the text is wider than the field
+    std::size_t m_Caret = 0;     // code points
+    std::size_t m_ShownFrom = 0; // first code point shown when the text is wider than the field
     bool m_Focused = false;
     bool m_NeedsRefresh = true;
     double m_BlinkStart = -1;

@@ -42,7 +42,8 @@ GameObject* UiBuilder::Panel(GameObject* parent, const std::string& name, float 
     return object;
 }
 
-GameObject* UiBuilder::Box(GameObject* parent, const std::string& name, Vector2 size, Vector2 anchor, Vector2 position) {
+GameObject* UiBuilder::Box(GameObject* parent, const std::string& name, Vector2 size, Vector2 anchor,
+                           Vector2 position) {
     auto* object = GameObject::Create(name, parent);
     RectOf(object)->SetAnchored(anchor, size, position);
     return object;
@@ -61,8 +62,8 @@ Image* UiBuilder::Fill(GameObject* object, Color color, float radius) {
     return image;
 }
 
-Text* UiBuilder::Label(GameObject* parent, const std::string& name, const std::string& text, float size, Color color,
-                       TextAnchor alignment) {
+Text* UiBuilder::Label(GameObject* parent, const std::string& name, const std::string& text, float size,
+                       Color color, TextAnchor alignment) {
     auto* object = GameObject::Create(name, parent);
     RectOf(object)->StretchToParent();
     auto* label = object->AddComponent<Text>(text, size, color);
@@ -71,8 +72,9 @@ Text* UiBuilder::Label(GameObject* parent, const std::string& name, const std::s
     return label;
 }
 
-Button* UiBuilder::MakeButton(GameObject* parent, const std::string& name, const std::string& label, Vector2 size,
-                              Vector2 anchor, Vector2 position, Color background, Color textColor) {
+Button* UiBuilder::MakeButton(GameObject* parent, const std::string& name, const std::string& label,
+                              Vector2 size, Vector2 anchor, Vector2 position, Color background,
+                              Color textColor) {
     auto* object = Box(parent, name, size, anchor, position);
     Fill(object, background, std::min(size.y * 0.25f, 32.0f));
     auto* text = Label(object, "Text", label, std::min(46.0f, size.y * 0.42f), textColor);
@@ -86,7 +88,8 @@ TextInput* UiBuilder::MakeInput(GameObject* parent, const std::string& name, con
     auto* frame = Fill(object, Color::White(), 18);
     (void)frame;
     float fontSize = std::min(44.0f, size.y * 0.4f);
-    auto* hint = Label(object, "Placeholder", placeholder, fontSize, Color{0.55f, 0.57f, 0.6f, 1}, TextAnchor::MiddleLeft);
+    auto* hint = Label(object, "Placeholder", placeholder, fontSize, Color{0.55f, 0.57f, 0.6f, 1},
+                       TextAnchor::MiddleLeft);
     RectOf(&hint->gameObject())->SetInsets(28, 6, 28, 6);
     auto* text = Label(object, "Text", "", fontSize, Color{0.1f, 0.1f, 0.12f, 1}, TextAnchor::MiddleLeft);
     RectOf(&text->gameObject())->SetInsets(28, 6, 28, 6);
@@ -101,7 +104,7 @@ TextInput* UiBuilder::MakeInput(GameObject* parent, const std::string& name, con
 ScrollRect* UiBuilder::MakeScrollView(GameObject* parent, const std::string& name, float spacing) {
     auto* object = Panel(parent, name);
     auto* hitArea = object->AddComponent<Image>();
-    hitArea->color = Color::Clear();    // catches drags between the rows
+    hitArea->color = Color::Clear(); // catches drags between the rows
     auto* viewport = Panel(object, "Viewport");
     viewport->AddComponent<RectMask2D>();
     auto* content = GameObject::Create("Content", viewport);
@@ -136,9 +139,10 @@ SpritePtr UiBuilder::RoundedSprite(int radius) {
             px[i + 3] = a;
         }
     tex->MarkChanged();
-    auto sprite = std::make_shared<Sprite>(tex, Rect{0, 0, static_cast<float>(size), static_cast<float>(size)},
-                                           Vector2{0.5f, 0.5f}, "rounded");
-    sprite->borderLeft = sprite->borderRight = sprite->borderTop = sprite->borderBottom = static_cast<float>(radius);
+    auto sprite = std::make_shared<Sprite>(
+        tex, Rect{0, 0, static_cast<float>(size), static_cast<float>(size)}, Vector2{0.5f, 0.5f}, "rounded");
+    sprite->borderLeft = sprite->borderRight = sprite->borderTop = sprite->borderBottom =
+        static_cast<float>(radius);
     cache[radius] = sprite;
     return sprite;
 }

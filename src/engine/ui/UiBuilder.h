@@ -28,17 +28,18 @@ public:
     // An empty rectangle filling its parent, inset by `inset` on every side.
     static GameObject* Panel(GameObject* parent, const std::string& name, float inset = 0);
     // A fixed-size rectangle anchored at `anchor` of its parent (pivot there too).
-    static GameObject* Box(GameObject* parent, const std::string& name, Vector2 size, Vector2 anchor = {0.5f, 0.5f},
-                           Vector2 position = {});
+    static GameObject* Box(GameObject* parent, const std::string& name, Vector2 size,
+                           Vector2 anchor = {0.5f, 0.5f}, Vector2 position = {});
     // A coloured image: rounded corners when `radius` > 0.
     static Image* Fill(GameObject* object, Color color, float radius = 0);
     // A label filling its parent.
     static Text* Label(GameObject* parent, const std::string& name, const std::string& text, float size = 44,
                        Color color = Color::Black(), TextAnchor alignment = TextAnchor::MiddleCenter);
     // A rounded button with a centred label in a child called "Text".
-    static Button* MakeButton(GameObject* parent, const std::string& name, const std::string& label, Vector2 size,
-                              Vector2 anchor = {0.5f, 0.5f}, Vector2 position = {},
-                              Color background = Color::FromRGB(33, 99, 222), Color textColor = Color::White());
+    static Button* MakeButton(GameObject* parent, const std::string& name, const std::string& label,
+                              Vector2 size, Vector2 anchor = {0.5f, 0.5f}, Vector2 position = {},
+                              Color background = Color::FromRGB(33, 99, 222),
+                              Color textColor = Color::White());
     // A one-line field with children "Text" and "Placeholder".
     static TextInput* MakeInput(GameObject* parent, const std::string& name, const std::string& placeholder,
                                 Vector2 size, Vector2 anchor = {0.5f, 0.5f}, Vector2 position = {},

@@ -5,6 +5,8 @@
 
 namespace Zentrel::Framework::UI {
 
-void CredentialsPanel::Cancel() { Engine::MessageBus::Instance().Post<bool>(Vextan::Framework::MessageType::MenuLogin, true); }
+void CredentialsPanel::Cancel() {
+    Engine::MessageBus::Instance().Post<bool>(Vextan::Framework::MessageType::MenuLogin, true);
+}
 
 } // namespace Zentrel::Framework::UI

@@ -55,8 +55,10 @@ void LoginPanel::OnEnablePanel() {
     if (!revealed.password) return;
     // A clear value from an earlier version does not wait for a good sign-in to be hidden.
     if (revealed.wasPlain) {
-        if (auto sealed = PasswordProtector::Protect(*revealed.password)) PreferenceStore::SetString(kPassword, *sealed);
-        else PreferenceStore::DeleteKey(kPassword);
+        if (auto sealed = PasswordProtector::Protect(*revealed.password))
+            PreferenceStore::SetString(kPassword, *sealed);
+        else
+            PreferenceStore::DeleteKey(kPassword);
     }
     if (m_UsernameField) m_UsernameField->SetText(PreferenceStore::GetString(kUsername));
     if (m_PasswordField) m_PasswordField->SetText(*revealed.password);
@@ -67,9 +69,13 @@ void LoginPanel::OnDisablePanel() {
     if (m_PasswordField) m_PasswordField->SetText("");
 }
 
-void LoginPanel::Register() { Engine::MessageBus::Instance().Post(MessageType::MenuRegister); }
+void LoginPanel::Register() {
+    Engine::MessageBus::Instance().Post(MessageType::MenuRegister);
+}
 
-void LoginPanel::ForgotPassword() { Engine::MessageBus::Instance().Post(MessageType::MenuCredentials); }
+void LoginPanel::ForgotPassword() {
+    Engine::MessageBus::Instance().Post(MessageType::MenuCredentials);
+}
 
 std::string LoginPanel::HandleErrorMessages(const RestUtil::RestCallError& error) {
     auto body = Vextan::Utils::JsonManager::DeserializedJson<RestUtil::RestLoginError>(error.Raw);
@@ -122,7 +128,8 @@ void LoginPanel::LoadShops() {
         [self](const std::vector<Data::Shop>& shops) {
             if (!self) return LoadingScreenManager::HideLoading();
             SavedData::Shops = shops;
-            for (auto& shop : SavedData::Shops) SavedData::AddShopImage(shop.shopId, shop.url);
+            for (auto& shop : SavedData::Shops)
+                SavedData::AddShopImage(shop.shopId, shop.url);
             self->LoadProducts();
         },
         ChainError());
@@ -134,10 +141,13 @@ void LoginPanel::LoadProducts() {
         [self](const std::vector<Data::ProductInfo>& products) {
             if (!self) return LoadingScreenManager::HideLoading();
             SavedData::ProductInfos = products;
-            for (auto& product : SavedData::ProductInfos) SavedData::AddImage(product.productId, product.image);
+            for (auto& product : SavedData::ProductInfos)
+                SavedData::AddImage(product.productId, product.image);
             SavedData::PopulateProductImages([self] {
-                if (self) self->ShowMainMenu();
-                else LoadingScreenManager::HideLoading();
+                if (self)
+                    self->ShowMainMenu();
+                else
+                    LoadingScreenManager::HideLoading();
             });
         },
         ChainError());
@@ -151,8 +161,10 @@ void LoginPanel::ShowMainMenu() {
 
 std::function<void(const RestUtil::RestCallError&)> LoginPanel::ChainError() {
     return [self = Engine::Ref<LoginPanel>(this)](const RestUtil::RestCallError& error) {
-        if (self) self->FailChain(error);
-        else LoadingScreenManager::HideLoading();
+        if (self)
+            self->FailChain(error);
+        else
+            LoadingScreenManager::HideLoading();
     };
 }
 

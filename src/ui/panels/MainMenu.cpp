@@ -11,23 +11,27 @@ using Zentrel::Framework::Data::SavedData;
 
 void MainMenu::Awake() {
     auto& bus = Engine::MessageBus::Instance();
-    auto observe = [&](int id, std::function<void()> handler) { m_Observers.emplace_back(id, bus.AddObserver(id, std::move(handler))); };
+    auto observe = [&](int id, std::function<void()> handler) {
+        m_Observers.emplace_back(id, bus.AddObserver(id, std::move(handler)));
+    };
     observe(MessageType::MenuMain, [this] { EnableMainMenu(); });
     observe(MessageType::MenuPostStory, [this] { EnableStory(); });
     observe(MessageType::MenuProducts, [this] { EnableProducts(); });
     observe(MessageType::MenuShops, [this] { EnableShops(); });
     observe(MessageType::MenuRegister, [this] { EnableRegister(); });
-    m_Observers.emplace_back(MessageType::MenuLogin,
-                             bus.AddObserver<bool>(MessageType::MenuLogin, [this](const bool& keep) { ExitApp(keep); }));
+    m_Observers.emplace_back(
+        MessageType::MenuLogin,
+        bus.AddObserver<bool>(MessageType::MenuLogin, [this](const bool& keep) { ExitApp(keep); }));
     observe(MessageType::MenuCredentials, [this] { EnableCredentials(); });
 }
 
 void MainMenu::OnDestroy() {
     auto& bus = Engine::MessageBus::Instance();
-    for (auto& [id, observer] : m_Observers) bus.RemoveObserver(id, observer);
+    for (auto& [id, observer] : m_Observers)
+        bus.RemoveObserver(id, observer);
     m_Observers.clear();
-    for (auto* b : {&m_OpenCouponsButton, &m_OpenProductsButton, &m_ShopsButton, &m_AccountButton, &m_SettingsButton,
-                    &m_PlayGameButton, &m_ScanButton, &m_ExitButton})
+    for (auto* b : {&m_OpenCouponsButton, &m_OpenProductsButton, &m_ShopsButton, &m_AccountButton,
+                    &m_SettingsButton, &m_PlayGameButton, &m_ScanButton, &m_ExitButton})
         if (*b) (*b)->onClick.RemoveAllListeners();
 }
 
@@ -38,11 +42,21 @@ void MainMenu::Wire(Engine::Ref<Engine::Button>& button, std::function<void()> a
 void MainMenu::Init() {
     ClearSavedData();
     // Panels opened from the menu cover it; the menu view stays shown beneath.
-    Wire(m_OpenCouponsButton, [this] { if (m_CouponsPanel) m_CouponsPanel->EnablePanel(); });
-    Wire(m_OpenProductsButton, [this] { if (m_ProductsPanel) m_ProductsPanel->EnablePanel(); });
-    Wire(m_ShopsButton, [this] { if (m_ShopsPanel) m_ShopsPanel->EnablePanel(); });
-    Wire(m_AccountButton, [this] { if (m_AccountPanel) m_AccountPanel->EnablePanel(); });
-    Wire(m_SettingsButton, [this] { if (m_SettingsPanel) m_SettingsPanel->EnablePanel(); });
+    Wire(m_OpenCouponsButton, [this] {
+        if (m_CouponsPanel) m_CouponsPanel->EnablePanel();
+    });
+    Wire(m_OpenProductsButton, [this] {
+        if (m_ProductsPanel) m_ProductsPanel->EnablePanel();
+    });
+    Wire(m_ShopsButton, [this] {
+        if (m_ShopsPanel) m_ShopsPanel->EnablePanel();
+    });
+    Wire(m_AccountButton, [this] {
+        if (m_AccountPanel) m_AccountPanel->EnablePanel();
+    });
+    Wire(m_SettingsButton, [this] {
+        if (m_SettingsPanel) m_SettingsPanel->EnablePanel();
+    });
     Wire(m_PlayGameButton, [this] { PlayMinigame(); });
     Wire(m_ScanButton, [this] { StartScan(); });
     Wire(m_ExitButton, [this] { ExitApp(false); });
@@ -70,14 +84,30 @@ void MainMenu::DisablePanels() {
     if (m_MainMenuPanel) m_MainMenuPanel->SetActive(false);
 }
 
-void MainMenu::EnableLogin() { Only(m_LoginPanel); }
-void MainMenu::EnableRegister() { Only(m_RegisterPanel); }
-void MainMenu::EnableCredentials() { Only(m_CredentialsPanel); }
-void MainMenu::EnableStory() { Only(m_StoryPanel); }
-void MainMenu::EnableAccount() { Only(m_AccountPanel); }
-void MainMenu::EnableSettings() { Only(m_SettingsPanel); }
-void MainMenu::EnableShops() { Only(m_ShopsPanel); }
-void MainMenu::EnableProducts() { Only(m_ProductsPanel); }
+void MainMenu::EnableLogin() {
+    Only(m_LoginPanel);
+}
+void MainMenu::EnableRegister() {
+    Only(m_RegisterPanel);
+}
+void MainMenu::EnableCredentials() {
+    Only(m_CredentialsPanel);
+}
+void MainMenu::EnableStory() {
+    Only(m_StoryPanel);
+}
+void MainMenu::EnableAccount() {
+    Only(m_AccountPanel);
+}
+void MainMenu::EnableSettings() {
+    Only(m_SettingsPanel);
+}
+void MainMenu::EnableShops() {
+    Only(m_ShopsPanel);
+}
+void MainMenu::EnableProducts() {
+    Only(m_ProductsPanel);
+}
 
 void MainMenu::EnableMainMenu() {
     DisablePanels();
@@ -93,11 +123,13 @@ void MainMenu::ExitApp(bool keepCredentials) {
 void MainMenu::PlayMinigame() {
     SavedData::MinigameCouponId = -1;
     SavedData::MinigameImage.reset();
-    Engine::MessageBus::Instance().Post<std::string>(MessageType::ChangeScene, std::string("Minigame-Pilebrick-New"));
+    Engine::MessageBus::Instance().Post<std::string>(MessageType::ChangeScene,
+                                                     std::string("Minigame-Pilebrick-New"));
 }
 
 void MainMenu::StartScan() {
-    Engine::MessageBus::Instance().Post<std::string>(MessageType::ChangeScene, std::string("Augmented Image Scanner"));
+    Engine::MessageBus::Instance().Post<std::string>(MessageType::ChangeScene,
+                                                     std::string("Augmented Image Scanner"));
 }
 
 } // namespace Zentrel::Framework::UI

@@ -23,6 +23,8 @@ void MenuPanel::DisablePanel() {
     OnDisablePanel();
 }
 
-void MenuPanel::Cancel() { Engine::MessageBus::Instance().Post(Vextan::Framework::MessageType::MenuMain); }
+void MenuPanel::Cancel() {
+    Engine::MessageBus::Instance().Post(Vextan::Framework::MessageType::MenuMain);
+}
 
 } // namespace Zentrel::Framework::UI

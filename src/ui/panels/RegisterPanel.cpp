@@ -5,6 +5,8 @@
 
 namespace Zentrel::Framework::UI {
 
-void RegisterPanel::Cancel() { Engine::MessageBus::Instance().Post<bool>(Vextan::Framework::MessageType::MenuLogin, true); }
+void RegisterPanel::Cancel() {
+    Engine::MessageBus::Instance().Post<bool>(Vextan::Framework::MessageType::MenuLogin, true);
+}
 
 } // namespace Zentrel::Framework::UI

@@ -47,7 +47,7 @@ Engine::SpritePtr SpinnerSprite() {
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             float dx = x + 0.5f - c, dy = y + 0.5f - c, d = std::sqrt(dx * dx + dy * dy);
-            float angle = std::atan2(dy, dx);    // -π..π
+            float angle = std::atan2(dy, dx); // -π..π
             float t = (angle + 3.14159265f) / (2 * 3.14159265f);
             float edge = std::clamp(std::min(d - inner, outer - d) + 0.5f, 0.0f, 1.0f);
             // A ring that fades along three quarters of the turn: the head leads, the tail trails.
@@ -57,7 +57,8 @@ Engine::SpritePtr SpinnerSprite() {
             px[i + 3] = static_cast<std::uint8_t>(255 * edge * a);
         }
     tex->MarkChanged();
-    sprite = std::make_shared<Engine::Sprite>(tex, Engine::Rect{0, 0, size, size}, Vector2{0.5f, 0.5f}, "spinner");
+    sprite =
+        std::make_shared<Engine::Sprite>(tex, Engine::Rect{0, 0, size, size}, Vector2{0.5f, 0.5f}, "spinner");
     return sprite;
 }
 
@@ -69,7 +70,7 @@ GameObject* AppWidgets::CreatePopUpCanvas() {
     GameObject* root = &canvas->gameObject();
 
     auto* popUp = UiBuilder::Panel(root, "PopUp");
-    UiBuilder::Fill(popUp, Color{0.02f, 0.03f, 0.05f, 0.6f});    // modal: covers and catches the pointer
+    UiBuilder::Fill(popUp, Color{0.02f, 0.03f, 0.05f, 0.6f}); // modal: covers and catches the pointer
 
     auto* box = UiBuilder::Box(popUp, "Box", {900, 400});
     UiBuilder::Fill(box, Color::White(), 40);
@@ -118,7 +119,7 @@ GameObject* AppWidgets::CreateButtonWindowCanvas() {
     auto* canvas = InactiveCanvas("PopUpWindowCanvas", WindowSortingOrder);
     GameObject* root = &canvas->gameObject();
     auto* window = UiBuilder::Box(root, "Window", {440, 100}, {0, 0});
-    UiBuilder::RectOf(window)->pivot = {0, 1};    // opens below and to the right of the pointer
+    UiBuilder::RectOf(window)->pivot = {0, 1}; // opens below and to the right of the pointer
     UiBuilder::Fill(window, kInk, 24);
     auto* layout = window->AddComponent<Engine::VerticalLayoutGroup>();
     layout->padding = {12, 12, 12, 12};
@@ -160,7 +161,8 @@ GameObject* AppWidgets::CreateLoadingCanvas() {
     fill->color = Color::White();
     fill->type = Engine::Image::Type::Filled;
     fill->fillAmount = 0;
-    auto* figures = UiBuilder::Label(progress, "Figures", "", 38, Color::White(), Engine::TextAnchor::LowerCenter);
+    auto* figures =
+        UiBuilder::Label(progress, "Figures", "", 38, Color::White(), Engine::TextAnchor::LowerCenter);
 
     auto* view = overlay->AddComponent<LoadingProgressView>();
     view->spinner = spinner;
@@ -184,8 +186,8 @@ GameObject* AppWidgets::CreateDebugCanvas() {
     UiBuilder::RectOf(&scroll->gameObject())->SetInsets(24, 24, 300, 24);
     auto* content = scroll->content->gameObject().GetComponent<Engine::VerticalLayoutGroup>();
     content->childControlHeight = true;
-    auto* text = UiBuilder::Label(&scroll->content->gameObject(), "DebugText", "", 30, Color{0.75f, 1, 0.75f, 1},
-                                  Engine::TextAnchor::UpperLeft);
+    auto* text = UiBuilder::Label(&scroll->content->gameObject(), "DebugText", "", 30,
+                                  Color{0.75f, 1, 0.75f, 1}, Engine::TextAnchor::UpperLeft);
     auto* picture = UiBuilder::Box(background, "DebugTexture", {256, 256}, {1, 1}, {-24, -24});
     auto* raw = picture->AddComponent<Engine::RawImage>();
     raw->raycastTarget = false;

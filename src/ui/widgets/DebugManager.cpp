@@ -25,7 +25,9 @@ void DebugManager::SetVisible(bool value) {
     if (m_Background) m_Background->gameObject().SetActive(value);
 }
 
-bool DebugManager::visible() const { return m_Background && m_Background->gameObject().activeSelf(); }
+bool DebugManager::visible() const {
+    return m_Background && m_Background->gameObject().activeSelf();
+}
 
 void DebugManager::AddMessage(const std::string& message) {
     if (!m_DebugText) return;

@@ -9,7 +9,9 @@ void DynamicGridFitter::Awake() {
     gridLayoutGroup = GetComponent<Engine::GridLayoutGroup>();
 }
 
-void DynamicGridFitter::OnEnable() { StartCoroutine(FitAtEndOfFrame()); }
+void DynamicGridFitter::OnEnable() {
+    StartCoroutine(FitAtEndOfFrame());
+}
 
 Engine::Task DynamicGridFitter::FitAtEndOfFrame() {
     co_await Engine::EndOfFrame{};

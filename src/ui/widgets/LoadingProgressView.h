@@ -17,7 +17,7 @@ class LoadingProgressView : public Engine::Component {
 public:
     Engine::Ref<Engine::GameObject> spinner;
     Engine::Ref<Engine::GameObject> progressGroup;
-    Engine::Ref<Engine::Image> progressBar;     // a filled image
+    Engine::Ref<Engine::Image> progressBar; // a filled image
     Engine::Ref<Engine::Text> progressText;
     float degreesPerSecond = 300;
 

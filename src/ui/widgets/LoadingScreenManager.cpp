@@ -27,13 +27,17 @@ void LoadingScreenManager::WarnMissing() {
 }
 
 void LoadingScreenManager::ShowLoading() {
-    if (s_LoadingScreenManager) s_LoadingScreenManager->ShowLoadingScreen();
-    else WarnMissing();
+    if (s_LoadingScreenManager)
+        s_LoadingScreenManager->ShowLoadingScreen();
+    else
+        WarnMissing();
 }
 
 void LoadingScreenManager::HideLoading() {
-    if (s_LoadingScreenManager) s_LoadingScreenManager->HideLoadingScreen();
-    else WarnMissing();
+    if (s_LoadingScreenManager)
+        s_LoadingScreenManager->HideLoadingScreen();
+    else
+        WarnMissing();
 }
 
 void LoadingScreenManager::ShowLoadingScreen() {

@@ -11,7 +11,9 @@ void PopUpBoxLabels::Awake() {
     Translate();
 }
 
-void PopUpBoxLabels::OnDestroy() { LocalisationManager::onLanguageChange.Unsubscribe(m_Subscription); }
+void PopUpBoxLabels::OnDestroy() {
+    LocalisationManager::onLanguageChange.Unsubscribe(m_Subscription);
+}
 
 void PopUpBoxLabels::Translate() {
     if (closeLabel) closeLabel->SetText(LocalisationManager::T(closeKey));

@@ -11,7 +11,8 @@ struct PopUpButtonInfo {
     std::function<void()> Action;
 
     PopUpButtonInfo() = default;
-    PopUpButtonInfo(std::string label, std::function<void()> action) : Label(std::move(label)), Action(std::move(action)) {}
+    PopUpButtonInfo(std::string label, std::function<void()> action)
+        : Label(std::move(label)), Action(std::move(action)) {}
 
     // Runs after the callbacks already there.
     void AddAction(std::function<void()> action) {

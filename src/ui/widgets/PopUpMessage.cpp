@@ -5,20 +5,24 @@
 namespace Vextan::PopUpUI {
 
 PopUpMessage::PopUpMessage(std::string message, InputCallBack input, ContentType type)
-    : Message(std::move(message)), AcceptDialogueInputCallBack(std::move(input)), InputFiledContentType(type) {}
+    : Message(std::move(message)), AcceptDialogueInputCallBack(std::move(input)),
+      InputFiledContentType(type) {}
 
 PopUpMessage::PopUpMessage(std::string message, CallBack closeCallBack)
     : CloseCallBack(std::move(closeCallBack)), Message(std::move(message)) {}
 
 PopUpMessage::PopUpMessage(std::string message, CallBack closeCallBack, CallBack acceptCallBack)
-    : CloseCallBack(std::move(closeCallBack)), AcceptCallBack(std::move(acceptCallBack)), Message(std::move(message)) {}
+    : CloseCallBack(std::move(closeCallBack)), AcceptCallBack(std::move(acceptCallBack)),
+      Message(std::move(message)) {}
 
-PopUpMessage::PopUpMessage(std::string message, std::string acceptButtonText, CallBack closeCallBack, CallBack acceptCallBack)
-    : CloseCallBack(std::move(closeCallBack)), AcceptCallBack(std::move(acceptCallBack)), Message(std::move(message)),
-      AcceptButtonText(std::move(acceptButtonText)) {}
+PopUpMessage::PopUpMessage(std::string message, std::string acceptButtonText, CallBack closeCallBack,
+                           CallBack acceptCallBack)
+    : CloseCallBack(std::move(closeCallBack)), AcceptCallBack(std::move(acceptCallBack)),
+      Message(std::move(message)), AcceptButtonText(std::move(acceptButtonText)) {}
 
 void PopUpMessage::setMessage(std::string message, std::string acceptButtonText, CallBack closeCallBack,
-                              CallBack acceptCallBack, InputCallBack acceptDialogueInputCallBack, bool hideCloseButton) {
+                              CallBack acceptCallBack, InputCallBack acceptDialogueInputCallBack,
+                              bool hideCloseButton) {
     Message = std::move(message);
     AcceptButtonText = std::move(acceptButtonText);
     CloseCallBack = std::move(closeCallBack);
@@ -34,7 +38,9 @@ std::shared_ptr<PopUpMessage> PopUpMessage::ShowMessage() {
     return self;
 }
 
-void PopUpMessage::HideMessage() { PopUpMessageManager::HideMessage(shared_from_this()); }
+void PopUpMessage::HideMessage() {
+    PopUpMessageManager::HideMessage(shared_from_this());
+}
 
 void PopUpMessage::UpdateMessage(std::string message) {
     Message = std::move(message);

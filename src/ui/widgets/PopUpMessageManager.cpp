@@ -60,7 +60,8 @@ void PopUpMessageManager::ShowMessage(const PopUpMessagePtr& message) {
     }
     if (closeButton) closeButton->gameObject().SetActive(!message->HideCloseButton);
     UpdateMessage(message->Message);
-    if (acceptButtonText && !message->AcceptButtonText.empty()) acceptButtonText->SetText(message->AcceptButtonText);
+    if (acceptButtonText && !message->AcceptButtonText.empty())
+        acceptButtonText->SetText(message->AcceptButtonText);
     closeCallBack = message->CloseCallBack;
     acceptCallBack = message->AcceptCallBack;
     acceptDialogueInputCallBack = message->AcceptDialogueInputCallBack;

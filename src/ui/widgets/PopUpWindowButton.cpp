@@ -11,7 +11,9 @@ void PopUpWindowButton::SetButton(const PopUpButtonInfo& buttonInfo) {
     gameObject().SetActive(true);
 }
 
-void PopUpWindowButton::Hide() { gameObject().SetActive(false); }
+void PopUpWindowButton::Hide() {
+    gameObject().SetActive(false);
+}
 
 bool PopUpWindowButton::CheckForAction() {
     if (!pointerOnObject || !info.Action) return false;

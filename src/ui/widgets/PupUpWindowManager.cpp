@@ -21,7 +21,8 @@ void PupUpWindowManager::OnDestroy() {
     if (instace == this) instace = nullptr;
 }
 
-bool PupUpWindowManager::ShowWindow(const std::vector<PopUpButtonInfo>* windowInfo, Engine::Vector2 position) {
+bool PupUpWindowManager::ShowWindow(const std::vector<PopUpButtonInfo>* windowInfo,
+                                    Engine::Vector2 position) {
     if (!windowInfo || !instace) return false;
     instace->CreateButtons(*windowInfo);
     instace->Locate(position);
@@ -40,7 +41,8 @@ void PupUpWindowManager::CreateButtons(const std::vector<PopUpButtonInfo>& windo
         button->SetButton(windowInfo[j]);
         buttonsList.emplace_back(button);
     }
-    for (std::size_t j = windowInfo.size(); j < collected.size(); ++j) collected[j]->Hide();
+    for (std::size_t j = windowInfo.size(); j < collected.size(); ++j)
+        collected[j]->Hide();
 }
 
 void PupUpWindowManager::Locate(Engine::Vector2 position) {

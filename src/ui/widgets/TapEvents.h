@@ -12,7 +12,7 @@ class TapEvents : public Engine::Component, public Engine::PointerHandler {
 public:
     Engine::UiEvent<> OnSingleTap;
     Engine::UiEvent<> OnDoubleTap;
-    unsigned InteractingLayers = ~0u;    // bit n: layer n counts
+    unsigned InteractingLayers = ~0u; // bit n: layer n counts
     float firstTapTime = 0;
     float timeBetweenTaps = 0.2f;
     bool doubleTapInitialized = false;

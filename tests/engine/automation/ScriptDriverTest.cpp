@@ -39,7 +39,11 @@ protected:
                 statusRef->SetText("sent " + nameRef->text());
                 sendRef->interactable = false;
                 Log::Info("Form sent by {0}", nameRef->text());
-                sendRef->Invoke([laterRef] { if (laterRef) laterRef->SetActive(true); }, 1.0f);
+                sendRef->Invoke(
+                    [laterRef] {
+                        if (laterRef) laterRef->SetActive(true);
+                    },
+                    1.0f);
             });
         });
         engine.LoadScene("Form");
@@ -76,10 +80,11 @@ sleep 0.5
 wait-hidden Canvas/Form/Nowhere 1
 quit
 expect-text Canvas/Form/Status "never checked"
-)", &report);
+)",
+                   &report);
     EXPECT_EQ(code, 0) << report;
     EXPECT_TRUE(report.empty());
-    EXPECT_GE(Time::unscaledTime, 1.5);    // the waits ran on the engine clock
+    EXPECT_GE(Time::unscaledTime, 1.5); // the waits ran on the engine clock
 }
 
 TEST_F(ScriptDriverTest, FailedStepReportsReasonAndTreeAndExitsOne) {
@@ -100,7 +105,8 @@ TEST_F(ScriptDriverTest, FailedStepReportsReasonAndTreeAndExitsOne) {
         std::string report;
         EXPECT_EQ(Run(c.script, &report), 1) << c.script;
         // What was to be typed is never repeated: it may be a password.
-        const std::string shown = std::string(c.script).rfind("type ", 0) == 0 ? "type Canvas/Form/Status ***" : c.script;
+        const std::string shown =
+            std::string(c.script).rfind("type ", 0) == 0 ? "type Canvas/Form/Status ***" : c.script;
         EXPECT_NE(report.find("line 1: " + shown), std::string::npos) << report;
         EXPECT_NE(report.find(c.reason), std::string::npos) << report;
     }
@@ -113,13 +119,14 @@ TEST_F(ScriptDriverTest, FailedStepReportsReasonAndTreeAndExitsOne) {
 
 TEST_F(ScriptDriverTest, FailureReportsNeverShowAPassword) {
     auto* form = FindObjectOfType<Canvas>()->gameObject().FindChild("Form");
-    UiBuilder::MakeInput(form, "Secret", "password", {600, 120}, {0.5f, 0.9f}, {}, TextInput::ContentType::Password);
+    UiBuilder::MakeInput(form, "Secret", "password", {600, 120}, {0.5f, 0.9f}, {},
+                         TextInput::ContentType::Password);
     auto* hidden = UiBuilder::MakeInput(form, "Hidden", "password", {600, 120}, {0.5f, 0.5f}, {},
                                         TextInput::ContentType::Password);
     hidden->SetText("s3cret-Stored");
     hidden->gameObject().SetActive(false);
     std::string report;
-    EXPECT_EQ(Run("type Canvas/Form/Hidden s3cret-Typed", &report), 1);   // not visible
+    EXPECT_EQ(Run("type Canvas/Form/Hidden s3cret-Typed", &report), 1); // not visible
     EXPECT_EQ(report.find("s3cret"), std::string::npos) << report;
     hidden->gameObject().SetActive(true);
     EXPECT_EQ(Run("expect-text Canvas/Form/Hidden s3cret-Guess", &report), 1);
@@ -128,7 +135,8 @@ TEST_F(ScriptDriverTest, FailureReportsNeverShowAPassword) {
 }
 
 TEST_F(ScriptDriverTest, CoveredTargetsFailInsteadOfClickingWhatIsOnTop) {
-    auto* cover = UiBuilder::Panel(FindObjectOfType<Canvas>() ? &FindObjectOfType<Canvas>()->gameObject() : nullptr, "Cover");
+    auto* cover = UiBuilder::Panel(
+        FindObjectOfType<Canvas>() ? &FindObjectOfType<Canvas>()->gameObject() : nullptr, "Cover");
     UiBuilder::Fill(cover, Color{0, 0, 0, 0.5f});
     std::string report;
     EXPECT_EQ(Run("click Canvas/Form/Send", &report), 1);

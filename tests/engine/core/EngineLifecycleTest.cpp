@@ -58,8 +58,8 @@ TEST_F(LifecycleTest, HooksRunInOrderOverAComponentsLife) {
     Destroy(go);
     EXPECT_TRUE(go->IsMarkedForDestroy());
     engine.Step();
-    EXPECT_EQ(g_Trace, (Trace{"R.OnDisable", "R.OnEnable", "R.Update", "R.LateUpdate", "R.Update", "R.LateUpdate",
-                              "R.OnDisable", "R.OnDestroy"}));
+    EXPECT_EQ(g_Trace, (Trace{"R.OnDisable", "R.OnEnable", "R.Update", "R.LateUpdate", "R.Update",
+                              "R.LateUpdate", "R.OnDisable", "R.OnDestroy"}));
 }
 
 TEST_F(LifecycleTest, InactiveObjectsWakeWhenFirstActivated) {
@@ -114,7 +114,7 @@ TEST_F(LifecycleTest, SceneBuilderWakesComponentsAfterTheWholeSceneExists) {
     engine.scenes().Register("S", [&](Scene&) {
         auto* r = GameObject::Create("X")->AddComponent<Reader>();
         r->seen = &seenValue;
-        r->value = 42;   // set after AddComponent, as a scene's stored values would be
+        r->value = 42; // set after AddComponent, as a scene's stored values would be
     });
     ASSERT_TRUE(engine.LoadScene("S"));
     EXPECT_EQ(seenValue, 42);
@@ -141,7 +141,7 @@ TEST_F(LifecycleTest, ObjectsMadeByTeardownHooksAreTornDownToo) {
     engine.LoadScene("B");
     EXPECT_EQ(destroyed, 3);
     EXPECT_EQ(engine.activeScene().FindRoot("Farewell"), nullptr);
-    engine.Step();   // nothing of the old scene is left in the frame
+    engine.Step(); // nothing of the old scene is left in the frame
 }
 
 TEST_F(LifecycleTest, ActivatingDuringASceneBuildStillWaitsForTheWholeScene) {
@@ -158,7 +158,7 @@ TEST_F(LifecycleTest, ActivatingDuringASceneBuildStillWaitsForTheWholeScene) {
         auto* first = GameObject::Create("First");
         first->SetActive(false);
         first->AddComponent<Early>()->order = &order;
-        first->SetActive(true);   // as a builder does once it has filled a subtree
+        first->SetActive(true); // as a builder does once it has filled a subtree
         EXPECT_TRUE(order.empty());
         GameObject::Create("Second")->AddComponent<Late>()->order = &order;
     });
@@ -179,7 +179,7 @@ TEST_F(LifecycleTest, HookThatSwitchesItsObjectBackOnLeavesItRunning) {
     EXPECT_TRUE(go->activeSelf());
     EXPECT_TRUE(other->isActiveAndEnabled());
     engine.Step();
-    EXPECT_EQ(g_Trace.back(), "R.LateUpdate");   // still updating
+    EXPECT_EQ(g_Trace.back(), "R.LateUpdate"); // still updating
 }
 
 TEST_F(LifecycleTest, RefReadsEmptyOnlyAfterTheEndOfTheFrame) {

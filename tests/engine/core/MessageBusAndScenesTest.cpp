@@ -27,7 +27,7 @@ TEST(MessageBusTest, CarriesValuesAndSurvivesChangesDuringAPost) {
     bus.Post<std::string>(1, "y");
     EXPECT_EQ(calls, (std::vector<std::string>{"first:y"}));
     EXPECT_EQ(bus.ObserverCount(2), 0u);
-    bus.Post(2);   // nobody listens: nothing happens
+    bus.Post(2); // nobody listens: nothing happens
 }
 
 struct Marker : Component {

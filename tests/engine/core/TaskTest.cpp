@@ -73,7 +73,7 @@ TEST_F(TaskTest, UntilAndWhileCheckOnLaterFrames) {
     auto whileTrue = [&]() -> Task { co_await While([&] { return flag; }); };
     host->StartCoroutine(WaitThen(until, untilDone));
     host->StartCoroutine(WaitThen(whileTrue, whileDone));
-    EXPECT_EQ(untilDone, 0);   // never in the frame it began, even when already true
+    EXPECT_EQ(untilDone, 0); // never in the frame it began, even when already true
     engine.Step();
     EXPECT_EQ(untilDone, 1);
     EXPECT_EQ(whileDone, 0);
@@ -145,12 +145,12 @@ TEST_F(TaskTest, StoppedByHandleByDestructionAndByDeactivation) {
     third->gameObject().SetActive(false);
     engine.RunFor(0.1);
     EXPECT_EQ(a, 1);
-    EXPECT_EQ(b, 2);   // destruction is at the end of its frame
+    EXPECT_EQ(b, 2); // destruction is at the end of its frame
     EXPECT_EQ(c, 1);
     EXPECT_FALSE(handle.IsRunning());
     third->gameObject().SetActive(true);
     engine.Step();
-    EXPECT_EQ(c, 1);   // tasks do not come back with the object
+    EXPECT_EQ(c, 1); // tasks do not come back with the object
     EXPECT_EQ(engine.RunningTaskCount(), 0u);
 }
 
@@ -176,7 +176,7 @@ TEST_F(TaskTest, ConditionMayStopItsOwnTaskOrSwitchOffItsHost) {
         int localSeen = 7;
         co_await Until([&] {
             self.Stop();
-            return localSeen == 7;   // reads the frame after stopping it
+            return localSeen == 7; // reads the frame after stopping it
         });
         ++after;
     };
@@ -201,7 +201,7 @@ TEST_F(TaskTest, EndOfFrameResumesInTheSameFrame) {
     auto body = [&]() -> Task {
         co_await EndOfFrame{};
         resumedAt.push_back(static_cast<int>(Time::frameCount));
-        co_await EndOfFrame{};   // asked for during the end of a frame: the next frame's end
+        co_await EndOfFrame{}; // asked for during the end of a frame: the next frame's end
         resumedAt.push_back(static_cast<int>(Time::frameCount));
     };
     struct Starter : Component {

@@ -48,7 +48,8 @@ TEST_F(FakeSysfs, BatteryLevelComesFromBatteriesOnly) {
 TEST_F(FakeSysfs, ReachabilityNeedsAnUpInterfaceWithADefaultRoute) {
     Engine::NetworkReachability::SetRoots((root / "net").string(), (root / "route").string(),
                                           (root / "ipv6_route").string());
-    const std::string header = "Iface\tDestination\tGateway\tFlags\tRefCnt\tUse\tMetric\tMask\tMTU\tWindow\tIRTT\n";
+    const std::string header =
+        "Iface\tDestination\tGateway\tFlags\tRefCnt\tUse\tMetric\tMask\tMTU\tWindow\tIRTT\n";
     Write("net/lo/operstate", "unknown\n");
     Write("net/lo/type", "772\n");
     Write("net/eth0/operstate", "up\n");
@@ -70,7 +71,9 @@ TEST_F(FakeSysfs, ReachabilityNeedsAnUpInterfaceWithADefaultRoute) {
 
     Write("route", header);
     Write("net/eth0/operstate", "up\n");
-    Write("ipv6_route", std::string(32, '0') + " 00 " + std::string(32, '0') + " 00 fe800000000000000000000000000001 00000400 00000001 00000000 00000003 eth0\n");
+    Write("ipv6_route",
+          std::string(32, '0') + " 00 " + std::string(32, '0') +
+              " 00 fe800000000000000000000000000001 00000400 00000001 00000000 00000003 eth0\n");
     EXPECT_EQ(Engine::NetworkReachability::Status(), Engine::Reachability::ReachableViaLocalAreaNetwork);
 }
 

@@ -1,6 +1,6 @@
+#include "engine/media/AudioClip.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/media/AudioClip.h"
 #include "engine/media/AudioResponseHandler.h"
 #include "engine/media/AudioSource.h"
 

@@ -30,10 +30,10 @@ TEST(ImageDecoderTest, EveryFormatBecomesRgbaInTheRightChannelOrder) {
         ASSERT_EQ(texture->pixels().size(), 4u * 2 * 4);
         const auto& p = texture->pixels();
         const int tolerance = std::string(extension) == ".jpg" ? 40 : 0;
-        EXPECT_NEAR(p[0], 255, tolerance);      // red first
+        EXPECT_NEAR(p[0], 255, tolerance); // red first
         EXPECT_NEAR(p[2], 0, tolerance);
         EXPECT_EQ(p[3], 255);
-        EXPECT_NEAR(p[3 * 4 + 2], 255, tolerance);  // blue at the right
+        EXPECT_NEAR(p[3 * 4 + 2], 255, tolerance); // blue at the right
         EXPECT_NEAR(p[3 * 4 + 0], 0, tolerance);
     }
 }

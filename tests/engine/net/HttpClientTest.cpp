@@ -38,7 +38,8 @@ TEST_F(HttpClientTest, FormFieldsGoOutEncodedInInsertionOrder) {
     EXPECT_EQ(seen.method, "POST");
     EXPECT_EQ(seen.Header("content-type"), "application/x-www-form-urlencoded");
     using Fields = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(seen.FormFields(), (Fields{{"z", "last & first"}, {"a", "x=1+2"}, {"name", "Ελένη"}, {"empty", ""}}));
+    EXPECT_EQ(seen.FormFields(),
+              (Fields{{"z", "last & first"}, {"a", "x=1+2"}, {"name", "Ελένη"}, {"empty", ""}}));
     EXPECT_EQ(request->responseCode(), 200);
 }
 
@@ -53,7 +54,8 @@ TEST_F(HttpClientTest, EmptyFormPostsAnEmptyBody) {
 TEST_F(HttpClientTest, MultipartCarriesTheFilePart) {
     std::vector<std::uint8_t> bytes{0, 1, 2, 255, 'x'};
     auto request = Run(Engine::HttpRequest::PostMultipart(
-        server.host() + "/upload", {Engine::MultipartSection{"file", "photo.png", "application/octet-stream", bytes}}));
+        server.host() + "/upload",
+        {Engine::MultipartSection{"file", "photo.png", "application/octet-stream", bytes}}));
     auto seen = server.requests().at(0);
     EXPECT_EQ(seen.Header("content-type").rfind("multipart/form-data; boundary=", 0), 0u);
     ASSERT_EQ(seen.parts.size(), 1u);
@@ -85,7 +87,9 @@ TEST_F(HttpClientTest, RawBodyHeadersAndExplicitContentTypeWin) {
 
 TEST_F(HttpClientTest, ResponseStatusHeadersBodyAndByteCounts) {
     const std::string big(100000, 'q');
-    server.SetResponder([&](const RecordedRequest&) { return Reply{201, big, "text/plain", {{"X-Answer", "42"}}}; });
+    server.SetResponder([&](const RecordedRequest&) {
+        return Reply{201, big, "text/plain", {{"X-Answer", "42"}}};
+    });
     auto request = Run(Engine::HttpRequest::Get(server.host() + "/big"));
     EXPECT_EQ(request->responseCode(), 201);
     EXPECT_EQ(request->responseHeaders().at("X-Answer"), "42");
@@ -106,7 +110,8 @@ TEST_F(HttpClientTest, ErrorStatusGivesTheStatusLineAsErrorText) {
 }
 
 TEST_F(HttpClientTest, SequentialRequestsReuseOneConnection) {
-    for (int i = 0; i < 3; ++i) Run(Engine::HttpRequest::Get(server.host() + "/again"));
+    for (int i = 0; i < 3; ++i)
+        Run(Engine::HttpRequest::Get(server.host() + "/again"));
     auto seen = server.requests();
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].remotePort, seen[1].remotePort);
@@ -114,7 +119,8 @@ TEST_F(HttpClientTest, SequentialRequestsReuseOneConnection) {
 }
 
 TEST_F(HttpClientTest, RefusedConnectionIsANetworkErrorWithoutStatus) {
-    auto request = Run(Engine::HttpRequest::Get("http://127.0.0.1:" + std::to_string(LoopbackServer::ClosedPort()) + "/"));
+    auto request = Run(
+        Engine::HttpRequest::Get("http://127.0.0.1:" + std::to_string(LoopbackServer::ClosedPort()) + "/"));
     EXPECT_TRUE(request->isNetworkError());
     EXPECT_EQ(request->responseCode(), 0);
     EXPECT_FALSE(request->error().empty());

@@ -22,7 +22,8 @@ std::vector<std::pair<std::string, std::string>> SplitFields(const std::string& 
         std::string pair = text.substr(start, end - start);
         auto eq = pair.find('=');
         fields.emplace_back(LoopbackServer::DecodeComponent(pair.substr(0, eq)),
-                            eq == std::string::npos ? std::string() : LoopbackServer::DecodeComponent(pair.substr(eq + 1)));
+                            eq == std::string::npos ? std::string()
+                                                    : LoopbackServer::DecodeComponent(pair.substr(eq + 1)));
         start = end + 1;
     }
     return fields;
@@ -35,7 +36,8 @@ std::string LoopbackServer::DecodeComponent(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '+') {
             out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        } else if (text[i] == '%' && i + 2 < text.size() &&
+                   std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
                    std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
             out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
             i += 2;
@@ -46,7 +48,9 @@ std::string LoopbackServer::DecodeComponent(const std::string& text) {
     return out;
 }
 
-std::vector<std::pair<std::string, std::string>> RecordedRequest::FormFields() const { return SplitFields(body); }
+std::vector<std::pair<std::string, std::string>> RecordedRequest::FormFields() const {
+    return SplitFields(body);
+}
 
 std::vector<std::pair<std::string, std::string>> RecordedRequest::QueryFields() const {
     auto q = target.find('?');
@@ -67,7 +71,8 @@ LoopbackServer::LoopbackServer() : m_Server(std::make_unique<httplib::Server>())
         record.path = req.target.substr(0, req.target.find('?'));
         for (const auto& [name, value] : req.headers) {
             std::string lower = name;
-            for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (auto& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             record.headers.emplace(lower, value);
         }
         record.body = std::move(body);
@@ -82,13 +87,16 @@ LoopbackServer::LoopbackServer() : m_Server(std::make_unique<httplib::Server>())
         Reply reply = responder ? responder(record) : Reply{200, "{}"};
         if (reply.stallSeconds > 0) {
             std::unique_lock lock(m_Mutex);
-            m_Stop.wait_for(lock, std::chrono::duration<double>(reply.stallSeconds), [this] { return m_Stopping; });
+            m_Stop.wait_for(lock, std::chrono::duration<double>(reply.stallSeconds),
+                            [this] { return m_Stopping; });
         }
         res.status = reply.status;
-        for (const auto& [name, value] : reply.headers) res.set_header(name, value);
+        for (const auto& [name, value] : reply.headers)
+            res.set_header(name, value);
         res.set_content(reply.body, reply.contentType.c_str());
     };
-    auto withBody = [handle](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+    auto withBody = [handle](const httplib::Request& req, httplib::Response& res,
+                             const httplib::ContentReader& reader) {
         std::string body;
         std::vector<RecordedRequest::Part> parts;
         if (req.is_multipart_form_data()) {
@@ -109,7 +117,9 @@ LoopbackServer::LoopbackServer() : m_Server(std::make_unique<httplib::Server>())
         }
         handle(req, res, std::move(body), std::move(parts));
     };
-    auto withoutBody = [handle](const httplib::Request& req, httplib::Response& res) { handle(req, res, req.body, {}); };
+    auto withoutBody = [handle](const httplib::Request& req, httplib::Response& res) {
+        handle(req, res, req.body, {});
+    };
     m_Server->Get(".*", withoutBody);
     m_Server->Post(".*", withBody);
     m_Server->Put(".*", withBody);
@@ -122,7 +132,8 @@ LoopbackServer::LoopbackServer() : m_Server(std::make_unique<httplib::Server>())
     m_Server->set_tcp_nodelay(true);
     m_Port = m_Server->bind_to_any_port("127.0.0.1");
     m_Thread = std::thread([this] { m_Server->listen_after_bind(); });
-    while (!m_Server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!m_Server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 LoopbackServer::~LoopbackServer() {
@@ -165,7 +176,7 @@ int LoopbackServer::ClosedPort() {
     socklen_t len = sizeof addr;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     int port = ntohs(addr.sin_port);
-    ::close(fd);   // bound but never listening, then closed: connecting is refused
+    ::close(fd); // bound but never listening, then closed: connecting is refused
     return port;
 }
 

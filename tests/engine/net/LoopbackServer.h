@@ -19,17 +19,17 @@ namespace ZentrelTest {
 // What the server saw of one request.
 struct RecordedRequest {
     std::string method;
-    std::string target;     // path and query exactly as sent
-    std::string path;       // target without the query
-    std::multimap<std::string, std::string> headers;   // names in lower case
+    std::string target;                              // path and query exactly as sent
+    std::string path;                                // target without the query
+    std::multimap<std::string, std::string> headers; // names in lower case
     std::string body;
     int remotePort = 0;
     struct Part {
         std::string name, fileName, contentType, data;
     };
-    std::vector<Part> parts;    // multipart bodies arrive parsed, the body itself stays empty
+    std::vector<Part> parts; // multipart bodies arrive parsed, the body itself stays empty
 
-    std::vector<std::pair<std::string, std::string>> FormFields() const;   // decoded, in body order
+    std::vector<std::pair<std::string, std::string>> FormFields() const; // decoded, in body order
     std::vector<std::pair<std::string, std::string>> QueryFields() const;
     std::string Header(const std::string& lowerName) const;
     bool HasHeader(const std::string& lowerName) const { return headers.count(lowerName) != 0; }
@@ -38,13 +38,14 @@ struct RecordedRequest {
 struct Reply {
     Reply(int s = 200, std::string b = {}, std::string type = "application/json",
           std::map<std::string, std::string> h = {}, double stall = 0)
-        : status(s), body(std::move(b)), contentType(std::move(type)), headers(std::move(h)), stallSeconds(stall) {}
+        : status(s), body(std::move(b)), contentType(std::move(type)), headers(std::move(h)),
+          stallSeconds(stall) {}
 
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
     std::map<std::string, std::string> headers;
-    double stallSeconds = 0;   // wait this long (or until the server stops) before answering
+    double stallSeconds = 0; // wait this long (or until the server stops) before answering
 };
 
 // An HTTP server on 127.0.0.1 at a free port, in its own thread, that records every request

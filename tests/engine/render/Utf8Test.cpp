@@ -9,13 +9,13 @@ TEST(Utf8Test, InvalidSequencesBecomeReplacementCharacters) {
         const char* bytes;
         std::u32string expected;
     } cases[] = {
-        {"a\xCE\xB1z", U"a\u03B1z"},                           // Greek alpha
-        {"\xF0\x9F\x98\x80", U"\U0001F600"},                   // four bytes
-        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},               // a surrogate is not text
-        {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},     // past U+10FFFF
-        {"\xC0\xAF", U"\uFFFD\uFFFD"},                         // overlong slash
-        {"\xE0\x80\xAF", U"\uFFFD\uFFFD\uFFFD"},               // overlong in three bytes
-        {"\xCE", U"\uFFFD"},                                   // cut short
+        {"a\xCE\xB1z", U"a\u03B1z"},                       // Greek alpha
+        {"\xF0\x9F\x98\x80", U"\U0001F600"},               // four bytes
+        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},           // a surrogate is not text
+        {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"}, // past U+10FFFF
+        {"\xC0\xAF", U"\uFFFD\uFFFD"},                     // overlong slash
+        {"\xE0\x80\xAF", U"\uFFFD\uFFFD\uFFFD"},           // overlong in three bytes
+        {"\xCE", U"\uFFFD"},                               // cut short
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Engine::Utf8::Decode(c.bytes), c.expected) << c.bytes;

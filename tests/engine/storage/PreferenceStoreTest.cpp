@@ -1,5 +1,5 @@
-#include "engine/core/Log.h"
 #include "engine/storage/PreferenceStore.h"
+#include "engine/core/Log.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/Resources.h"
 
@@ -40,13 +40,13 @@ TEST_F(PreferenceStoreTest, TypedValuesRoundTripThroughTheFile) {
     PreferenceStore::SetInt("Autologin", 1);
     PreferenceStore::SetFloat("volume", 0.25f);
     PreferenceStore::SetString("locale", "el-GR");
-    PreferenceStore::Open(path);   // read back from disk
+    PreferenceStore::Open(path); // read back from disk
     EXPECT_TRUE(PreferenceStore::HasKey("Autologin"));
     EXPECT_EQ(PreferenceStore::GetInt("Autologin"), 1);
     EXPECT_FLOAT_EQ(PreferenceStore::GetFloat("volume"), 0.25f);
     EXPECT_EQ(PreferenceStore::GetString("locale"), "el-GR");
     EXPECT_EQ(PreferenceStore::GetString("missing", "dflt"), "dflt");
-    EXPECT_EQ(PreferenceStore::GetInt("locale", 7), 7);   // wrong type: the default
+    EXPECT_EQ(PreferenceStore::GetInt("locale", 7), 7); // wrong type: the default
 
     auto j = nlohmann::json::parse(Read());
     EXPECT_TRUE(j["Autologin"].is_number_integer());
@@ -62,7 +62,8 @@ TEST_F(PreferenceStoreTest, TypedValuesRoundTripThroughTheFile) {
 
 TEST_F(PreferenceStoreTest, SavingLeavesNoTemporaryFilesAndReplacesWhole) {
     PreferenceStore::Open(path);
-    for (int i = 0; i < 20; ++i) PreferenceStore::SetInt("k" + std::to_string(i), i);
+    for (int i = 0; i < 20; ++i)
+        PreferenceStore::SetInt("k" + std::to_string(i), i);
     int files = 0;
     for (auto& e : fs::directory_iterator(dir)) {
         (void)e;
@@ -84,7 +85,7 @@ TEST_F(PreferenceStoreTest, DamagedFileIsReportedOnceAndReadAsEmpty) {
         EXPECT_EQ(PreferenceStore::GetString("locale", "x"), "x");
         Log::RemoveListener(id);
         EXPECT_EQ(warnings.size(), 1u) << damaged;
-        PreferenceStore::SetString("locale", "en-GB");   // writing repairs the file
+        PreferenceStore::SetString("locale", "en-GB"); // writing repairs the file
         EXPECT_EQ(nlohmann::json::parse(Read())["locale"], "en-GB");
     }
 }

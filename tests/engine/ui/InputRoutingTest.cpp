@@ -22,7 +22,7 @@ TEST_F(UiTest, TopMostButtonTakesTheClickAndCoveredOnesGetNothing) {
     Clicks clicks;
     auto* canvas = UiBuilder::MakeCanvas("Canvas");
     clicks.Add(&canvas->gameObject(), "Below", {400, 400}, {100, 100});
-    clicks.Add(&canvas->gameObject(), "Above", {200, 200}, {150, 150});   // drawn later, so on top
+    clicks.Add(&canvas->gameObject(), "Above", {200, 200}, {150, 150}); // drawn later, so on top
     Click(200, 200);
     Click(450, 450);
     EXPECT_EQ(clicks.log, (std::vector<std::string>{"Above", "Below"}));
@@ -44,7 +44,7 @@ TEST_F(UiTest, ClickNeedsPressAndReleaseOnTheSameButton) {
     Press(350, 50);
     Release(600, 600);
     EXPECT_TRUE(clicks.log.empty());
-    Press(50, 50, 1);     // the right button is not a click
+    Press(50, 50, 1); // the right button is not a click
     Release(50, 50, 1);
     EXPECT_TRUE(clicks.log.empty());
 }
@@ -55,8 +55,8 @@ TEST_F(UiTest, NonInteractableButtonsAndGroupsSwallowOnlyWhatTheyCover) {
     auto* below = clicks.Add(&canvas->gameObject(), "Below", {400, 400}, {0, 0});
     auto* disabled = clicks.Add(&canvas->gameObject(), "Disabled", {100, 100}, {0, 0});
     disabled->interactable = false;
-    Click(50, 50);      // on the disabled button: it covers "Below" but does nothing
-    Click(300, 300);    // beside it: "Below" still works
+    Click(50, 50);   // on the disabled button: it covers "Below" but does nothing
+    Click(300, 300); // beside it: "Below" still works
     EXPECT_EQ(clicks.log, (std::vector<std::string>{"Below"}));
 
     // A full-screen layer that does not block raycasts (a faded-out overlay) lets clicks through.
@@ -115,13 +115,13 @@ TEST_F(UiTest, ScrollViewClipsScrollsAndJumpsToEnds) {
     EXPECT_TRUE(clicks.log.empty());
 
     Input::mousePosition = {250, 1200, 0};
-    Input::wheelDelta = -2;    // towards the user: further down the list
+    Input::wheelDelta = -2; // towards the user: further down the list
     engine.Step();
     EXPECT_NEAR(scroll->content->anchoredPosition.y, 120, 0.01f);
     scroll->SetNormalizedPosition({0, 0});
     engine.Step();
     EXPECT_NEAR(scroll->content->anchoredPosition.y, 600, 0.01f);
-    Click(250, 1050);    // the last row now sits at the bottom of the viewport
+    Click(250, 1050); // the last row now sits at the bottom of the viewport
     EXPECT_EQ(clicks.log, (std::vector<std::string>{"Row9"}));
 
     // A drag moves the content by the pointer's travel and is not a click.
@@ -140,7 +140,7 @@ TEST_F(UiTest, TextInputEditsWithKeysAndReportsEveryChange) {
     auto* field = UiBuilder::MakeInput(&canvas->gameObject(), "Field", "hint", {600, 120});
     std::vector<std::string> changes;
     field->onValueChanged.AddListener([&](const std::string& v) { changes.push_back(v); });
-    Input::textEntered = "ignored";    // not focused yet
+    Input::textEntered = "ignored"; // not focused yet
     engine.Step();
     Click(540, 960);
     ASSERT_TRUE(field->isFocused());
@@ -152,14 +152,14 @@ TEST_F(UiTest, TextInputEditsWithKeysAndReportsEveryChange) {
         engine.Step();
     };
     type("héllo");
-    type("", {Key::Left, Key::Left, Key::Backspace});         // hélo
-    type("", {Key::Home, Key::Delete});                       // élo
-    type("X", {Key::End});                                    // Xélo (text before keys)
+    type("", {Key::Left, Key::Left, Key::Backspace}); // hélo
+    type("", {Key::Home, Key::Delete});               // élo
+    type("X", {Key::End});                            // Xélo (text before keys)
     Input::clipboard = "p\nq";
-    type("", {Key::Paste});                                   // newline dropped
+    type("", {Key::Paste}); // newline dropped
     EXPECT_EQ(field->text(), "Xélopq");
     field->SetText("set by code");
-    field->SetText("set by code");                            // no change, no event
+    field->SetText("set by code"); // no change, no event
     EXPECT_EQ(changes, (std::vector<std::string>{"héllo", "hélo", "élo", "Xélo", "Xélopq", "set by code"}));
 
     // A click elsewhere takes the focus away; typing then changes nothing.

@@ -22,7 +22,7 @@ void ExpectRect(const Rect& r, float x, float y, float w, float h) {
 struct RectCase {
     const char* name;
     Vector2 anchorMin, anchorMax, pivot, position, sizeDelta;
-    Rect expected;   // in a 1000 × 800 parent whose lower-left corner sits at (40, 60)
+    Rect expected; // in a 1000 × 800 parent whose lower-left corner sits at (40, 60)
 };
 
 class RectResolution : public UiTest, public ::testing::WithParamInterface<RectCase> {};
@@ -41,19 +41,28 @@ TEST_P(RectResolution, ResolvesAgainstParent) {
     ExpectRect(r->canvasRect(), c.expected.x, c.expected.y, c.expected.width, c.expected.height);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RectResolution, ::testing::Values(
-    RectCase{"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {440, 410, 200, 100}},
-    RectCase{"moved", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {30, -20}, {200, 100}, {470, 390, 200, 100}},
-    RectCase{"top right pivot", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {200, 100}, {830, 750, 200, 100}},
-    RectCase{"lower left pivot", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {50, 50}, {40, 60, 50, 50}},
-    RectCase{"stretched", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {40, 60, 1000, 800}},
-    RectCase{"top strip", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 120}, {40, 740, 1000, 120}},
-    RectCase{"half width", {0.5f, 0}, {1, 1}, {0, 0}, {10, 0}, {-20, 0}, {550, 60, 480, 800}}),
-    [](const auto& info) { std::string n = info.param.name; for (auto& ch : n) if (ch == ' ') ch = '_'; return n; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RectResolution,
+    ::testing::Values(
+        RectCase{
+            "centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {440, 410, 200, 100}},
+        RectCase{
+            "moved", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {30, -20}, {200, 100}, {470, 390, 200, 100}},
+        RectCase{"top right pivot", {1, 1}, {1, 1}, {1, 1}, {-10, -10}, {200, 100}, {830, 750, 200, 100}},
+        RectCase{"lower left pivot", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {50, 50}, {40, 60, 50, 50}},
+        RectCase{"stretched", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {40, 60, 1000, 800}},
+        RectCase{"top strip", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 120}, {40, 740, 1000, 120}},
+        RectCase{"half width", {0.5f, 0}, {1, 1}, {0, 0}, {10, 0}, {-20, 0}, {550, 60, 480, 800}}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (auto& ch : n)
+            if (ch == ' ') ch = '_';
+        return n;
+    });
 
 TEST_F(UiTest, InsetsCanvasScaleAndTransformOffsets) {
     Screen::width = 540;
-    Screen::height = 1200;    // taller than the reference: width decides
+    Screen::height = 1200; // taller than the reference: width decides
     auto* canvas = UiBuilder::MakeCanvas("Canvas");
     EXPECT_FLOAT_EQ(canvas->scaleFactor(), 0.5f);
     EXPECT_FLOAT_EQ(canvas->size().y, 2400);
@@ -79,8 +88,9 @@ TEST_F(UiTest, VerticalHorizontalAndGridGroupsPlaceActiveChildren) {
     v->padding = {10, 20, 30, 0};
     v->spacing = 5;
     std::vector<RectTransform*> rows;
-    for (int i = 0; i < 3; ++i) rows.push_back(UiBuilder::RectOf(UiBuilder::Box(column, "Row" + std::to_string(i), {50, 100})));
-    rows[1]->gameObject().SetActive(false);    // skipped
+    for (int i = 0; i < 3; ++i)
+        rows.push_back(UiBuilder::RectOf(UiBuilder::Box(column, "Row" + std::to_string(i), {50, 100})));
+    rows[1]->gameObject().SetActive(false); // skipped
     canvas->Layout();
     ExpectRect(rows[0]->canvasRect(), 10, 1000 - 30 - 100, 370, 100);
     ExpectRect(rows[2]->canvasRect(), 10, 1000 - 30 - 205, 370, 100);
@@ -101,7 +111,8 @@ TEST_F(UiTest, VerticalHorizontalAndGridGroupsPlaceActiveChildren) {
     grid->spacing = {10, 10};
     grid->padding = {0, 0, 0, 0};
     std::vector<RectTransform*> cells;
-    for (int i = 0; i < 4; ++i) cells.push_back(UiBuilder::RectOf(UiBuilder::Box(gridObject, "C" + std::to_string(i), {1, 1})));
+    for (int i = 0; i < 4; ++i)
+        cells.push_back(UiBuilder::RectOf(UiBuilder::Box(gridObject, "C" + std::to_string(i), {1, 1})));
     canvas->Layout();
     EXPECT_EQ(grid->ColumnsFor(330), 3);
     ExpectRect(cells[2]->canvasRect(), 220, 1920 - 50, 100, 50);
@@ -135,7 +146,8 @@ TEST_F(UiTest, ContentGrowsWithWrappedTextAndFittersKeepAspect) {
 
 TEST_F(UiTest, RichTextBoldAndColourTagsAreMarkupOnly) {
     auto* canvas = UiBuilder::MakeCanvas("Canvas");
-    auto* t = UiBuilder::Label(&canvas->gameObject(), "T", "a <b>bold</b> <color=#ff0000>red</color> <i>x</i>", 40);
+    auto* t =
+        UiBuilder::Label(&canvas->gameObject(), "T", "a <b>bold</b> <color=#ff0000>red</color> <i>x</i>", 40);
     EXPECT_EQ(t->ShownText(), "a bold red <i>x</i>");
     t->richText = false;
     EXPECT_EQ(t->ShownText(), "a <b>bold</b> <color=#ff0000>red</color> <i>x</i>");

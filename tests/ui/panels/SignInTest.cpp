@@ -46,9 +46,8 @@ constexpr const char* kPassword = "demo-pass-2026";
 class SignInTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("zentrel-signin-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("zentrel-signin-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         Engine::Paths::SetPersistentDataPath((dir / "data").string());
@@ -58,7 +57,8 @@ protected:
         Engine::SecureKeyStore::SetInstance(std::make_unique<Engine::KeyFileStore>((dir / "keys").string()));
         SavedData::Reset();
         PopUpMessageManager::ResetQueue();
-        logId = Engine::Log::AddListener([this](Engine::LogLevel, const std::string& line) { log.push_back(line); });
+        logId = Engine::Log::AddListener(
+            [this](Engine::LogLevel, const std::string& line) { log.push_back(line); });
     }
 
     void TearDown() override {
@@ -106,7 +106,7 @@ protected:
 
     void LoadMain() {
         engine->LoadScene(Zentrel::Scenes::MainScene::Name);
-        engine->Step();   // the menu's first frame runs Init
+        engine->Step(); // the menu's first frame runs Init
     }
 
     MainMenu* Menu() { return engine->FindObjectOfType<MainMenu>(); }
@@ -118,7 +118,8 @@ protected:
     }
     bool FormLocked() {
         auto* l = Login();
-        return !l->m_LoginButton->interactable && !l->m_UsernameField->interactable && !l->m_PasswordField->interactable;
+        return !l->m_LoginButton->interactable && !l->m_UsernameField->interactable &&
+               !l->m_PasswordField->interactable;
     }
     void SignInByHand(const std::string& user, const std::string& password) {
         Login()->m_UsernameField->SetText(user);
@@ -164,7 +165,7 @@ TEST_F(SignInTest, ByHandRunsTheWholeChainInOrderThenShowsTheMenuAndTheHint) {
     EXPECT_EQ(PopUpText(), Vextan::Localisation::LocalisationManager::T("MENU-HINT"));
     EXPECT_EQ(PopUpText().find("_NO_KEY_"), std::string::npos);
     EXPECT_FALSE(Login()->m_LoginPanel->activeSelf());
-    EXPECT_EQ(Login()->m_PasswordField->text(), "");   // emptied when the menu took over
+    EXPECT_EQ(Login()->m_PasswordField->text(), ""); // emptied when the menu took over
 
     // token, shops, every shop picture, products, then every marker picture
     auto calls = Calls();
@@ -172,9 +173,11 @@ TEST_F(SignInTest, ByHandRunsTheWholeChainInOrderThenShowsTheMenuAndTheHint) {
     std::size_t i = 0;
     EXPECT_NE(calls[i++].find("/oauth/v2/token"), std::string::npos);
     EXPECT_NE(calls[i++].find("/api/v2/shops/"), std::string::npos);
-    for (auto& shop : SavedData::Shops) EXPECT_EQ(calls[i++], shop.url);
+    for (auto& shop : SavedData::Shops)
+        EXPECT_EQ(calls[i++], shop.url);
     EXPECT_NE(calls[i++].find("/api/v2/products/"), std::string::npos);
-    for (auto& product : SavedData::ProductInfos) EXPECT_EQ(calls[i++], product.image);
+    for (auto& product : SavedData::ProductInfos)
+        EXPECT_EQ(calls[i++], product.image);
     EXPECT_FALSE(SavedData::ProductInfos.empty());
     EXPECT_TRUE(SavedData::CheckProductImages());
 
@@ -183,7 +186,8 @@ TEST_F(SignInTest, ByHandRunsTheWholeChainInOrderThenShowsTheMenuAndTheHint) {
     EXPECT_EQ(PreferenceStore::GetString("Username"), kUser);
     EXPECT_TRUE(Zentrel::Framework::PasswordProtector::IsProtected(PreferenceStore::GetString("Password")));
     EXPECT_EQ(PreferenceFile().find(kPassword), std::string::npos);
-    for (auto& line : log) EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
+    for (auto& line : log)
+        EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
 }
 
 TEST_F(SignInTest, WrongPasswordShowsOnePopUpWhoseCloseUnlocksTheForm) {
@@ -195,7 +199,7 @@ TEST_F(SignInTest, WrongPasswordShowsOnePopUpWhoseCloseUnlocksTheForm) {
     EXPECT_TRUE(FormLocked());
     const std::string text = PopUpText();
     EXPECT_FALSE(text.empty());
-    EXPECT_TRUE(PopUpMessageManager::messagesQueue.empty());   // one pop-up, nothing behind it
+    EXPECT_TRUE(PopUpMessageManager::messagesQueue.empty()); // one pop-up, nothing behind it
     PopUpMessageManager::instance->closeButton->Press();
     engine->Step();
     EXPECT_FALSE(FormLocked());
@@ -209,7 +213,7 @@ TEST_F(SignInTest, UnreachableServerGetsAReadableMessageAndReleasesTheForm) {
     StartBackend();
     StartApp();
     Engine::HttpClient::Instance().CloseIdleConnections();
-    server.reset();   // nothing answers any more
+    server.reset(); // nothing answers any more
     SignInByHand(kUser, kPassword);
     ASSERT_TRUE(PumpUntil([&] { return !PopUpText().empty(); }, 30));
     EXPECT_EQ(PopUpText(), Vextan::Localisation::LocalisationManager::T("LOGIN-SERVER-UNREACHABLE"));
@@ -224,8 +228,10 @@ TEST_F(SignInTest, StoredCredentialsSignInByThemselvesOnlyWithAutologinOne) {
     PreferenceStore::SetString("Username", kUser);
     PreferenceStore::SetString("Password", *Zentrel::Framework::PasswordProtector::Protect(kPassword));
     for (int autologin : {0, -1}) {
-        if (autologin < 0) PreferenceStore::DeleteKey("Autologin");
-        else PreferenceStore::SetInt("Autologin", autologin);
+        if (autologin < 0)
+            PreferenceStore::DeleteKey("Autologin");
+        else
+            PreferenceStore::SetInt("Autologin", autologin);
         StartApp();
         engine->RunFor(0.5);
         EXPECT_FALSE(FormLocked()) << autologin;
@@ -244,7 +250,7 @@ TEST_F(SignInTest, PlainStoredPasswordIsUsedOnceAndReplacedEncrypted) {
     StartBackend();
     PreferenceStore::SetInt("Autologin", 1);
     PreferenceStore::SetString("Username", kUser);
-    PreferenceStore::SetString("Password", kPassword);   // as an older version left it
+    PreferenceStore::SetString("Password", kPassword); // as an older version left it
     StartApp();
     // Hidden as soon as it was read, before the answer to the sign-in is known.
     EXPECT_TRUE(Zentrel::Framework::PasswordProtector::IsProtected(PreferenceStore::GetString("Password")));
@@ -258,13 +264,14 @@ TEST_F(SignInTest, UnreadableStoredPasswordIsNeverSent) {
     PreferenceStore::SetInt("Autologin", 1);
     PreferenceStore::SetString("Username", kUser);
     PreferenceStore::SetString("Password", *Zentrel::Framework::PasswordProtector::Protect(kPassword));
-    Engine::SecureKeyStore::Instance().DeleteKey(Zentrel::Framework::PasswordProtector::KeyName);   // key lost
+    Engine::SecureKeyStore::Instance().DeleteKey(Zentrel::Framework::PasswordProtector::KeyName); // key lost
     StartApp();
     engine->RunFor(0.5);
     EXPECT_TRUE(Calls().empty());
     EXPECT_FALSE(FormLocked());
     bool warned = false;
-    for (auto& line : log) warned |= line.find("key of the stored password is gone") != std::string::npos;
+    for (auto& line : log)
+        warned |= line.find("key of the stored password is gone") != std::string::npos;
     EXPECT_TRUE(warned);
 }
 
@@ -282,7 +289,8 @@ TEST_F(SignInTest, ComingBackSignsInAgainWithEveryMarkerCached) {
     EXPECT_EQ(SavedData::ProductImages.size(), markers);
     ASSERT_TRUE(PumpUntil([&] { return MenuShown(); }, 30));
     for (auto& url : Calls())
-        for (auto& product : SavedData::ProductInfos) EXPECT_NE(url, product.image) << "downloaded again";
+        for (auto& product : SavedData::ProductInfos)
+            EXPECT_NE(url, product.image) << "downloaded again";
 }
 
 TEST_F(SignInTest, EmptyProductListShowsTheMenuAsSoonAsItArrives) {

@@ -1,10 +1,10 @@
+#include "ui/widgets/PopUpMessageManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "localisation/LocalisationManager.h"
 #include "ui/widgets/AppWidgets.h"
-#include "ui/widgets/PopUpMessageManager.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,8 @@ protected:
 
 TEST_F(PopUpQueueTest, ShowsOneMessagePerFramePassInQueueOrder) {
     // Queued before the manager exists: they wait for it.
-    for (const char* text : {"one", "two", "three"}) std::make_shared<PopUpMessage>(text)->ShowMessage();
+    for (const char* text : {"one", "two", "three"})
+        std::make_shared<PopUpMessage>(text)->ShowMessage();
     Make();
     EXPECT_FALSE(Shown());
     std::vector<std::string> seen;
@@ -48,7 +49,7 @@ TEST_F(PopUpQueueTest, ShowsOneMessagePerFramePassInQueueOrder) {
         engine.Step();
         ASSERT_TRUE(Shown());
         seen.push_back(ShownText());
-        engine.Step();    // nothing replaces a message that is still open
+        engine.Step(); // nothing replaces a message that is still open
         EXPECT_EQ(ShownText(), seen.back());
         EXPECT_FALSE(AcceptShown());
         manager->CloseButtonAtion();
@@ -63,7 +64,8 @@ TEST_F(PopUpQueueTest, CallbacksRunOnceBeforeCloseAndNewMessagesOnlyQueue) {
     auto confirm = std::make_shared<PopUpMessage>(
         "sure?", [&] { order.push_back("closed"); },
         [&] {
-            order.push_back(std::string("accepted while shown: ") + (PopUpMessageManager::currentMessage ? "yes" : "no"));
+            order.push_back(std::string("accepted while shown: ") +
+                            (PopUpMessageManager::currentMessage ? "yes" : "no"));
             std::make_shared<PopUpMessage>("done")->ShowMessage();
         });
     confirm->ShowMessage();
@@ -75,7 +77,7 @@ TEST_F(PopUpQueueTest, CallbacksRunOnceBeforeCloseAndNewMessagesOnlyQueue) {
     EXPECT_EQ(order, (std::vector<std::string>{"accepted while shown: yes"}));
     engine.Step();
     EXPECT_EQ(ShownText(), "done");
-    manager->CloseButtonAtion();    // "done" has no close callback; the old one was forgotten
+    manager->CloseButtonAtion(); // "done" has no close callback; the old one was forgotten
     EXPECT_EQ(order.size(), 1u);
 }
 
@@ -88,7 +90,7 @@ TEST_F(PopUpQueueTest, HideMessageOnlyClosesTheMessageOnScreen) {
     engine.Step();
     EXPECT_FALSE(CloseShown());
     EXPECT_FALSE(AcceptShown());
-    waiting->HideMessage();    // still queued: unaffected
+    waiting->HideMessage(); // still queued: unaffected
     engine.Step();
     EXPECT_EQ(ShownText(), "cannot close");
     stuck->UpdateMessage("changed in place");
@@ -106,8 +108,8 @@ TEST_F(PopUpQueueTest, InputDialogueHandsOverTheTypedTextInsteadOfAccepting) {
     Make();
     std::string typed;
     bool plainAccept = false;
-    auto ask = std::make_shared<PopUpMessage>("code?", [&](const std::string& t) { typed = t; },
-                                              Engine::TextInput::ContentType::Password);
+    auto ask = std::make_shared<PopUpMessage>(
+        "code?", [&](const std::string& t) { typed = t; }, Engine::TextInput::ContentType::Password);
     ask->AcceptCallBack = [&] { plainAccept = true; };
     ask->AcceptButtonText = "Send";
     EXPECT_TRUE(ask->IsInputDialogue());
@@ -122,7 +124,9 @@ TEST_F(PopUpQueueTest, InputDialogueHandsOverTheTypedTextInsteadOfAccepting) {
     EXPECT_FALSE(plainAccept);
 
     // The next plain message hides the input line and empties it; a missing label keeps the old one.
-    std::make_shared<PopUpMessage>("plain", [] {}, [] {})->ShowMessage();
+    std::make_shared<PopUpMessage>(
+        "plain", [] {}, [] {})
+        ->ShowMessage();
     engine.Step();
     EXPECT_FALSE(manager->inputField->gameObject().activeSelf());
     EXPECT_EQ(manager->inputField->text(), "");

@@ -67,7 +67,8 @@ TEST(PopUpScreenshotTest, PopUpBoxAndTextShowOverTheLoadingOverlay) {
     Engine::Rect m = Engine::UiBuilder::RectOf(&message->gameObject())->canvasRect();
     int dark = 0;
     for (int y = 960 - static_cast<int>((m.y + m.height) / 2); y < 960 - static_cast<int>(m.y / 2); ++y)
-        for (int x = left; x < right; ++x) dark += At(*shot, x, y).r < 90;
+        for (int x = left; x < right; ++x)
+            dark += At(*shot, x, y).r < 90;
     EXPECT_GT(dark, 200);
     EXPECT_EQ(Engine::UiBuilder::RectOf(box)->canvasCenter().x, 540);
 }

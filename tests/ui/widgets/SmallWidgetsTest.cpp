@@ -65,12 +65,13 @@ TEST_F(SmallWidgetsTest, OverlayShowsCallProgressOnlyWhileACallIsInFlight) {
     auto* view = Engine::FindObjectOfType<LoadingProgressView>();
     ASSERT_NE(view, nullptr);
     Step();
-    EXPECT_FALSE(view->progressGroup->activeSelf());    // no source at all
+    EXPECT_FALSE(view->progressGroup->activeSelf()); // no source at all
     FakeProgress progress;
     Zentrel::Framework::CallProgressSource::Set(&progress);
     Step();
-    EXPECT_FALSE(view->progressGroup->activeSelf());    // a source, no call
-    progress.call = Zentrel::Framework::CallProgress{"http://127.0.0.1/x", 1, 0.25f, 10, 512 * 1024, 2 * 1024 * 1024};
+    EXPECT_FALSE(view->progressGroup->activeSelf()); // a source, no call
+    progress.call =
+        Zentrel::Framework::CallProgress{"http://127.0.0.1/x", 1, 0.25f, 10, 512 * 1024, 2 * 1024 * 1024};
     Step();
     EXPECT_TRUE(view->progressGroup->activeSelf());
     EXPECT_NEAR(view->progressBar->fillAmount, 0.25f, 1e-4);
@@ -93,17 +94,18 @@ TEST_F(SmallWidgetsTest, TapsTellSingleFromDoubleByTheirSpacing) {
     taps->OnSingleTap.AddListener([&] { ++singles; });
     taps->OnDoubleTap.AddListener([&] { ++doubles; });
     std::vector<std::string> log;
-    int listener = Engine::Log::AddListener([&](Engine::LogLevel, const std::string& t) { log.push_back(t); });
+    int listener =
+        Engine::Log::AddListener([&](Engine::LogLevel, const std::string& t) { log.push_back(t); });
 
     auto tap = [&] {
         Engine::Input::mousePosition = {500, 500, 0};
         Engine::Input::Press(0);
         Step(0.05f);
         Engine::Input::Release(0);
-        Step(0.05f);    // each tap takes 0.1 s of frames
+        Step(0.05f); // each tap takes 0.1 s of frames
     };
     tap();
-    tap();               // 0.1 s after the first
+    tap(); // 0.1 s after the first
     engine.RunFor(0.5, 0.05f);
     EXPECT_EQ(doubles, 1);
     EXPECT_EQ(singles, 0);
@@ -111,14 +113,14 @@ TEST_F(SmallWidgetsTest, TapsTellSingleFromDoubleByTheirSpacing) {
     tap();
     Step(0.1f);
     Step(0.1f);
-    tap();               // 0.3 s after the first
+    tap(); // 0.3 s after the first
     engine.RunFor(0.5, 0.05f);
     EXPECT_EQ(singles, 2);
     EXPECT_EQ(doubles, 1);
     EXPECT_EQ(std::count(log.begin(), log.end(), "Signle Tap"), 2);
     EXPECT_EQ(std::count(log.begin(), log.end(), "Double Tap"), 1);
 
-    taps->InteractingLayers = 1u << 5;    // layer 3 no longer counts
+    taps->InteractingLayers = 1u << 5; // layer 3 no longer counts
     tap();
     engine.RunFor(0.5, 0.05f);
     EXPECT_EQ(singles, 2);
@@ -135,7 +137,7 @@ TEST_F(SmallWidgetsTest, SwayStartsAtZeroAndPeaksAfterAQuarterPeriod) {
     EXPECT_NEAR(box->transform().localPosition.x, 2.0f, 0.01f);
     EXPECT_FLOAT_EQ(box->transform().localPosition.y, 3);
     box->SetActive(false);
-    box->SetActive(true);    // enabling again starts from zero
+    box->SetActive(true); // enabling again starts from zero
     EXPECT_FLOAT_EQ(box->transform().localPosition.x, 0);
 }
 
@@ -148,7 +150,7 @@ TEST_F(SmallWidgetsTest, GridFitterFillsTheWidthAtTheEndOfTheFrame) {
     grid->spacing = {5, 5};
     gridObject->AddComponent<DynamicGridFitter>(1.5f, 3);
     gridObject->SetActive(true);
-    EXPECT_FLOAT_EQ(grid->cellSize.x, 100);    // not before the end of the frame
+    EXPECT_FLOAT_EQ(grid->cellSize.x, 100); // not before the end of the frame
     Step();
     EXPECT_NEAR(grid->cellSize.x, 96.67f, 0.01f);
     EXPECT_NEAR(grid->cellSize.y, 145.0f, 0.01f);
@@ -172,7 +174,8 @@ TEST_F(SmallWidgetsTest, DebugLogAppendsLinesAndJumpsToTheNewest) {
     ASSERT_NE(log, nullptr);
     EXPECT_FALSE(log->visible());
     log->SetVisible(true);
-    for (int i = 0; i < 60; ++i) DebugManager::Log("line " + std::to_string(i));
+    for (int i = 0; i < 60; ++i)
+        DebugManager::Log("line " + std::to_string(i));
     Step();
     EXPECT_EQ(log->m_DebugText->text().substr(0, 8), "\nline 0\n");
     EXPECT_FLOAT_EQ(log->m_ScrollRect->verticalNormalizedPosition(), 0);
@@ -194,7 +197,8 @@ TEST_F(SmallWidgetsTest, ButtonWindowReusesButtonsAndRunsTheOneUnderThePointer) 
     EXPECT_FALSE(manager->popUpObject->activeSelf());
     std::vector<std::string> ran;
     std::vector<PopUpButtonInfo> five;
-    for (int i = 0; i < 5; ++i) five.emplace_back("E" + std::to_string(i), [&ran, i] { ran.push_back("E" + std::to_string(i)); });
+    for (int i = 0; i < 5; ++i)
+        five.emplace_back("E" + std::to_string(i), [&ran, i] { ran.push_back("E" + std::to_string(i)); });
     five[1].AddAction([&] { ran.push_back("E1 again"); });
     five[3].Action = nullptr;
     ASSERT_TRUE(PupUpWindowManager::ShowWindow(&five, {100, 1800}));
@@ -209,10 +213,12 @@ TEST_F(SmallWidgetsTest, ButtonWindowReusesButtonsAndRunsTheOneUnderThePointer) 
 
     auto releaseRightOver = [&](std::size_t index) {
         engine.Step();
-        Engine::Vector2 c = index < 6 ? Engine::UiBuilder::RectOf(manager->buttonsContainer->children()[index].get())->canvasCenter()
-                                      : Engine::Vector2{1000, 100};
+        Engine::Vector2 c =
+            index < 6 ? Engine::UiBuilder::RectOf(manager->buttonsContainer->children()[index].get())
+                            ->canvasCenter()
+                      : Engine::Vector2{1000, 100};
         Engine::Input::mousePosition = {c.x, c.y, 0};
-        engine.Step();    // hover first
+        engine.Step(); // hover first
         Engine::Input::Release(1);
         engine.Step();
     };
@@ -220,7 +226,7 @@ TEST_F(SmallWidgetsTest, ButtonWindowReusesButtonsAndRunsTheOneUnderThePointer) 
     EXPECT_EQ(ran, (std::vector<std::string>{"E1", "E1 again"}));
     EXPECT_FALSE(manager->popUpObject->activeSelf());
     PupUpWindowManager::ShowWindow(&six, {100, 1800});
-    releaseRightOver(3);    // no action: nothing runs, the window still closes
+    releaseRightOver(3); // no action: nothing runs, the window still closes
     releaseRightOver(99);
     EXPECT_EQ(ran.size(), 2u);
     EXPECT_FALSE(manager->popUpObject->activeSelf());

@@ -53,7 +53,8 @@ public:
     // Drops tokens that can no longer be used.
     void PurgeExpired();
 
-    std::variant<Tokens, GrantRefused> PasswordGrant(const std::string& username, const std::string& password);
+    std::variant<Tokens, GrantRefused> PasswordGrant(const std::string& username,
+                                                     const std::string& password);
     // Rotates: the refresh token given is spent whatever happens next.
     std::variant<Tokens, GrantRefused> RefreshGrant(const std::string& refreshToken);
     std::optional<Caller> Authenticate(const std::string& accessToken);

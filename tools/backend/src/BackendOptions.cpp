@@ -4,8 +4,7 @@
 
 namespace Zentrel::Backend {
 
-std::filesystem::path BackendOptions::DefaultDatabaseFile()
-{
+std::filesystem::path BackendOptions::DefaultDatabaseFile() {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     std::filesystem::path base;
     if (dataHome && *dataHome) {

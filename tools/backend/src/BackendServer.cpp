@@ -28,37 +28,32 @@ constexpr const char* kStoryTypeHeader = "X-Zentrel-Story-Content-Type";
 
 // The app builds some URLs as host + "/" + "/api/...", so every route takes
 // one or more slashes in front.
-std::string Route(const char* path)
-{
+std::string Route(const char* path) {
     return std::string("/+") + path;
 }
 
-void Json(httplib::Response& res, int status, const ordered_json& body)
-{
+void Json(httplib::Response& res, int status, const ordered_json& body) {
     res.status = status;
     res.set_header("Cache-Control", "no-store");
     res.set_content(body.dump(), "application/json; charset=utf-8");
 }
 
 // The general error body; the app's queue reads Code/Message/Tag.
-void ApiError(httplib::Response& res, int status, const std::string& message, const std::string& tag = "")
-{
+void ApiError(httplib::Response& res, int status, const std::string& message, const std::string& tag = "") {
     Json(res, status, ordered_json{{"Code", status}, {"Message", message}, {"Tag", tag}});
 }
 
-void OAuthError(httplib::Response& res, int status, const std::string& error, const std::string& description)
-{
+void OAuthError(httplib::Response& res, int status, const std::string& error,
+                const std::string& description) {
     Json(res, status, ordered_json{{"error", error}, {"error_description", description}});
     res.set_header("Pragma", "no-cache");
 }
 
-void AccountFailure(httplib::Response& res, int status, const AccountError& error)
-{
+void AccountFailure(httplib::Response& res, int status, const AccountError& error) {
     Json(res, status, error.ToJson());
 }
 
-AccountError Plain(std::string message)
-{
+AccountError Plain(std::string message) {
     return AccountError{std::move(message), {}};
 }
 
@@ -66,8 +61,7 @@ AccountError Plain(std::string message)
 // each client reader finds the keys it looks for.
 enum class Family { OAuth, Account, Api };
 
-void Malformed(httplib::Response& res, Family family)
-{
+void Malformed(httplib::Response& res, Family family) {
     const std::string text = "The request body is not a well-formed form.";
     switch (family) {
     case Family::OAuth:
@@ -82,18 +76,16 @@ void Malformed(httplib::Response& res, Family family)
     }
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
             return false;
     return true;
 }
 
-std::optional<FormBody> ReadForm(const httplib::Request& req, httplib::Response& res, Family family)
-{
+std::optional<FormBody> ReadForm(const httplib::Request& req, httplib::Response& res, Family family) {
     const std::string type = req.get_header_value("Content-Type");
     // An empty body needs no type; anything else must say it is a form.
     if (!req.body.empty() && !StartsWithNoCase(type, "application/x-www-form-urlencoded")) {
@@ -101,26 +93,21 @@ std::optional<FormBody> ReadForm(const httplib::Request& req, httplib::Response&
         return std::nullopt;
     }
     auto form = FormBody::Parse(req.body);
-    if (!form)
-        Malformed(res, family);
+    if (!form) Malformed(res, family);
     return form;
 }
 
-std::optional<FormBody> ReadQuery(const httplib::Request& req, httplib::Response& res, Family family)
-{
+std::optional<FormBody> ReadQuery(const httplib::Request& req, httplib::Response& res, Family family) {
     const auto mark = req.target.find('?');
     auto query = FormBody::Parse(mark == std::string::npos ? std::string_view()
                                                            : std::string_view(req.target).substr(mark + 1));
-    if (!query)
-        Malformed(res, family);
+    if (!query) Malformed(res, family);
     return query;
 }
 
-std::string BearerToken(const httplib::Request& req)
-{
+std::string BearerToken(const httplib::Request& req) {
     const std::string header = req.get_header_value("Authorization");
-    if (!StartsWithNoCase(header, "Bearer "))
-        return {};
+    if (!StartsWithNoCase(header, "Bearer ")) return {};
     std::string token = header.substr(7);
     while (!token.empty() && token.front() == ' ')
         token.erase(token.begin());
@@ -128,8 +115,7 @@ std::string BearerToken(const httplib::Request& req)
 }
 
 // Pictures only: a story is shown to other people, so arbitrary bytes are refused.
-bool LooksLikePicture(std::string_view data)
-{
+bool LooksLikePicture(std::string_view data) {
     auto starts = [&](std::string_view magic) { return data.substr(0, magic.size()) == magic; };
     return starts("\xFF\xD8\xFF") || starts("\x89PNG\r\n\x1A\n") || starts("GIF87a") || starts("GIF89a") ||
            starts("BM") || (starts("RIFF") && data.size() >= 12 && data.substr(8, 4) == "WEBP") ||
@@ -137,14 +123,12 @@ bool LooksLikePicture(std::string_view data)
             (data.substr(8, 4) == "heic" || data.substr(8, 4) == "heix" || data.substr(8, 4) == "mif1"));
 }
 
-std::string SafeFileName(const std::string& name)
-{
-    std::string base = name.substr(name.find_last_of("/\\") == std::string::npos ? 0 : name.find_last_of("/\\") + 1);
-    if (base.empty() || base.size() > 255 || !FormBody::IsValidUtf8(base))
-        return "file.dat";
+std::string SafeFileName(const std::string& name) {
+    std::string base =
+        name.substr(name.find_last_of("/\\") == std::string::npos ? 0 : name.find_last_of("/\\") + 1);
+    if (base.empty() || base.size() > 255 || !FormBody::IsValidUtf8(base)) return "file.dat";
     for (unsigned char c : base)
-        if (c < 0x20)
-            return "file.dat";
+        if (c < 0x20) return "file.dat";
     return base;
 }
 
@@ -153,12 +137,10 @@ std::mutex g_LogMutex;
 } // namespace
 
 BackendServer::BackendServer(BackendOptions options)
-    : m_Options(std::move(options)), m_Outbox(m_Options.dev)
-{
+    : m_Options(std::move(options)), m_Outbox(m_Options.dev) {
     if (m_Options.clientId.empty() || m_Options.clientSecret.empty())
         throw std::runtime_error("the client id and secret must not be empty");
-    if (m_Options.tokenTtlSeconds <= 0)
-        throw std::runtime_error("the token lifetime must be positive");
+    if (m_Options.tokenTtlSeconds <= 0) throw std::runtime_error("the token lifetime must be positive");
     if (!std::filesystem::is_directory(m_Options.mediaDir))
         throw std::runtime_error("media folder " + m_Options.mediaDir.string() + " does not exist");
     m_Db = std::make_unique<Database>(m_Options.databaseFile);
@@ -177,34 +159,27 @@ BackendServer::BackendServer(BackendOptions options)
     } else {
         m_Http = std::make_unique<httplib::Server>();
     }
-    if (!m_Http->is_valid())
-        throw std::runtime_error("the TLS certificate or key could not be loaded");
+    if (!m_Http->is_valid()) throw std::runtime_error("the TLS certificate or key could not be loaded");
     Routes();
 }
 
-BackendServer::~BackendServer()
-{
+BackendServer::~BackendServer() {
     Stop();
 }
 
-std::string BackendServer::BaseUrl() const
-{
+std::string BackendServer::BaseUrl() const {
     const bool tls = !m_Options.certFile.empty();
     return std::string(tls ? "https://" : "http://") + m_Options.host + ":" + std::to_string(m_Port);
 }
 
-bool BackendServer::Bind()
-{
-    if (m_Port != 0)
-        return true;
+bool BackendServer::Bind() {
+    if (m_Port != 0) return true;
     if (m_Options.port == 0) {
         const int port = m_Http->bind_to_any_port(m_Options.host);
-        if (port <= 0)
-            return false;
+        if (port <= 0) return false;
         m_Port = port;
     } else {
-        if (!m_Http->bind_to_port(m_Options.host, m_Options.port))
-            return false;
+        if (!m_Http->bind_to_port(m_Options.host, m_Options.port)) return false;
         m_Port = m_Options.port;
     }
     m_PublicUrl = m_Options.publicUrl.empty() ? BaseUrl() : m_Options.publicUrl;
@@ -212,12 +187,9 @@ bool BackendServer::Bind()
     return true;
 }
 
-bool BackendServer::Start()
-{
-    if (m_Thread.joinable())
-        return true;
-    if (!Bind())
-        return false;
+bool BackendServer::Start() {
+    if (m_Thread.joinable()) return true;
+    if (!Bind()) return false;
     m_Thread = std::thread([this] { m_Http->listen_after_bind(); });
     // A stop before the thread has entered its loop would be lost and the join would hang.
     for (int i = 0; i < 5000 && !m_Http->is_running(); ++i)
@@ -225,23 +197,17 @@ bool BackendServer::Start()
     return m_Http->is_running();
 }
 
-bool BackendServer::Run()
-{
-    if (!Bind())
-        return false;
+bool BackendServer::Run() {
+    if (!Bind()) return false;
     return m_Http->listen_after_bind();
 }
 
-void BackendServer::Stop()
-{
-    if (m_Http)
-        m_Http->stop();
-    if (m_Thread.joinable())
-        m_Thread.join();
+void BackendServer::Stop() {
+    if (m_Http) m_Http->stop();
+    if (m_Thread.joinable()) m_Thread.join();
 }
 
-void BackendServer::Routes()
-{
+void BackendServer::Routes() {
     httplib::Server& http = *m_Http;
     const int threads = m_Options.threads > 0 ? m_Options.threads : 8;
     http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
@@ -256,29 +222,32 @@ void BackendServer::Routes()
     http.set_file_extension_and_mimetype_mapping("mp4", "video/mp4");
     http.set_file_extension_and_mimetype_mapping("jpg", "image/jpeg");
     http.set_file_extension_and_mimetype_mapping("png", "image/png");
-    if (!http.set_mount_point("/media", m_Options.mediaDir.string(), {{"Cache-Control", "public, max-age=3600"}}))
+    if (!http.set_mount_point("/media", m_Options.mediaDir.string(),
+                              {{"Cache-Control", "public, max-age=3600"}}))
         throw std::runtime_error("cannot serve media from " + m_Options.mediaDir.string());
 
     http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty())
-            ApiError(res, res.status, res.status == 413 ? "The request body is too large."
-                                      : res.status == 404 ? "Not found."
-                                                          : "The request could not be served.");
+            ApiError(res, res.status,
+                     res.status == 413   ? "The request body is too large."
+                     : res.status == 404 ? "Not found."
+                                         : "The request could not be served.");
     });
-    http.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
-        std::string what = "unknown";
-        try {
-            std::rethrow_exception(ep);
-        } catch (const std::exception& e) {
-            what = e.what();
-        } catch (...) {
-        }
-        {
-            std::lock_guard lock(g_LogMutex);
-            std::cerr << "error: " << req.method << " " << req.path << ": " << what << "\n";
-        }
-        ApiError(res, 500, "The server could not handle the request.");
-    });
+    http.set_exception_handler(
+        [](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+            std::string what = "unknown";
+            try {
+                std::rethrow_exception(ep);
+            } catch (const std::exception& e) {
+                what = e.what();
+            } catch (...) {
+            }
+            {
+                std::lock_guard lock(g_LogMutex);
+                std::cerr << "error: " << req.method << " " << req.path << ": " << what << "\n";
+            }
+            ApiError(res, 500, "The server could not handle the request.");
+        });
     if (m_Options.logRequests) {
         // Method, path and status only: queries, headers and bodies may carry
         // credentials and tokens, and never reach the log.
@@ -324,7 +293,8 @@ void BackendServer::Routes()
     };
     // The account forms come from the app itself, so the client is checked before any
     // field is looked at.
-    auto clientForm = [clientOk](const httplib::Request& req, httplib::Response& res) -> std::optional<FormBody> {
+    auto clientForm = [clientOk](const httplib::Request& req,
+                                 httplib::Response& res) -> std::optional<FormBody> {
         auto form = ReadForm(req, res, Family::Account);
         if (form && !clientOk(*form)) {
             AccountFailure(res, 401, Plain("The client is not recognised."));
@@ -341,18 +311,15 @@ void BackendServer::Routes()
     auto accountStep = [ok](auto read, AccountStep step, std::string done) {
         return [ok, read, step, done](const httplib::Request& req, httplib::Response& res) {
             auto fields = read(req, res);
-            if (!fields)
-                return;
-            if (auto error = step(*fields))
-                return AccountFailure(res, 400, *error);
+            if (!fields) return;
+            if (auto error = step(*fields)) return AccountFailure(res, 400, *error);
             ok(res, done);
         };
     };
 
     http.Post(Route("oauth/v2/token"), [this, clientOk](const httplib::Request& req, httplib::Response& res) {
         auto form = ReadForm(req, res, Family::OAuth);
-        if (!form)
-            return;
+        if (!form) return;
         if (!clientOk(*form)) {
             res.set_header("WWW-Authenticate", "Basic realm=\"zentrel\"");
             OAuthError(res, 401, "invalid_client", "The client is not recognised.");
@@ -376,7 +343,8 @@ void BackendServer::Routes()
             OAuthError(res, 400, "invalid_request", "The grant type is required.");
             return;
         } else {
-            OAuthError(res, 400, "unsupported_grant_type", "Only the password and refresh_token grants are served.");
+            OAuthError(res, 400, "unsupported_grant_type",
+                       "Only the password and refresh_token grants are served.");
             return;
         }
         if (auto* refused = std::get_if<AccountService::GrantRefused>(&outcome)) {
@@ -397,45 +365,43 @@ void BackendServer::Routes()
               accountStep(
                   clientForm,
                   [this](const FormBody& form) {
-                      return m_Accounts->Register(form.Get("username"), form.Get("password"), form.Get("email"),
-                                                  form.Get("name"));
+                      return m_Accounts->Register(form.Get("username"), form.Get("password"),
+                                                  form.Get("email"), form.Get("name"));
                   },
                   "The account was created. A confirmation code was sent to the e-mail address."));
 
-    http.Post(Route("api/v2/account/confirm"),
-              accountStep(
-                  clientForm,
-                  [this](const FormBody& form) {
-                      return m_Accounts->Confirm(form.Get("username"), form.Get("password"), form.Get("token"));
-                  },
-                  "The account is confirmed."));
+    http.Post(Route("api/v2/account/confirm"), accountStep(
+                                                   clientForm,
+                                                   [this](const FormBody& form) {
+                                                       return m_Accounts->Confirm(form.Get("username"),
+                                                                                  form.Get("password"),
+                                                                                  form.Get("token"));
+                                                   },
+                                                   "The account is confirmed."));
 
-    http.Get(Route("api/v2/account/info/([^/]*)"), [this, caller](const httplib::Request& req, httplib::Response& res) {
+    http.Get(Route("api/v2/account/info/([^/]*)"), [this, caller](const httplib::Request& req,
+                                                                  httplib::Response& res) {
         auto who = caller(req, res);
-        if (!who)
-            return;
+        if (!who) return;
         auto info = m_Accounts->Info(who->accountId, Catalogue::ResolveCulture(req.matches[1].str()));
-        if (!info)
-            return ApiError(res, 404, "The account no longer exists.");
+        if (!info) return ApiError(res, 404, "The account no longer exists.");
         Json(res, 200, *info);
     });
 
-    http.Post(Route("api/v2/account/delete"), [this, caller, ok](const httplib::Request& req, httplib::Response& res) {
-        auto who = caller(req, res);
-        if (!who)
-            return;
-        m_Accounts->Delete(who->accountId);
-        ok(res, "The account was deleted.");
-    });
+    http.Post(Route("api/v2/account/delete"),
+              [this, caller, ok](const httplib::Request& req, httplib::Response& res) {
+                  auto who = caller(req, res);
+                  if (!who) return;
+                  m_Accounts->Delete(who->accountId);
+                  ok(res, "The account was deleted.");
+              });
 
     http.Post(Route("api/v2/account/changepassword"),
               [this, caller, clientForm, ok](const httplib::Request& req, httplib::Response& res) {
                   auto form = clientForm(req, res);
-                  if (!form)
-                      return;
+                  if (!form) return;
                   auto who = caller(req, res);
-                  if (!who)
-                      return;
+                  if (!who) return;
                   if (auto error =
                           m_Accounts->ChangePassword(*who, form->Get("password"), form->Get("newpassword")))
                       return AccountFailure(res, 400, *error);
@@ -450,58 +416,55 @@ void BackendServer::Routes()
                  [this](const FormBody& query) { return m_Accounts->RemindUsername(query.Get("email")); },
                  "If an account has this e-mail address, its user name was sent to it."));
 
-    http.Get(Route("api/v2/account/resetpassword"),
-             accountStep(
-                 accountQuery,
-                 [this](const FormBody& query) { return m_Accounts->RequestPasswordReset(query.Get("username")); },
-                 "If the account exists, a reset code was sent to its e-mail address."));
+    http.Get(
+        Route("api/v2/account/resetpassword"),
+        accountStep(
+            accountQuery,
+            [this](const FormBody& query) { return m_Accounts->RequestPasswordReset(query.Get("username")); },
+            "If the account exists, a reset code was sent to its e-mail address."));
 
     http.Post(Route("api/v2/account/resetpassword"),
               accountStep(
                   clientForm,
                   [this](const FormBody& form) {
-                      return m_Accounts->NewPassword(form.Get("username"), form.Get("newpassword"), form.Get("token"));
+                      return m_Accounts->NewPassword(form.Get("username"), form.Get("newpassword"),
+                                                     form.Get("token"));
                   },
                   "The password was reset."));
 
-    http.Get(Route("api/v2/products/([^/]*)"), [this, caller](const httplib::Request& req, httplib::Response& res) {
-        if (!caller(req, res))
-            return;
-        Json(res, 200, m_Catalogue->ProductList(Catalogue::ResolveCulture(req.matches[1].str())));
-    });
-
-    http.Get(Route("api/v2/shops/([^/]*)"), [this, caller](const httplib::Request& req, httplib::Response& res) {
-        if (!caller(req, res))
-            return;
-        Json(res, 200, m_Catalogue->ShopList(Catalogue::ResolveCulture(req.matches[1].str())));
-    });
-
-    http.Get(Route("api/v2/product/([^/]*)/([^/]*)"),
+    http.Get(Route("api/v2/products/([^/]*)"),
              [this, caller](const httplib::Request& req, httplib::Response& res) {
-                 if (!caller(req, res))
-                     return;
-                 FormBody path = *FormBody::Parse("id=" + req.matches[1].str());
-                 const auto id = path.GetInt("id");
-                 auto product = id ? m_Catalogue->Product(*id, Catalogue::ResolveCulture(req.matches[2].str()))
-                                   : std::nullopt;
-                 if (!product)
-                     return ApiError(res, 404, "No product has this id.");
-                 Json(res, 200, *product);
+                 if (!caller(req, res)) return;
+                 Json(res, 200, m_Catalogue->ProductList(Catalogue::ResolveCulture(req.matches[1].str())));
              });
+
+    http.Get(Route("api/v2/shops/([^/]*)"),
+             [this, caller](const httplib::Request& req, httplib::Response& res) {
+                 if (!caller(req, res)) return;
+                 Json(res, 200, m_Catalogue->ShopList(Catalogue::ResolveCulture(req.matches[1].str())));
+             });
+
+    http.Get(Route("api/v2/product/([^/]*)/([^/]*)"), [this, caller](const httplib::Request& req,
+                                                                     httplib::Response& res) {
+        if (!caller(req, res)) return;
+        FormBody path = *FormBody::Parse("id=" + req.matches[1].str());
+        const auto id = path.GetInt("id");
+        auto product =
+            id ? m_Catalogue->Product(*id, Catalogue::ResolveCulture(req.matches[2].str())) : std::nullopt;
+        if (!product) return ApiError(res, 404, "No product has this id.");
+        Json(res, 200, *product);
+    });
 
     http.Post(Route("api/v2/gamification/product/story/create"),
               [this, caller](const httplib::Request& req, httplib::Response& res,
                              const httplib::ContentReader& content) {
                   auto who = caller(req, res);
-                  if (!who)
-                      return;
+                  if (!who) return;
                   auto query = ReadQuery(req, res, Family::Api);
-                  if (!query)
-                      return;
+                  if (!query) return;
                   const auto productId = query->GetInt("productId");
                   const std::string caption = query->Get("caption");
-                  if (!productId)
-                      return ApiError(res, 400, "The productId is required.", "productId");
+                  if (!productId) return ApiError(res, 400, "The productId is required.", "productId");
                   if (FormBody::CodePoints(caption) > kMaxCaption)
                       return ApiError(res, 400, "The caption may be at most 500 characters long.", "caption");
                   if (!m_Catalogue->ProductExists(*productId))
@@ -513,21 +476,17 @@ void BackendServer::Routes()
                       body.append(data, size);
                       return true;
                   });
-                  if (res.status == 413)
-                      return;
+                  if (res.status == 413) return;
                   auto multipart = MultipartBody::Parse(req.get_header_value(kStoryTypeHeader), body);
                   if (!multipart)
                       return ApiError(res, 400, "The body is not a well-formed multipart form.", "multipart");
                   const MultipartBody::Part* file = nullptr;
                   for (const auto& part : multipart->Parts()) {
-                      if (!part.hasFilename)
-                          continue;
-                      if (file)
-                          return ApiError(res, 400, "A story takes exactly one picture.", "file");
+                      if (!part.hasFilename) continue;
+                      if (file) return ApiError(res, 400, "A story takes exactly one picture.", "file");
                       file = &part;
                   }
-                  if (!file)
-                      return ApiError(res, 400, "A story takes exactly one picture.", "file");
+                  if (!file) return ApiError(res, 400, "A story takes exactly one picture.", "file");
                   if (file->data.empty() || !LooksLikePicture(file->data))
                       return ApiError(res, 415, "The file is not a picture.", "file");
                   const auto id = m_Engagement->AddStory(
@@ -540,11 +499,9 @@ void BackendServer::Routes()
     http.Post(Route("api/v2/gamification/product/gameachievement/create"),
               [this, caller, ok](const httplib::Request& req, httplib::Response& res) {
                   auto who = caller(req, res);
-                  if (!who)
-                      return;
+                  if (!who) return;
                   auto form = ReadForm(req, res, Family::Api);
-                  if (!form)
-                      return;
+                  if (!form) return;
                   const auto productId = form->GetInt("ProductId");
                   const auto playTime = form->GetInt("PlayTime");
                   const auto points = form->GetInt("AchievementPoints");
@@ -555,18 +512,17 @@ void BackendServer::Routes()
                   if (!points || *points < 0 || *points > kMaxPointsPerGame)
                       return ApiError(res, 400, "AchievementPoints must be a whole number from 0 to 1000000.",
                                       "AchievementPoints");
-                  m_Engagement->AddAchievement(who->accountId, *productId, *playTime, *points, m_Accounts->Now());
+                  m_Engagement->AddAchievement(who->accountId, *productId, *playTime, *points,
+                                               m_Accounts->Now());
                   ok(res, "The result was recorded.");
               });
 
     http.Post(Route("api/v2/analytics/log/create"),
               [this, caller, ok](const httplib::Request& req, httplib::Response& res) {
                   auto who = caller(req, res);
-                  if (!who)
-                      return;
+                  if (!who) return;
                   auto form = ReadForm(req, res, Family::Api);
-                  if (!form)
-                      return;
+                  if (!form) return;
                   const auto productId = form->GetInt("ProductId");
                   const std::string action = form->Get("Action");
                   if (!productId || *productId < 0)
@@ -577,32 +533,28 @@ void BackendServer::Routes()
                   ok(res, "The action was logged.");
               });
 
-    http.Post(Route("api/v2/discount/create"), [this, caller](const httplib::Request& req, httplib::Response& res) {
-        auto who = caller(req, res);
-        if (!who)
-            return;
-        auto form = ReadForm(req, res, Family::Api);
-        if (!form)
-            return;
-        const auto productId = form->GetInt("ProductId");
-        if (!productId)
-            return ApiError(res, 400, "ProductId must be a whole number.", "ProductId");
-        if (!m_Catalogue->ProductExists(*productId))
-            return ApiError(res, 404, "No product has this id.");
-        // A beacon we do not know is no reason to refuse: the general code serves.
-        const auto shop = m_Catalogue->ShopForBeacon(form->Get("BeaconId"));
-        const std::string code =
-            m_Engagement->DiscountCode(who->accountId, *productId, shop.value_or(0), m_Accounts->Now());
-        Json(res, 200, ordered_json{{"productId", *productId}, {"couponCode", code}});
-    });
+    http.Post(
+        Route("api/v2/discount/create"), [this, caller](const httplib::Request& req, httplib::Response& res) {
+            auto who = caller(req, res);
+            if (!who) return;
+            auto form = ReadForm(req, res, Family::Api);
+            if (!form) return;
+            const auto productId = form->GetInt("ProductId");
+            if (!productId) return ApiError(res, 400, "ProductId must be a whole number.", "ProductId");
+            if (!m_Catalogue->ProductExists(*productId)) return ApiError(res, 404, "No product has this id.");
+            // A beacon we do not know is no reason to refuse: the general code serves.
+            const auto shop = m_Catalogue->ShopForBeacon(form->Get("BeaconId"));
+            const std::string code =
+                m_Engagement->DiscountCode(who->accountId, *productId, shop.value_or(0), m_Accounts->Now());
+            Json(res, 200, ordered_json{{"productId", *productId}, {"couponCode", code}});
+        });
 
     if (m_Options.dev) {
         http.Get(Route("dev/outbox"), [this](const httplib::Request&, httplib::Response& res) {
             ordered_json list = ordered_json::array();
             for (const auto& m : m_Outbox.Messages()) {
                 ordered_json entry{{"to", m.to}, {"username", m.username}, {"kind", m.kind}};
-                if (!m.token.empty())
-                    entry["token"] = m.token;
+                if (!m.token.empty()) entry["token"] = m.token;
                 entry["text"] = m.text;
                 list.push_back(std::move(entry));
             }

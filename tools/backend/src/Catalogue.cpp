@@ -14,53 +14,43 @@ using nlohmann::ordered_json;
 
 const char* const kCultures[] = {"en-GB", "el-GR"};
 
-std::string Lower(std::string_view s)
-{
+std::string Lower(std::string_view s) {
     std::string out(s);
     for (auto& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 
-[[noreturn]] void Fail(const std::string& what)
-{
+[[noreturn]] void Fail(const std::string& what) {
     throw std::runtime_error("seed: " + what);
 }
 
 // Seed media names end up in URLs and in paths under the media folder, so
 // they are kept to a plain alphabet: no escaping needed, no way out of the folder.
-void CheckMedia(const std::filesystem::path& mediaDir, const std::string& file, const std::string& where)
-{
-    if (file.empty())
-        return;
+void CheckMedia(const std::filesystem::path& mediaDir, const std::string& file, const std::string& where) {
+    if (file.empty()) return;
     for (char c : file)
         if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.'))
             Fail(where + ": media name '" + file + "' may hold only a-z, 0-9, '-', '_' and '.'");
-    if (file.front() == '.')
-        Fail(where + ": media name '" + file + "' starts with a dot");
+    if (file.front() == '.') Fail(where + ": media name '" + file + "' starts with a dot");
     if (!std::filesystem::is_regular_file(mediaDir / file))
         Fail(where + ": " + (mediaDir / file).string() + " is missing");
 }
 
-const json& Texts(const json& entry, const char* culture, const std::string& where)
-{
+const json& Texts(const json& entry, const char* culture, const std::string& where) {
     const json& texts = entry.at("texts");
-    if (!texts.contains(culture))
-        Fail(where + " has no " + culture + " texts");
+    if (!texts.contains(culture)) Fail(where + " has no " + culture + " texts");
     return texts.at(culture);
 }
 
-std::string Str(const json& j, const char* key)
-{
+std::string Str(const json& j, const char* key) {
     return j.contains(key) ? j.at(key).get<std::string>() : std::string();
 }
 
 // Every seed entry carries its texts once per culture. `sql` takes the owner's id and the
 // culture first, then the texts named by `keys`, in that order.
 void InsertTexts(Database::Connection& c, const char* sql, std::int64_t ownerId, const json& entry,
-                 const std::string& where, std::initializer_list<const char*> keys)
-{
+                 const std::string& where, std::initializer_list<const char*> keys) {
     for (const char* culture : kCultures) {
         const json& t = Texts(entry, culture, where);
         Statement st = c.Prepare(sql);
@@ -74,31 +64,25 @@ void InsertTexts(Database::Connection& c, const char* sql, std::int64_t ownerId,
 
 } // namespace
 
-void Catalogue::SetPublicUrl(std::string publicUrl)
-{
+void Catalogue::SetPublicUrl(std::string publicUrl) {
     m_PublicUrl = std::move(publicUrl);
     while (!m_PublicUrl.empty() && m_PublicUrl.back() == '/')
         m_PublicUrl.pop_back();
 }
 
-std::string Catalogue::ResolveCulture(std::string_view requested)
-{
+std::string Catalogue::ResolveCulture(std::string_view requested) {
     const std::string lower = Lower(requested);
-    if (lower == "el" || lower.rfind("el-", 0) == 0)
-        return "el-GR";
+    if (lower == "el" || lower.rfind("el-", 0) == 0) return "el-GR";
     return "en-GB";
 }
 
-std::string Catalogue::MediaUrl(const std::string& file) const
-{
+std::string Catalogue::MediaUrl(const std::string& file) const {
     return file.empty() ? std::string() : m_PublicUrl + "/media/" + file;
 }
 
-void Catalogue::Seed(const std::filesystem::path& seedFile, const std::filesystem::path& mediaDir)
-{
+void Catalogue::Seed(const std::filesystem::path& seedFile, const std::filesystem::path& mediaDir) {
     std::ifstream in(seedFile);
-    if (!in)
-        Fail("cannot read " + seedFile.string());
+    if (!in) Fail("cannot read " + seedFile.string());
     json seed;
     try {
         seed = json::parse(in);
@@ -118,7 +102,8 @@ void Catalogue::Seed(const std::filesystem::path& seedFile, const std::filesyste
                 const std::int64_t id = shop.at("shopId").get<std::int64_t>();
                 const std::string where = "shop " + std::to_string(id);
                 CheckMedia(mediaDir, Str(shop, "url"), where);
-                c.Prepare("INSERT INTO shops (id, position, image, longtitude, latitude, beacon_id, map_url, phone) "
+                c.Prepare("INSERT INTO shops (id, position, image, longtitude, latitude, beacon_id, map_url, "
+                          "phone) "
                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
                     .Bind(1, id)
                     .Bind(2, position++)
@@ -129,10 +114,11 @@ void Catalogue::Seed(const std::filesystem::path& seedFile, const std::filesyste
                     .Bind(7, Str(shop, "googleMapUrl"))
                     .Bind(8, Str(shop, "phone"))
                     .Run();
-                InsertTexts(c,
-                            "INSERT INTO shop_texts (shop_id, culture, name, description, address, working_hours, "
-                            "category) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                            id, shop, where, {"name", "description", "address", "workingHours", "category"});
+                InsertTexts(
+                    c,
+                    "INSERT INTO shop_texts (shop_id, culture, name, description, address, working_hours, "
+                    "category) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                    id, shop, where, {"name", "description", "address", "workingHours", "category"});
                 shopIds.insert(id);
             }
 
@@ -142,9 +128,9 @@ void Catalogue::Seed(const std::filesystem::path& seedFile, const std::filesyste
                 const std::string where = "product " + std::to_string(id);
                 for (const char* key : {"image", "cover", "creatorImage", "creatorVideo"})
                     CheckMedia(mediaDir, Str(product, key), where);
-                if (Str(product, "image").empty())
-                    Fail(where + " has no marker image");
-                c.Prepare("INSERT INTO products (id, position, template, presentation_template, marker_width, image, "
+                if (Str(product, "image").empty()) Fail(where + " has no marker image");
+                c.Prepare("INSERT INTO products (id, position, template, presentation_template, "
+                          "marker_width, image, "
                           "cover, discount, creator_image, creator_video, creator_contact) "
                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                     .Bind(1, id)
@@ -179,9 +165,11 @@ void Catalogue::Seed(const std::filesystem::path& seedFile, const std::filesyste
                     const std::int64_t assetId = asset.at("id").get<std::int64_t>();
                     const std::string assetWhere = where + " asset " + std::to_string(assetId);
                     const std::string type = asset.at("type").get<std::string>();
-                    const int typeValue = type == "image" ? 0 : type == "video" ? 1 : type == "model" ? 2 : -1;
-                    if (typeValue < 0)
-                        Fail(assetWhere + " has unknown type " + type);
+                    const int typeValue = type == "image"   ? 0
+                                          : type == "video" ? 1
+                                          : type == "model" ? 2
+                                                            : -1;
+                    if (typeValue < 0) Fail(assetWhere + " has unknown type " + type);
                     CheckMedia(mediaDir, Str(asset, "file"), assetWhere);
                     CheckMedia(mediaDir, Str(asset, "audio"), assetWhere);
                     c.Prepare("INSERT INTO assets (id, product_id, position, type, file, duration, audio) "
@@ -194,8 +182,10 @@ void Catalogue::Seed(const std::filesystem::path& seedFile, const std::filesyste
                         .Bind(6, asset.at("duration").get<std::int64_t>())
                         .Bind(7, Str(asset, "audio"))
                         .Run();
-                    InsertTexts(c, "INSERT INTO asset_texts (asset_id, culture, title, description) VALUES (?, ?, ?, ?)",
-                                assetId, asset, assetWhere, {"title", "description"});
+                    InsertTexts(
+                        c,
+                        "INSERT INTO asset_texts (asset_id, culture, title, description) VALUES (?, ?, ?, ?)",
+                        assetId, asset, assetWhere, {"title", "description"});
                 }
             }
         });
@@ -207,8 +197,7 @@ void Catalogue::Seed(const std::filesystem::path& seedFile, const std::filesyste
     }
 }
 
-ordered_json Catalogue::ProductList(const std::string& culture)
-{
+ordered_json Catalogue::ProductList(const std::string& culture) {
     return m_Db.Read([&](Database::Connection& c) {
         ordered_json list = ordered_json::array();
         auto st = c.Prepare("SELECT p.id, t.name, p.discount, p.image, p.cover, t.info, p.marker_width "
@@ -230,20 +219,19 @@ ordered_json Catalogue::ProductList(const std::string& culture)
         auto shops = c.Prepare("SELECT product_id, shop_id FROM product_shops ORDER BY product_id, position");
         while (shops.Step())
             for (auto& entry : list)
-                if (entry["productId"] == shops.Int(0))
-                    entry["storeIds"].push_back(shops.Int(1));
+                if (entry["productId"] == shops.Int(0)) entry["storeIds"].push_back(shops.Int(1));
         return list;
     });
 }
 
-ordered_json Catalogue::ShopList(const std::string& culture)
-{
+ordered_json Catalogue::ShopList(const std::string& culture) {
     return m_Db.Read([&](Database::Connection& c) {
         ordered_json list = ordered_json::array();
-        auto st = c.Prepare("SELECT s.id, t.name, t.description, t.address, t.working_hours, s.image, s.longtitude, "
-                            "s.latitude, s.beacon_id, s.map_url, s.phone, t.category "
-                            "FROM shops s JOIN shop_texts t ON t.shop_id = s.id AND t.culture = ? "
-                            "ORDER BY s.position");
+        auto st = c.Prepare(
+            "SELECT s.id, t.name, t.description, t.address, t.working_hours, s.image, s.longtitude, "
+            "s.latitude, s.beacon_id, s.map_url, s.phone, t.category "
+            "FROM shops s JOIN shop_texts t ON t.shop_id = s.id AND t.culture = ? "
+            "ORDER BY s.position");
         st.Bind(1, culture);
         while (st.Step()) {
             ordered_json entry;
@@ -265,16 +253,15 @@ ordered_json Catalogue::ShopList(const std::string& culture)
     });
 }
 
-std::optional<ordered_json> Catalogue::Product(std::int64_t id, const std::string& culture)
-{
+std::optional<ordered_json> Catalogue::Product(std::int64_t id, const std::string& culture) {
     return m_Db.Read([&](Database::Connection& c) -> std::optional<ordered_json> {
-        auto st = c.Prepare("SELECT p.id, t.title, p.template, t.description, t.creator_name, t.creator_description, "
-                            "p.creator_contact, p.creator_image, p.creator_video, p.presentation_template, "
-                            "p.marker_width FROM products p "
-                            "JOIN product_texts t ON t.product_id = p.id AND t.culture = ? WHERE p.id = ?");
+        auto st = c.Prepare(
+            "SELECT p.id, t.title, p.template, t.description, t.creator_name, t.creator_description, "
+            "p.creator_contact, p.creator_image, p.creator_video, p.presentation_template, "
+            "p.marker_width FROM products p "
+            "JOIN product_texts t ON t.product_id = p.id AND t.culture = ? WHERE p.id = ?");
         st.Bind(1, culture).Bind(2, id);
-        if (!st.Step())
-            return std::nullopt;
+        if (!st.Step()) return std::nullopt;
         ordered_json product;
         product["id"] = st.Int(0);
         product["title"] = st.Text(1);
@@ -312,8 +299,7 @@ std::optional<ordered_json> Catalogue::Product(std::int64_t id, const std::strin
     });
 }
 
-bool Catalogue::ProductExists(std::int64_t id)
-{
+bool Catalogue::ProductExists(std::int64_t id) {
     return m_Db.Read([&](Database::Connection& c) {
         auto st = c.Prepare("SELECT 1 FROM products WHERE id = ?");
         st.Bind(1, id);
@@ -321,13 +307,11 @@ bool Catalogue::ProductExists(std::int64_t id)
     });
 }
 
-std::optional<std::int64_t> Catalogue::ShopForBeacon(std::string_view beaconId)
-{
+std::optional<std::int64_t> Catalogue::ShopForBeacon(std::string_view beaconId) {
     return m_Db.Read([&](Database::Connection& c) -> std::optional<std::int64_t> {
         auto st = c.Prepare("SELECT id FROM shops WHERE beacon_id = ? AND beacon_id <> '' ORDER BY position");
         st.Bind(1, beaconId);
-        if (st.Step())
-            return st.Int(0);
+        if (st.Step()) return st.Int(0);
         return std::nullopt;
     });
 }

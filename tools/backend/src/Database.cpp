@@ -146,8 +146,7 @@ CREATE TABLE discount_codes (
 
 } // namespace
 
-Database::Connection::Connection(const std::filesystem::path& file)
-{
+Database::Connection::Connection(const std::filesystem::path& file) {
     const int rc = sqlite3_open_v2(file.c_str(), &m_Db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
@@ -162,29 +161,26 @@ Database::Connection::Connection(const std::filesystem::path& file)
     Exec("PRAGMA synchronous = FULL");
 }
 
-Database::Connection::~Connection()
-{
+Database::Connection::~Connection() {
     for (auto& [sql, stmt] : m_Cache)
         sqlite3_finalize(stmt);
     sqlite3_close(m_Db);
 }
 
-Statement Database::Connection::Prepare(std::string_view sql)
-{
+Statement Database::Connection::Prepare(std::string_view sql) {
     std::string key(sql);
     auto it = m_Cache.find(key);
     if (it == m_Cache.end()) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v3(m_Db, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                               nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v3(m_Db, key.c_str(), static_cast<int>(key.size()), SQLITE_PREPARE_PERSISTENT,
+                               &stmt, nullptr) != SQLITE_OK)
             throw DatabaseError("prepare: " + std::string(sqlite3_errmsg(m_Db)));
         it = m_Cache.emplace(std::move(key), stmt).first;
     }
     return Statement(m_Db, it->second);
 }
 
-void Database::Connection::Exec(const char* sql)
-{
+void Database::Connection::Exec(const char* sql) {
     char* error = nullptr;
     if (sqlite3_exec(m_Db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
         std::string message = error ? error : "unknown error";
@@ -193,18 +189,15 @@ void Database::Connection::Exec(const char* sql)
     }
 }
 
-std::int64_t Database::Connection::LastInsertId() const
-{
+std::int64_t Database::Connection::LastInsertId() const {
     return sqlite3_last_insert_rowid(m_Db);
 }
 
-int Database::Connection::Changes() const
-{
+int Database::Connection::Changes() const {
     return sqlite3_changes(m_Db);
 }
 
-Database::Lease::Lease(Database& db) : owner(db)
-{
+Database::Lease::Lease(Database& db) : owner(db) {
     {
         std::lock_guard lock(owner.m_PoolMutex);
         if (!owner.m_Idle.empty()) {
@@ -212,20 +205,16 @@ Database::Lease::Lease(Database& db) : owner(db)
             owner.m_Idle.pop_back();
         }
     }
-    if (!connection)
-        connection = std::make_unique<Connection>(owner.m_File);
+    if (!connection) connection = std::make_unique<Connection>(owner.m_File);
 }
 
-Database::Lease::~Lease()
-{
+Database::Lease::~Lease() {
     std::lock_guard lock(owner.m_PoolMutex);
     owner.m_Idle.push_back(std::move(connection));
 }
 
-Database::Database(std::filesystem::path file) : m_File(std::move(file))
-{
-    if (m_File.has_parent_path())
-        std::filesystem::create_directories(m_File.parent_path());
+Database::Database(std::filesystem::path file) : m_File(std::move(file)) {
+    if (m_File.has_parent_path()) std::filesystem::create_directories(m_File.parent_path());
     Lease lease(*this);
     lease.connection->Exec("PRAGMA journal_mode = WAL");
     Migrate();
@@ -233,25 +222,23 @@ Database::Database(std::filesystem::path file) : m_File(std::move(file))
 
 Database::~Database() = default;
 
-int Database::SchemaVersion()
-{
+int Database::SchemaVersion() {
     return Read([](Connection& c) {
         auto st = c.Prepare("PRAGMA user_version");
         return st.Step() ? static_cast<int>(st.Int(0)) : 0;
     });
 }
 
-void Database::Migrate()
-{
+void Database::Migrate() {
     Write([](Connection& c) {
         int version = 0;
         {
             auto st = c.Prepare("PRAGMA user_version");
-            if (st.Step())
-                version = static_cast<int>(st.Int(0));
+            if (st.Step()) version = static_cast<int>(st.Int(0));
         }
         if (version > static_cast<int>(kMigrations.size()))
-            throw DatabaseError("the database was made by a newer backend (schema " + std::to_string(version) + ")");
+            throw DatabaseError("the database was made by a newer backend (schema " +
+                                std::to_string(version) + ")");
         for (int v = version; v < static_cast<int>(kMigrations.size()); ++v) {
             c.Exec(kMigrations[static_cast<std::size_t>(v)]);
             c.Exec(("PRAGMA user_version = " + std::to_string(v + 1)).c_str());

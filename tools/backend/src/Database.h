@@ -48,16 +48,12 @@ public:
     Database& operator=(const Database&) = delete;
     ~Database();
 
-    template <class Fn>
-    auto Read(Fn&& fn)
-    {
+    template <class Fn> auto Read(Fn&& fn) {
         Lease lease(*this);
         return fn(*lease.connection);
     }
 
-    template <class Fn>
-    auto Write(Fn&& fn)
-    {
+    template <class Fn> auto Write(Fn&& fn) {
         Lease lease(*this);
         Connection& c = *lease.connection;
         // SQLite takes one writer at a time anyway; queueing our own writers

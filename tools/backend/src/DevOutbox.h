@@ -15,7 +15,7 @@ public:
     struct Message {
         std::string to;
         std::string username;
-        std::string kind; // "confirm", "reset" or "remind"
+        std::string kind;  // "confirm", "reset" or "remind"
         std::string token; // empty for a reminder
         std::string text;
     };

@@ -4,12 +4,13 @@
 
 namespace Zentrel::Backend {
 
-std::int64_t EngagementService::AddStory(std::int64_t accountId, std::int64_t productId, const std::string& caption,
-                                         const std::string& fileName, const std::string& contentType,
-                                         const std::string& data, std::int64_t now)
-{
+std::int64_t EngagementService::AddStory(std::int64_t accountId, std::int64_t productId,
+                                         const std::string& caption, const std::string& fileName,
+                                         const std::string& contentType, const std::string& data,
+                                         std::int64_t now) {
     return m_Db.Write([&](Database::Connection& c) {
-        c.Prepare("INSERT INTO stories (account_id, product_id, caption, file_name, content_type, data, created_at) "
+        c.Prepare("INSERT INTO stories (account_id, product_id, caption, file_name, content_type, data, "
+                  "created_at) "
                   "VALUES (?, ?, ?, ?, ?, ?, ?)")
             .Bind(1, accountId)
             .Bind(2, productId)
@@ -24,8 +25,7 @@ std::int64_t EngagementService::AddStory(std::int64_t accountId, std::int64_t pr
 }
 
 void EngagementService::AddAchievement(std::int64_t accountId, std::int64_t productId, std::int64_t playTime,
-                                       std::int64_t points, std::int64_t now)
-{
+                                       std::int64_t points, std::int64_t now) {
     m_Db.Write([&](Database::Connection& c) {
         c.Prepare("INSERT INTO achievements (account_id, product_id, play_time, points, created_at) "
                   "VALUES (?, ?, ?, ?, ?)")
@@ -43,8 +43,7 @@ void EngagementService::AddAchievement(std::int64_t accountId, std::int64_t prod
 }
 
 void EngagementService::LogAction(std::int64_t accountId, std::int64_t productId, const std::string& action,
-                                  std::int64_t now)
-{
+                                  std::int64_t now) {
     m_Db.Write([&](Database::Connection& c) {
         c.Prepare("INSERT INTO action_logs (account_id, product_id, action, created_at) VALUES (?, ?, ?, ?)")
             .Bind(1, accountId)
@@ -55,24 +54,22 @@ void EngagementService::LogAction(std::int64_t accountId, std::int64_t productId
     });
 }
 
-std::string EngagementService::DiscountCode(std::int64_t accountId, std::int64_t productId, std::int64_t shopId,
-                                            std::int64_t now)
-{
+std::string EngagementService::DiscountCode(std::int64_t accountId, std::int64_t productId,
+                                            std::int64_t shopId, std::int64_t now) {
     return m_Db.Write([&](Database::Connection& c) {
-        auto existing =
-            c.Prepare("SELECT code FROM discount_codes WHERE account_id = ? AND product_id = ? AND shop_id = ?");
+        auto existing = c.Prepare(
+            "SELECT code FROM discount_codes WHERE account_id = ? AND product_id = ? AND shop_id = ?");
         existing.Bind(1, accountId).Bind(2, productId).Bind(3, shopId);
-        if (existing.Step())
-            return existing.Text(0);
+        if (existing.Step()) return existing.Text(0);
         // Shop codes carry the shop so the till can tell them apart from the
         // general ones; the random part makes them unguessable.
-        const std::string prefix = "Z" + std::to_string(productId) + (shopId ? "-S" + std::to_string(shopId) : "-G");
+        const std::string prefix =
+            "Z" + std::to_string(productId) + (shopId ? "-S" + std::to_string(shopId) : "-G");
         for (;;) {
             std::string code = prefix + "-" + TokenCodec::NewCouponPart(8);
             auto taken = c.Prepare("SELECT 1 FROM discount_codes WHERE code = ?");
             taken.Bind(1, code);
-            if (taken.Step())
-                continue;
+            if (taken.Step()) continue;
             c.Prepare("INSERT INTO discount_codes (account_id, product_id, shop_id, code, created_at) "
                       "VALUES (?, ?, ?, ?, ?)")
                 .Bind(1, accountId)

@@ -9,15 +9,13 @@ namespace {
 
 constexpr std::size_t kMaxParts = 16;
 
-std::string Lower(std::string_view s)
-{
+std::string Lower(std::string_view s) {
     std::string out(s);
     std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
     return out;
 }
 
-std::string_view Trim(std::string_view s)
-{
+std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
@@ -27,14 +25,12 @@ std::string_view Trim(std::string_view s)
 
 // Splits `value; a=b; c="d;e"` into its parameters; quoted values may hold
 // semicolons and backslash escapes.
-bool ReadParameters(std::string_view text, std::vector<std::pair<std::string, std::string>>& out)
-{
+bool ReadParameters(std::string_view text, std::vector<std::pair<std::string, std::string>>& out) {
     std::size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == ';'))
             ++i;
-        if (i >= text.size())
-            break;
+        if (i >= text.size()) break;
         const std::size_t nameStart = i;
         while (i < text.size() && text[i] != '=' && text[i] != ';')
             ++i;
@@ -57,8 +53,7 @@ bool ReadParameters(std::string_view text, std::vector<std::pair<std::string, st
                         value += text[i++];
                     }
                 }
-                if (!closed)
-                    return false;
+                if (!closed) return false;
             } else {
                 const std::size_t start = i;
                 while (i < text.size() && text[i] != ';')
@@ -73,20 +68,17 @@ bool ReadParameters(std::string_view text, std::vector<std::pair<std::string, st
 
 } // namespace
 
-std::optional<MultipartBody> MultipartBody::Parse(std::string_view contentType, std::string_view body)
-{
+std::optional<MultipartBody> MultipartBody::Parse(std::string_view contentType, std::string_view body) {
     const auto semicolon = contentType.find(';');
-    if (Lower(Trim(contentType.substr(0, semicolon))) != "multipart/form-data" || semicolon == std::string_view::npos)
+    if (Lower(Trim(contentType.substr(0, semicolon))) != "multipart/form-data" ||
+        semicolon == std::string_view::npos)
         return std::nullopt;
     std::vector<std::pair<std::string, std::string>> params;
-    if (!ReadParameters(contentType.substr(semicolon + 1), params))
-        return std::nullopt;
+    if (!ReadParameters(contentType.substr(semicolon + 1), params)) return std::nullopt;
     std::string boundary;
     for (auto& [k, v] : params)
-        if (k == "boundary")
-            boundary = v;
-    if (boundary.empty() || boundary.size() > 70)
-        return std::nullopt;
+        if (k == "boundary") boundary = v;
+    if (boundary.empty() || boundary.size() > 70) return std::nullopt;
 
     const std::string delimiter = "--" + boundary;
     const std::string separator = "\r\n" + delimiter;
@@ -97,8 +89,7 @@ std::optional<MultipartBody> MultipartBody::Parse(std::string_view contentType, 
         pos = delimiter.size();
     } else {
         pos = body.find(separator);
-        if (pos == std::string_view::npos)
-            return std::nullopt;
+        if (pos == std::string_view::npos) return std::nullopt;
         pos += separator.size();
     }
 
@@ -109,13 +100,11 @@ std::optional<MultipartBody> MultipartBody::Parse(std::string_view contentType, 
         // Transport padding after a delimiter is allowed before its CRLF.
         while (pos < body.size() && (body[pos] == ' ' || body[pos] == '\t'))
             ++pos;
-        if (body.substr(pos, 2) != "\r\n")
-            return std::nullopt;
+        if (body.substr(pos, 2) != "\r\n") return std::nullopt;
         pos += 2;
 
         const auto headersEnd = body.find("\r\n\r\n", pos);
-        if (headersEnd == std::string_view::npos)
-            return std::nullopt;
+        if (headersEnd == std::string_view::npos) return std::nullopt;
         Part part;
         bool disposition = false;
         std::string_view headers = body.substr(pos, headersEnd - pos);
@@ -124,14 +113,12 @@ std::optional<MultipartBody> MultipartBody::Parse(std::string_view contentType, 
             const std::string_view line = headers.substr(0, eol);
             headers = eol == std::string_view::npos ? std::string_view() : headers.substr(eol + 2);
             const auto colon = line.find(':');
-            if (colon == std::string_view::npos)
-                return std::nullopt;
+            if (colon == std::string_view::npos) return std::nullopt;
             const std::string name = Lower(Trim(line.substr(0, colon)));
             const std::string_view value = Trim(line.substr(colon + 1));
             if (name == "content-disposition") {
                 const auto semi = value.find(';');
-                if (Lower(Trim(value.substr(0, semi))) != "form-data")
-                    return std::nullopt;
+                if (Lower(Trim(value.substr(0, semi))) != "form-data") return std::nullopt;
                 std::vector<std::pair<std::string, std::string>> dispo;
                 if (semi != std::string_view::npos && !ReadParameters(value.substr(semi + 1), dispo))
                     return std::nullopt;
@@ -148,17 +135,14 @@ std::optional<MultipartBody> MultipartBody::Parse(std::string_view contentType, 
                 part.contentType = std::string(value);
             }
         }
-        if (!disposition)
-            return std::nullopt;
+        if (!disposition) return std::nullopt;
 
         const std::size_t dataStart = headersEnd + 4;
         const auto dataEnd = body.find(separator, dataStart);
-        if (dataEnd == std::string_view::npos)
-            return std::nullopt;
+        if (dataEnd == std::string_view::npos) return std::nullopt;
         part.data = std::string(body.substr(dataStart, dataEnd - dataStart));
         result.m_Parts.push_back(std::move(part));
-        if (result.m_Parts.size() > kMaxParts)
-            return std::nullopt;
+        if (result.m_Parts.size() > kMaxParts) return std::nullopt;
         pos = dataEnd + separator.size();
     }
 }

@@ -10,8 +10,7 @@ using Zentrel::Backend::BackendOptions;
 using Zentrel::Backend::BackendServer;
 using Zentrel::Backend::PasswordHashing;
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     BackendOptions options;
     bool quiet = false;
     std::string hashing = "interactive";
@@ -20,20 +19,26 @@ int main(int argc, char** argv)
     std::string seedFile = options.seedFile.string();
 
     CLI::App app{"zentrel-backend: the demo backend the Zentrel app talks to, on this machine."};
-    app.footer(std::string("Demo account (ready to sign in):\n  user name  ") + BackendOptions::kDemoUsername +
-               "\n  password   " + BackendOptions::kDemoPassword + "\n  e-mail     " + BackendOptions::kDemoEmail +
-               "\n\nThe client secret can also come from ZENTREL_BACKEND_CLIENT_SECRET, which keeps it out of "
-               "the process list.");
+    app.footer(
+        std::string("Demo account (ready to sign in):\n  user name  ") + BackendOptions::kDemoUsername +
+        "\n  password   " + BackendOptions::kDemoPassword + "\n  e-mail     " + BackendOptions::kDemoEmail +
+        "\n\nThe client secret can also come from ZENTREL_BACKEND_CLIENT_SECRET, which keeps it out of "
+        "the process list.");
     app.add_option("--host", options.host, "Address to listen on")->capture_default_str();
     app.add_option("--port", options.port, "Port to listen on (0: any free port)")->capture_default_str();
-    app.add_option("--db", databaseFile, "SQLite database file (created when missing)")->capture_default_str();
-    app.add_option("--media", mediaDir, "Folder of the media files served under /media/")->capture_default_str();
+    app.add_option("--db", databaseFile, "SQLite database file (created when missing)")
+        ->capture_default_str();
+    app.add_option("--media", mediaDir, "Folder of the media files served under /media/")
+        ->capture_default_str();
     app.add_option("--seed", seedFile, "Catalogue seed file, loaded at every start")->capture_default_str();
     app.add_option("--public-url", options.publicUrl,
                    "Prefix of the media URLs in the records (default: http://HOST:PORT, so "
                    "http://127.0.0.1:8080)");
-    app.add_option("--client-id", options.clientId, "OAuth2 client id the app must send")->capture_default_str();
-    app.add_option("--client-secret", options.clientSecret, "OAuth2 client secret the app must send (default: the demo app's, as in its AppSettings.json)")
+    app.add_option("--client-id", options.clientId, "OAuth2 client id the app must send")
+        ->capture_default_str();
+    app.add_option(
+           "--client-secret", options.clientSecret,
+           "OAuth2 client secret the app must send (default: the demo app's, as in its AppSettings.json)")
         ->envname("ZENTREL_BACKEND_CLIENT_SECRET");
     app.add_option("--token-ttl", options.tokenTtlSeconds, "Access token lifetime in seconds")
         ->capture_default_str()
@@ -46,7 +51,9 @@ int main(int argc, char** argv)
                      ->check(CLI::ExistingFile);
     app.add_option("--key", options.keyFile, "TLS private key (PEM)")->check(CLI::ExistingFile)->needs(cert);
     cert->needs("--key");
-    app.add_option("--threads", options.threads, "Worker threads")->capture_default_str()->check(CLI::Range(1, 256));
+    app.add_option("--threads", options.threads, "Worker threads")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 256));
     app.add_option("--max-body", options.maxBodyBytes, "Largest request body accepted, in bytes")
         ->capture_default_str();
     app.add_option("--password-hashing", hashing, "Cost of password hashing: interactive, moderate or min")
@@ -80,7 +87,8 @@ int main(int argc, char** argv)
         }
         std::cerr << "zentrel-backend: listening on " << server.BaseUrl() << "\n"
                   << "  database " << options.databaseFile.string() << "\n"
-                  << "  media    " << server.PublicUrl() << "/media/ from " << options.mediaDir.string() << "\n"
+                  << "  media    " << server.PublicUrl() << "/media/ from " << options.mediaDir.string()
+                  << "\n"
                   << (options.dev ? "  dev mode: /dev/outbox shows the e-mails\n" : "") << std::flush;
         int signal = 0;
         sigwait(&stopSignals, &signal);

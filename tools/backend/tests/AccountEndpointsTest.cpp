@@ -8,22 +8,19 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-json Body(const httplib::Result& res)
-{
+json Body(const httplib::Result& res) {
     return res ? json::parse(res->body) : json();
 }
 
 httplib::Result Register(const TestBackend& backend, const std::string& username, const std::string& password,
-                         const std::string& email, const std::string& name = "Alex")
-{
-    return backend.PostForm("/api/v2/account/register", TestBackend::WithClient({{"username", username},
-                                                                                 {"password", password},
-                                                                                 {"email", email},
-                                                                                 {"name", name}}));
+                         const std::string& email, const std::string& name = "Alex") {
+    return backend.PostForm(
+        "/api/v2/account/register",
+        TestBackend::WithClient(
+            {{"username", username}, {"password", password}, {"email", email}, {"name", name}}));
 }
 
-std::vector<std::string> FieldErrors(const json& body)
-{
+std::vector<std::string> FieldErrors(const json& body) {
     std::vector<std::string> fields;
     for (const auto& [field, texts] : body.at("modelState").items()) {
         EXPECT_FALSE(texts.empty());
@@ -34,16 +31,15 @@ std::vector<std::string> FieldErrors(const json& body)
 
 } // namespace
 
-TEST(AccountEndpoints, RegisterConfirmThenSignIn)
-{
+TEST(AccountEndpoints, RegisterConfirmThenSignIn) {
     TestBackend backend;
     auto res = Register(backend, "maria", "Kalimera1", "maria+shop@example.test");
     ASSERT_EQ(res->status, 200) << res->body;
 
     // Not usable before it is confirmed.
     auto early = backend.PostForm("/oauth/v2/token", TestBackend::WithClient({{"grant_type", "password"},
-                                                                               {"username", "maria"},
-                                                                               {"password", "Kalimera1"}}));
+                                                                              {"username", "maria"},
+                                                                              {"password", "Kalimera1"}}));
     EXPECT_EQ(early->status, 400);
     EXPECT_EQ(Body(early).at("error"), "invalid_grant");
 
@@ -55,18 +51,19 @@ TEST(AccountEndpoints, RegisterConfirmThenSignIn)
     const std::string token = outbox[0].at("token");
     EXPECT_NE(outbox[0].at("text").get<std::string>().find(token), std::string::npos);
 
-    auto wrongToken = backend.PostForm("/api/v2/account/confirm", TestBackend::WithClient({{"username", "maria"},
-                                                                                          {"password", "Kalimera1"},
-                                                                                          {"token", "WRONG23456"}}));
+    auto wrongToken = backend.PostForm(
+        "/api/v2/account/confirm",
+        TestBackend::WithClient({{"username", "maria"}, {"password", "Kalimera1"}, {"token", "WRONG23456"}}));
     EXPECT_EQ(wrongToken->status, 400);
     EXPECT_EQ(FieldErrors(Body(wrongToken)), std::vector<std::string>{"token"});
-    auto wrongPassword = backend.PostForm("/api/v2/account/confirm", TestBackend::WithClient({{"username", "maria"},
-                                                                                             {"password", "Kalimera2"},
-                                                                                             {"token", token}}));
+    auto wrongPassword = backend.PostForm(
+        "/api/v2/account/confirm",
+        TestBackend::WithClient({{"username", "maria"}, {"password", "Kalimera2"}, {"token", token}}));
     EXPECT_EQ(wrongPassword->status, 400);
 
-    auto confirm = backend.PostForm("/api/v2/account/confirm",
-                                    TestBackend::WithClient({{"username", "maria"}, {"password", "Kalimera1"}, {"token", token}}));
+    auto confirm = backend.PostForm(
+        "/api/v2/account/confirm",
+        TestBackend::WithClient({{"username", "maria"}, {"password", "Kalimera1"}, {"token", token}}));
     ASSERT_EQ(confirm->status, 200) << confirm->body;
     const auto tokens = backend.SignIn("maria", "Kalimera1");
     auto info = Body(backend.Get("//api/v2/account/info/en-GB", tokens.access));
@@ -76,8 +73,7 @@ TEST(AccountEndpoints, RegisterConfirmThenSignIn)
     EXPECT_GT(info.at("id").get<int>(), 0);
 }
 
-TEST(AccountEndpoints, RegistrationValidationNamesEachBadField)
-{
+TEST(AccountEndpoints, RegistrationValidationNamesEachBadField) {
     TestBackend backend;
     backend.NewAccount("taken", "Secret123", "taken@example.test");
     struct Case {
@@ -119,14 +115,14 @@ TEST(AccountEndpoints, RegistrationValidationNamesEachBadField)
     EXPECT_EQ(backend.Scalar("SELECT COUNT(*) FROM accounts"), 2);
 }
 
-TEST(AccountEndpoints, LevelFollowsPointsAndCulture)
-{
+TEST(AccountEndpoints, LevelFollowsPointsAndCulture) {
     TestBackend backend;
     const auto tokens = backend.SignIn();
     auto post = [&](int points) {
-        return backend.PostForm("/api/v2/gamification/product/gameachievement/create",
-                                {{"ProductId", "1"}, {"PlayTime", "30"}, {"AchievementPoints", std::to_string(points)}},
-                                tokens.access);
+        return backend.PostForm(
+            "/api/v2/gamification/product/gameachievement/create",
+            {{"ProductId", "1"}, {"PlayTime", "30"}, {"AchievementPoints", std::to_string(points)}},
+            tokens.access);
     };
     struct Step {
         int add;
@@ -150,14 +146,14 @@ TEST(AccountEndpoints, LevelFollowsPointsAndCulture)
     }
 }
 
-TEST(AccountEndpoints, ChangePasswordNeedsBearerAndCurrentPassword)
-{
+TEST(AccountEndpoints, ChangePasswordNeedsBearerAndCurrentPassword) {
     TestBackend backend;
     const auto here = backend.NewAccount("eleni", "Secret123");
     const auto elsewhere = backend.SignIn("eleni", "Secret123");
     auto change = [&](const std::string& current, const std::string& next, const std::string& bearer) {
         return backend.PostForm("/api/v2/account/changepassword",
-                                TestBackend::WithClient({{"password", current}, {"newpassword", next}}), bearer);
+                                TestBackend::WithClient({{"password", current}, {"newpassword", next}}),
+                                bearer);
     };
 
     EXPECT_EQ(change("Secret123", "Another456", "")->status, 401);
@@ -170,9 +166,10 @@ TEST(AccountEndpoints, ChangePasswordNeedsBearerAndCurrentPassword)
 
     ASSERT_EQ(change("Secret123", "Another456", here.access)->status, 200);
     backend.SignIn("eleni", "Another456");
-    EXPECT_EQ(backend.PostForm("/oauth/v2/token", TestBackend::WithClient({{"grant_type", "password"},
-                                                                            {"username", "eleni"},
-                                                                            {"password", "Secret123"}}))
+    EXPECT_EQ(backend
+                  .PostForm("/oauth/v2/token", TestBackend::WithClient({{"grant_type", "password"},
+                                                                        {"username", "eleni"},
+                                                                        {"password", "Secret123"}}))
                   ->status,
               400);
     // This device stays signed in; the other one is signed out.
@@ -180,14 +177,14 @@ TEST(AccountEndpoints, ChangePasswordNeedsBearerAndCurrentPassword)
     EXPECT_EQ(backend.Get("//api/v2/account/info/en-GB", elsewhere.access)->status, 401);
 }
 
-TEST(AccountEndpoints, RemindUsernameMailsOnlyRealAccounts)
-{
+TEST(AccountEndpoints, RemindUsernameMailsOnlyRealAccounts) {
     TestBackend backend;
     backend.NewAccount("kostas", "Secret123", "kostas+news@example.test");
     const std::size_t before = Body(backend.Get("/dev/outbox")).size();
 
     // The plus sign arrives as itself because the app percent-encodes it.
-    auto res = backend.Get("/api/v2/account/remindusername?email=" + TestBackend::EncodeValue("KOSTAS+news@example.test"));
+    auto res = backend.Get("/api/v2/account/remindusername?email=" +
+                           TestBackend::EncodeValue("KOSTAS+news@example.test"));
     ASSERT_EQ(res->status, 200) << res->body;
     auto outbox = Body(backend.Get("/dev/outbox"));
     ASSERT_EQ(outbox.size(), before + 1);
@@ -206,8 +203,7 @@ TEST(AccountEndpoints, RemindUsernameMailsOnlyRealAccounts)
     EXPECT_EQ(FieldErrors(Body(invalid)), std::vector<std::string>{"email"});
 }
 
-TEST(AccountEndpoints, PasswordResetByMailedToken)
-{
+TEST(AccountEndpoints, PasswordResetByMailedToken) {
     TestBackend backend;
     const auto session = backend.NewAccount("sofia", "Secret123");
     ASSERT_EQ(backend.Get("//api/v2/account/resetpassword?username=sofia")->status, 200);
@@ -215,10 +211,12 @@ TEST(AccountEndpoints, PasswordResetByMailedToken)
     ASSERT_FALSE(token.empty());
 
     auto post = [&](const std::string& user, const std::string& password, const std::string& code) {
-        return backend.PostForm("/api/v2/account/resetpassword",
-                                TestBackend::WithClient({{"username", user}, {"newpassword", password}, {"token", code}}));
+        return backend.PostForm(
+            "/api/v2/account/resetpassword",
+            TestBackend::WithClient({{"username", user}, {"newpassword", password}, {"token", code}}));
     };
-    EXPECT_EQ(FieldErrors(Body(post("sofia", "NewPass789", "ABCDEFGHJK"))), std::vector<std::string>{"token"});
+    EXPECT_EQ(FieldErrors(Body(post("sofia", "NewPass789", "ABCDEFGHJK"))),
+              std::vector<std::string>{"token"});
     EXPECT_EQ(FieldErrors(Body(post("demo", "NewPass789", token))), std::vector<std::string>{"token"});
     EXPECT_EQ(FieldErrors(Body(post("sofia", "x", token))), std::vector<std::string>{"newpassword"});
 
@@ -244,13 +242,13 @@ TEST(AccountEndpoints, PasswordResetByMailedToken)
     EXPECT_EQ(backend.Get("//api/v2/account/resetpassword?username=")->status, 400);
 }
 
-TEST(AccountEndpoints, DeleteRemovesTheAccountAndEverythingItOwns)
-{
+TEST(AccountEndpoints, DeleteRemovesTheAccountAndEverythingItOwns) {
     TestBackend backend;
     const auto tokens = backend.NewAccount("petros", "Secret123");
     ASSERT_EQ(backend.PostForm("/api/v2/discount/create", {{"ProductId", "1"}}, tokens.access)->status, 200);
-    ASSERT_EQ(backend.PostForm("/api/v2/analytics/log/create", {{"ProductId", "1"}, {"Action", "View.Product"}},
-                               tokens.access)
+    ASSERT_EQ(backend
+                  .PostForm("/api/v2/analytics/log/create", {{"ProductId", "1"}, {"Action", "View.Product"}},
+                            tokens.access)
                   ->status,
               200);
 
@@ -260,8 +258,9 @@ TEST(AccountEndpoints, DeleteRemovesTheAccountAndEverythingItOwns)
     ASSERT_EQ(res->status, 200) << res->body;
 
     EXPECT_EQ(backend.Get("//api/v2/account/info/en-GB", tokens.access)->status, 401);
-    EXPECT_EQ(backend.PostForm("/oauth/v2/token", TestBackend::WithClient({{"grant_type", "refresh_token"},
-                                                                            {"refresh_token", tokens.refresh}}))
+    EXPECT_EQ(backend
+                  .PostForm("/oauth/v2/token", TestBackend::WithClient({{"grant_type", "refresh_token"},
+                                                                        {"refresh_token", tokens.refresh}}))
                   ->status,
               400);
     EXPECT_EQ(backend.Scalar("SELECT COUNT(*) FROM accounts WHERE username = 'petros'"), 0);
@@ -271,8 +270,7 @@ TEST(AccountEndpoints, DeleteRemovesTheAccountAndEverythingItOwns)
     backend.SignIn(); // the demo account is untouched
 }
 
-TEST(AccountEndpoints, OutboxExistsOnlyInDevMode)
-{
+TEST(AccountEndpoints, OutboxExistsOnlyInDevMode) {
     TestBackend production([](auto& o) { o.dev = false; });
     EXPECT_EQ(production.Get("/dev/outbox")->status, 404);
     ASSERT_EQ(Register(production, "anna", "Secret123", "anna@example.test")->status, 200);

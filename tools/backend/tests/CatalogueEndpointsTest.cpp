@@ -9,14 +9,12 @@ using nlohmann::json;
 
 namespace {
 
-json Body(const httplib::Result& res)
-{
+json Body(const httplib::Result& res) {
     return res ? json::parse(res->body) : json();
 }
 
 // The path of an absolute media URL on this backend; fails the test for any other host.
-std::string MediaPath(const TestBackend& backend, const std::string& url)
-{
+std::string MediaPath(const TestBackend& backend, const std::string& url) {
     const std::string prefix = backend.Server().BaseUrl() + "/media/";
     EXPECT_EQ(url.rfind(prefix, 0), 0u) << url;
     return url.substr(backend.Server().BaseUrl().size());
@@ -30,8 +28,7 @@ protected:
 
 } // namespace
 
-TEST_F(Catalogue, ProductListHasEveryRecordKeyInBothCultures)
-{
+TEST_F(Catalogue, ProductListHasEveryRecordKeyInBothCultures) {
     auto en = Body(backend.Get("//api/v2/products/en-GB", token));
     auto el = Body(backend.Get("//api/v2/products/el-GR", token));
     ASSERT_GE(en.size(), 8u);
@@ -43,7 +40,8 @@ TEST_F(Catalogue, ProductListHasEveryRecordKeyInBothCultures)
 
     for (std::size_t i = 0; i < en.size(); ++i) {
         SCOPED_TRACE(en[i].dump());
-        for (const char* key : {"productId", "name", "discount", "image", "cover", "info", "storeIds", "MarkerWidth"})
+        for (const char* key :
+             {"productId", "name", "discount", "image", "cover", "info", "storeIds", "MarkerWidth"})
             EXPECT_TRUE(en[i].contains(key)) << key;
         EXPECT_EQ(en[i].at("productId"), el[i].at("productId"));
         EXPECT_NE(en[i].at("name"), el[i].at("name"));
@@ -58,8 +56,7 @@ TEST_F(Catalogue, ProductListHasEveryRecordKeyInBothCultures)
     EXPECT_EQ(el[0].at("name").get<std::string>().substr(0, 2), "Α");
 }
 
-TEST_F(Catalogue, CultureFallsBackToEnglishAndGreekVariantsFindGreek)
-{
+TEST_F(Catalogue, CultureFallsBackToEnglishAndGreekVariantsFindGreek) {
     const json en = Body(backend.Get("//api/v2/products/en-GB", token));
     const json el = Body(backend.Get("//api/v2/products/el-GR", token));
     struct Case {
@@ -81,16 +78,15 @@ TEST_F(Catalogue, CultureFallsBackToEnglishAndGreekVariantsFindGreek)
     }
 }
 
-TEST_F(Catalogue, ShopsCarryCardFieldsAndDistinctBeacons)
-{
+TEST_F(Catalogue, ShopsCarryCardFieldsAndDistinctBeacons) {
     for (const char* culture : {"en-GB", "el-GR"}) {
         auto shops = Body(backend.Get(std::string("//api/v2/shops/") + culture, token));
         ASSERT_GE(shops.size(), 4u);
         std::set<std::string> beacons;
         for (const auto& shop : shops) {
             SCOPED_TRACE(shop.dump());
-            for (const char* key : {"name", "description", "address", "workingHours", "url", "longtitude", "latitude",
-                                    "beaconId", "googleMapUrl", "phone", "category"})
+            for (const char* key : {"name", "description", "address", "workingHours", "url", "longtitude",
+                                    "latitude", "beaconId", "googleMapUrl", "phone", "category"})
                 EXPECT_FALSE(shop.at(key).get<std::string>().empty()) << key;
             MediaPath(backend, shop.at("url"));
             beacons.insert(shop.at("beaconId"));
@@ -99,8 +95,7 @@ TEST_F(Catalogue, ShopsCarryCardFieldsAndDistinctBeacons)
     }
 }
 
-TEST_F(Catalogue, ProductsCoverAllFiveTemplatesWithImagesVideosAndSound)
-{
+TEST_F(Catalogue, ProductsCoverAllFiveTemplatesWithImagesVideosAndSound) {
     std::set<int> templates;
     std::set<std::string> assetTypes;
     int withAudio = 0;
@@ -112,8 +107,9 @@ TEST_F(Catalogue, ProductsCoverAllFiveTemplatesWithImagesVideosAndSound)
             const json product = Body(res);
             SCOPED_TRACE(product.dump());
             EXPECT_EQ(product.at("id"), id);
-            for (const char* key : {"title", "description", "creatorName", "creatorDescription", "cretorContactInfo",
-                                    "creatorImage", "creatorVideo", "template", "markerWidth"})
+            for (const char* key :
+                 {"title", "description", "creatorName", "creatorDescription", "cretorContactInfo",
+                  "creatorImage", "creatorVideo", "template", "markerWidth"})
                 EXPECT_TRUE(product.contains(key)) << key;
             templates.insert(product.at("presentationTemplate").get<int>());
             ASSERT_FALSE(product.at("productAssets").empty());
@@ -133,8 +129,8 @@ TEST_F(Catalogue, ProductsCoverAllFiveTemplatesWithImagesVideosAndSound)
     EXPECT_EQ(assetTypes, (std::set<std::string>{"image", "video"}));
     EXPECT_GT(withAudio, 0);
 
-    for (const char* path : {"//api/v2/product/999/en-GB", "//api/v2/product/abc/en-GB", "//api/v2/product/-1/en-GB",
-                             "//api/v2/product/99999999999/en-GB"}) {
+    for (const char* path : {"//api/v2/product/999/en-GB", "//api/v2/product/abc/en-GB",
+                             "//api/v2/product/-1/en-GB", "//api/v2/product/99999999999/en-GB"}) {
         SCOPED_TRACE(path);
         auto res = backend.Get(path, token);
         EXPECT_EQ(res->status, 404);
@@ -144,17 +140,16 @@ TEST_F(Catalogue, ProductsCoverAllFiveTemplatesWithImagesVideosAndSound)
     EXPECT_EQ(Body(backend.Get("//api/v2/product/1/", token)).at("id"), 1);
 }
 
-TEST_F(Catalogue, MediaAreServedWithoutAuthWithTypesAndRanges)
-{
+TEST_F(Catalogue, MediaAreServedWithoutAuthWithTypesAndRanges) {
     std::set<std::string> urls;
     for (const auto& info : Body(backend.Get("//api/v2/products/en-GB", token))) {
         urls.insert(info.at("image"));
         urls.insert(info.at("cover"));
-        const json product = Body(backend.Get("//api/v2/product/" + info.at("productId").dump() + "/en-GB", token));
+        const json product =
+            Body(backend.Get("//api/v2/product/" + info.at("productId").dump() + "/en-GB", token));
         for (const auto& asset : product.at("productAssets")) {
             urls.insert(asset.at("url"));
-            if (asset.at("hasAudio"))
-                urls.insert(asset.at("audioPath"));
+            if (asset.at("hasAudio")) urls.insert(asset.at("audioPath"));
         }
     }
     std::set<std::string> markerBodies;
@@ -178,8 +173,7 @@ TEST_F(Catalogue, MediaAreServedWithoutAuthWithTypesAndRanges)
         } else {
             ADD_FAILURE() << "unexpected media type";
         }
-        if (path.find("/marker-") != std::string::npos)
-            markerBodies.insert(body);
+        if (path.find("/marker-") != std::string::npos) markerBodies.insert(body);
     }
     EXPECT_GE(markerBodies.size(), 8u); // every product has its own marker picture
 
@@ -192,14 +186,14 @@ TEST_F(Catalogue, MediaAreServedWithoutAuthWithTypesAndRanges)
     auto tail = client.Get("/media/pour.mp4", {{"Range", "bytes=-10"}});
     EXPECT_EQ(tail->body, full->body.substr(full->body.size() - 10));
 
-    for (const char* path : {"/media/missing.jpg", "/media/../catalogue.json", "/media/%2e%2e/catalogue.json"}) {
+    for (const char* path :
+         {"/media/missing.jpg", "/media/../catalogue.json", "/media/%2e%2e/catalogue.json"}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(client.Get(path)->status, 404);
     }
 }
 
-TEST(CataloguePublicUrl, MediaUrlsFollowThePublicUrlSetting)
-{
+TEST(CataloguePublicUrl, MediaUrlsFollowThePublicUrlSetting) {
     TestBackend backend([](auto& o) { o.publicUrl = "https://cdn.example.test/zentrel/"; });
     const auto list = json::parse(backend.Get("//api/v2/products/en-GB", backend.SignIn().access)->body);
     EXPECT_EQ(list[0].at("image"), "https://cdn.example.test/zentrel/media/marker-1.jpg");

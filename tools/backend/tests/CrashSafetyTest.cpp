@@ -26,18 +26,16 @@ struct Child {
 };
 
 // Starts zentrel-backend on a free port and reads the port from its first line.
-Child Spawn(const std::filesystem::path& db)
-{
+Child Spawn(const std::filesystem::path& db) {
     int out[2];
-    if (pipe(out) != 0)
-        return {};
+    if (pipe(out) != 0) return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string dbArg = db.string();
-    const char* argv[] = {ZENTREL_BACKEND_EXECUTABLE, "--port", "0", "--db", dbArg.c_str(), "--password-hashing",
-                          "min", "--quiet", nullptr};
+    const char* argv[] = {ZENTREL_BACKEND_EXECUTABLE, "--port", "0",       "--db", dbArg.c_str(),
+                          "--password-hashing",       "min",    "--quiet", nullptr};
     Child child;
     const int rc = posix_spawn(&child.pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -57,8 +55,7 @@ Child Spawn(const std::filesystem::path& db)
     return child;
 }
 
-std::int64_t Scalar(const std::filesystem::path& db, const char* sql)
-{
+std::int64_t Scalar(const std::filesystem::path& db, const char* sql) {
     sqlite3* handle = nullptr;
     sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* st = nullptr;
@@ -72,8 +69,7 @@ std::int64_t Scalar(const std::filesystem::path& db, const char* sql)
 
 } // namespace
 
-TEST(CrashSafety, KilledDuringWritesLosesNoAcknowledgedWrite)
-{
+TEST(CrashSafety, KilledDuringWritesLosesNoAcknowledgedWrite) {
     std::string pattern = (std::filesystem::temp_directory_path() / "zentrel-crash-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const std::filesystem::path folder = pattern;
@@ -84,10 +80,11 @@ TEST(CrashSafety, KilledDuringWritesLosesNoAcknowledgedWrite)
     ASSERT_GT(child.port, 0) << "the backend did not report its port";
 
     httplib::Client signIn("127.0.0.1", child.port);
-    auto res = signIn.Post("/oauth/v2/token",
-                           "grant_type=password&username=demo&password=demo-pass-2026&client_id=zentrel-demo-app"
-                           "&client_secret=zentrel-demo-secret",
-                           "application/x-www-form-urlencoded");
+    auto res =
+        signIn.Post("/oauth/v2/token",
+                    "grant_type=password&username=demo&password=demo-pass-2026&client_id=zentrel-demo-app"
+                    "&client_secret=zentrel-demo-secret",
+                    "application/x-www-form-urlencoded");
     ASSERT_TRUE(res && res->status == 200);
     const std::string token = nlohmann::json::parse(res->body).at("access_token");
 
@@ -103,9 +100,9 @@ TEST(CrashSafety, KilledDuringWritesLosesNoAcknowledgedWrite)
             const httplib::Headers auth{{"Authorization", "Bearer " + token}};
             for (int i = 0; i < kMaxPerWriter && !killed; ++i) {
                 auto r = client.Post("/api/v2/gamification/product/gameachievement/create", auth,
-                                     "ProductId=1&PlayTime=1&AchievementPoints=1", "application/x-www-form-urlencoded");
-                if (!r || r->status != 200)
-                    return; // the server is gone
+                                     "ProductId=1&PlayTime=1&AchievementPoints=1",
+                                     "application/x-www-form-urlencoded");
+                if (!r || r->status != 200) return; // the server is gone
                 ++acknowledged;
             }
         });

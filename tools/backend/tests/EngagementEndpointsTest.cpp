@@ -10,20 +10,17 @@ using nlohmann::json;
 
 namespace {
 
-json Body(const httplib::Result& res)
-{
+json Body(const httplib::Result& res) {
     return res ? json::parse(res->body) : json();
 }
 
-std::string Picture()
-{
+std::string Picture() {
     std::ifstream in(std::string(ZENTREL_BACKEND_SEED_DIR) + "/media/rose.jpg", std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // One file part the way the app's upload makes it: a file name, no field name.
-std::string StoryBody(const std::string& disposition, const std::string& data)
-{
+std::string StoryBody(const std::string& disposition, const std::string& data) {
     return "--zentrelBoundary42\r\nContent-Disposition: " + disposition +
            "\r\nContent-Type: application/octet-stream\r\n\r\n" + data + "\r\n--zentrelBoundary42--\r\n";
 }
@@ -35,16 +32,15 @@ protected:
     TestBackend backend;
     std::string token = backend.SignIn().access;
 
-    httplib::Result Story(const std::string& query, const std::string& body, const std::string& type = kStoryType)
-    {
+    httplib::Result Story(const std::string& query, const std::string& body,
+                          const std::string& type = kStoryType) {
         return backend.PostRaw("//api/v2/gamification/product/story/create?" + query, body, type, token);
     }
 };
 
 } // namespace
 
-TEST_F(Engagement, StoryIsStoredWithProductCaptionAndFileName)
-{
+TEST_F(Engagement, StoryIsStoredWithProductCaptionAndFileName) {
     const std::string picture = Picture();
     ASSERT_FALSE(picture.empty());
     const std::string caption = "Fish & chips = 100% tasty? ναι!";
@@ -61,13 +57,13 @@ TEST_F(Engagement, StoryIsStoredWithProductCaptionAndFileName)
               1);
 
     // A named part and an empty caption are fine too.
-    auto named = Story("productId=1&caption=", StoryBody("form-data; name=\"file\"; filename=\"a.jpg\"", picture));
+    auto named =
+        Story("productId=1&caption=", StoryBody("form-data; name=\"file\"; filename=\"a.jpg\"", picture));
     EXPECT_EQ(named->status, 200) << named->body;
     EXPECT_EQ(backend.Scalar("SELECT COUNT(*) FROM stories WHERE product_id = 1 AND caption = ''"), 1);
 }
 
-TEST_F(Engagement, StoryRefusalsStoreNothing)
-{
+TEST_F(Engagement, StoryRefusalsStoreNothing) {
     const std::string picture = Picture();
     const std::string good = StoryBody("form-data; filename=\"a.jpg\"", picture);
     struct Case {
@@ -82,14 +78,16 @@ TEST_F(Engagement, StoryRefusalsStoreNothing)
         {"caption too long", "productId=1&caption=" + std::string(501, 'a'), good, kStoryType, 400},
         {"not multipart", "productId=1&caption=x", picture, "application/octet-stream", 400},
         {"no closing delimiter", "productId=1&caption=x", good.substr(0, good.size() - 8), kStoryType, 400},
-        {"no file part", "productId=1&caption=x", StoryBody("form-data; name=\"caption\"", "hello"), kStoryType, 400},
-        {"two file parts", "productId=1&caption=x",
-         good.substr(0, good.size() - 4) + "\r\nContent-Disposition: form-data; filename=\"b.jpg\"\r\n\r\n" + picture +
-             "\r\n--zentrelBoundary42--\r\n",
+        {"no file part", "productId=1&caption=x", StoryBody("form-data; name=\"caption\"", "hello"),
          kStoryType, 400},
-        {"not a picture", "productId=1&caption=x", StoryBody("form-data; filename=\"a.jpg\"", "#!/bin/sh\nrm -rf /\n"),
-         kStoryType, 415},
-        {"empty file", "productId=1&caption=x", StoryBody("form-data; filename=\"a.jpg\"", ""), kStoryType, 415},
+        {"two file parts", "productId=1&caption=x",
+         good.substr(0, good.size() - 4) + "\r\nContent-Disposition: form-data; filename=\"b.jpg\"\r\n\r\n" +
+             picture + "\r\n--zentrelBoundary42--\r\n",
+         kStoryType, 400},
+        {"not a picture", "productId=1&caption=x",
+         StoryBody("form-data; filename=\"a.jpg\"", "#!/bin/sh\nrm -rf /\n"), kStoryType, 415},
+        {"empty file", "productId=1&caption=x", StoryBody("form-data; filename=\"a.jpg\"", ""), kStoryType,
+         415},
         {"broken escape in caption", "productId=1&caption=%E0%A4", good, kStoryType, 400},
     };
     for (const auto& c : cases) {
@@ -101,15 +99,17 @@ TEST_F(Engagement, StoryRefusalsStoreNothing)
     EXPECT_EQ(backend.Scalar("SELECT COUNT(*) FROM stories"), 0);
 }
 
-TEST_F(Engagement, GameAchievementsAddUpAndBadNumbersAreRefused)
-{
+TEST_F(Engagement, GameAchievementsAddUpAndBadNumbersAreRefused) {
     auto post = [&](TestBackend::Fields fields) {
         return backend.PostForm("/api/v2/gamification/product/gameachievement/create", fields, token);
     };
     ASSERT_EQ(post({{"ProductId", "7"}, {"PlayTime", "45"}, {"AchievementPoints", "120"}})->status, 200);
     ASSERT_EQ(post({{"ProductId", "0"}, {"PlayTime", "3"}, {"AchievementPoints", "30"}})->status, 200);
     EXPECT_EQ(Body(backend.Get("//api/v2/account/info/en-GB", token)).at("achievementPoints"), 150);
-    EXPECT_EQ(backend.Scalar("SELECT COUNT(*) FROM achievements WHERE product_id = 7 AND play_time = 45 AND points = 120"), 1);
+    EXPECT_EQ(
+        backend.Scalar(
+            "SELECT COUNT(*) FROM achievements WHERE product_id = 7 AND play_time = 45 AND points = 120"),
+        1);
 
     const TestBackend::Fields refused[] = {
         {{"PlayTime", "45"}, {"AchievementPoints", "120"}},
@@ -129,22 +129,25 @@ TEST_F(Engagement, GameAchievementsAddUpAndBadNumbersAreRefused)
     EXPECT_EQ(Body(backend.Get("//api/v2/account/info/en-GB", token)).at("achievementPoints"), 150);
 }
 
-TEST_F(Engagement, ActionLogIsStored)
-{
-    ASSERT_EQ(backend.PostForm("/api/v2/analytics/log/create", {{"ProductId", "5"}, {"Action", "View.Product"}}, token)
-                  ->status,
-              200);
-    EXPECT_EQ(backend.Scalar("SELECT COUNT(*) FROM action_logs WHERE product_id = 5 AND action = 'View.Product'"), 1);
+TEST_F(Engagement, ActionLogIsStored) {
+    ASSERT_EQ(
+        backend
+            .PostForm("/api/v2/analytics/log/create", {{"ProductId", "5"}, {"Action", "View.Product"}}, token)
+            ->status,
+        200);
+    EXPECT_EQ(
+        backend.Scalar("SELECT COUNT(*) FROM action_logs WHERE product_id = 5 AND action = 'View.Product'"),
+        1);
     EXPECT_EQ(backend.PostForm("/api/v2/analytics/log/create", {{"ProductId", "5"}}, token)->status, 400);
-    EXPECT_EQ(backend.PostForm("/api/v2/analytics/log/create", {{"ProductId", "5"}, {"Action", std::string(101, 'x')}},
-                               token)
+    EXPECT_EQ(backend
+                  .PostForm("/api/v2/analytics/log/create",
+                            {{"ProductId", "5"}, {"Action", std::string(101, 'x')}}, token)
                   ->status,
               400);
     EXPECT_EQ(backend.Scalar("SELECT COUNT(*) FROM action_logs"), 1);
 }
 
-TEST_F(Engagement, DiscountCodeTiedToTheBeaconShopOrGeneral)
-{
+TEST_F(Engagement, DiscountCodeTiedToTheBeaconShopOrGeneral) {
     auto shops = Body(backend.Get("//api/v2/shops/en-GB", token));
     const std::string beacon = shops[1].at("beaconId");
     const int shopId = shops[1].at("shopId");
@@ -166,7 +169,8 @@ TEST_F(Engagement, DiscountCodeTiedToTheBeaconShopOrGeneral)
     // Asking again gives the same codes; a beacon we do not know gets the general one,
     // and the comparison is exact (the app compares addresses as exact text too).
     EXPECT_EQ(discount({{"ProductId", "5"}, {"BeaconId", beacon}}).at("couponCode"), shopCode);
-    EXPECT_EQ(discount({{"ProductId", "5"}, {"BeaconId", "00:11:22:33:44:55"}}).at("couponCode"), generalCode);
+    EXPECT_EQ(discount({{"ProductId", "5"}, {"BeaconId", "00:11:22:33:44:55"}}).at("couponCode"),
+              generalCode);
     std::string lower = beacon;
     for (auto& c : lower)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

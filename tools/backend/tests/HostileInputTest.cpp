@@ -7,67 +7,75 @@ using nlohmann::json;
 
 namespace {
 
-json Body(const httplib::Result& res)
-{
+json Body(const httplib::Result& res) {
     return res ? json::parse(res->body) : json();
 }
 
-std::string ClientSuffix()
-{
+std::string ClientSuffix() {
     return "&client_id=zentrel-demo-app&client_secret=zentrel-demo-secret";
 }
 
 } // namespace
 
-TEST(HostileInput, QuotesInUserNamesNeitherRegisterNorSignIn)
-{
+TEST(HostileInput, QuotesInUserNamesNeitherRegisterNorSignIn) {
     TestBackend backend;
     const std::string hostile = "x' OR '1'='1";
-    auto reg = backend.PostForm("/api/v2/account/register", TestBackend::WithClient({{"username", hostile},
-                                                                                     {"password", "Secret123"},
-                                                                                     {"email", "x@example.test"},
-                                                                                     {"name", "'); DROP TABLE accounts;--"}}));
+    auto reg = backend.PostForm("/api/v2/account/register",
+                                TestBackend::WithClient({{"username", hostile},
+                                                         {"password", "Secret123"},
+                                                         {"email", "x@example.test"},
+                                                         {"name", "'); DROP TABLE accounts;--"}}));
     EXPECT_EQ(reg->status, 400);
     EXPECT_TRUE(Body(reg).at("modelState").contains("username"));
 
     struct Login {
         std::string username, password;
     };
-    const Login logins[] = {{hostile, hostile}, {"demo'--", "x"}, {"demo", "' OR '1'='1"}, {"%", "demo-pass-2026"},
+    const Login logins[] = {{hostile, hostile},
+                            {"demo'--", "x"},
+                            {"demo", "' OR '1'='1"},
+                            {"%", "demo-pass-2026"},
                             {"DEMO\" OR \"\"=\"", "demo-pass-2026"}};
     for (const auto& login : logins) {
         SCOPED_TRACE(login.username);
-        auto res = backend.PostForm("/oauth/v2/token", TestBackend::WithClient({{"grant_type", "password"},
-                                                                                 {"username", login.username},
-                                                                                 {"password", login.password}}));
+        auto res =
+            backend.PostForm("/oauth/v2/token", TestBackend::WithClient({{"grant_type", "password"},
+                                                                         {"username", login.username},
+                                                                         {"password", login.password}}));
         EXPECT_EQ(res->status, 400);
         EXPECT_EQ(Body(res).at("error"), "invalid_grant");
     }
     // A quoted address is a legal e-mail shape; it matches nobody and mails nobody.
-    EXPECT_EQ(backend.Get("/api/v2/account/remindusername?email=" + TestBackend::EncodeValue("'OR'1'='1'--@x.test"))->status,
+    EXPECT_EQ(
+        backend
+            .Get("/api/v2/account/remindusername?email=" + TestBackend::EncodeValue("'OR'1'='1'--@x.test"))
+            ->status,
+        200);
+    EXPECT_EQ(backend.Get("//api/v2/account/resetpassword?username=" + TestBackend::EncodeValue("' OR ''='"))
+                  ->status,
               200);
-    EXPECT_EQ(backend.Get("//api/v2/account/resetpassword?username=" + TestBackend::EncodeValue("' OR ''='"))->status, 200);
 
     EXPECT_EQ(backend.Scalar("SELECT COUNT(*) FROM accounts"), 1);
     EXPECT_EQ(backend.Scalar("SELECT COUNT(*) FROM tokens"), 0);
     EXPECT_TRUE(backend.Server().Outbox().empty());
 }
 
-TEST(HostileInput, OversizeBodiesAreRefusedWith413)
-{
+TEST(HostileInput, OversizeBodiesAreRefusedWith413) {
     TestBackend backend([](auto& o) { o.maxBodyBytes = 64 * 1024; });
     const std::string token = backend.SignIn().access;
     const std::string big(100 * 1024, 'a');
 
-    auto reg = backend.PostRaw("/api/v2/account/register",
-                               "username=big&password=Secret123&email=b%40example.test&name=" + big + ClientSuffix(),
-                               "application/x-www-form-urlencoded");
+    auto reg =
+        backend.PostRaw("/api/v2/account/register",
+                        "username=big&password=Secret123&email=b%40example.test&name=" + big + ClientSuffix(),
+                        "application/x-www-form-urlencoded");
     EXPECT_EQ(reg->status, 413);
     auto token413 = backend.PostRaw("/oauth/v2/token", "grant_type=password&username=" + big,
                                     "application/x-www-form-urlencoded");
     EXPECT_EQ(token413->status, 413);
-    const std::string story = "--B\r\nContent-Disposition: form-data; filename=\"a.jpg\"\r\n\r\n\xFF\xD8\xFF" + big +
-                              "\r\n--B--\r\n";
+    const std::string story =
+        "--B\r\nContent-Disposition: form-data; filename=\"a.jpg\"\r\n\r\n\xFF\xD8\xFF" + big +
+        "\r\n--B--\r\n";
     auto upload = backend.PostRaw("//api/v2/gamification/product/story/create?productId=1&caption=big", story,
                                   "multipart/form-data; boundary=B", token);
     EXPECT_EQ(upload->status, 413);
@@ -77,17 +85,18 @@ TEST(HostileInput, OversizeBodiesAreRefusedWith413)
     // Just under the limit still works.
     const std::string fits = "--B\r\nContent-Disposition: form-data; filename=\"a.jpg\"\r\n\r\n\xFF\xD8\xFF" +
                              std::string(60 * 1024, 'a') + "\r\n--B--\r\n";
-    EXPECT_EQ(backend.PostRaw("//api/v2/gamification/product/story/create?productId=1&caption=ok", fits,
-                              "multipart/form-data; boundary=B", token)
+    EXPECT_EQ(backend
+                  .PostRaw("//api/v2/gamification/product/story/create?productId=1&caption=ok", fits,
+                           "multipart/form-data; boundary=B", token)
                   ->status,
               200);
 }
 
-TEST(HostileInput, MalformedFormsAreRefusedWith400)
-{
+TEST(HostileInput, MalformedFormsAreRefusedWith400) {
     TestBackend backend;
     const std::string token = backend.SignIn().access;
-    const std::string registration = "username=eve&password=Secret123&email=eve%40example.test&name=Eve" + ClientSuffix();
+    const std::string registration =
+        "username=eve&password=Secret123&email=eve%40example.test&name=Eve" + ClientSuffix();
     struct Case {
         const char* what;
         std::string body;
@@ -113,9 +122,9 @@ TEST(HostileInput, MalformedFormsAreRefusedWith400)
         EXPECT_EQ(reg->status, 400);
         EXPECT_TRUE(Body(reg).contains("message")) << reg->body;
 
-        auto grant = backend.PostRaw("/oauth/v2/token", "grant_type=password&username=demo&password=demo-pass-2026&" +
-                                                            c.body + ClientSuffix(),
-                                     c.type);
+        auto grant = backend.PostRaw(
+            "/oauth/v2/token",
+            "grant_type=password&username=demo&password=demo-pass-2026&" + c.body + ClientSuffix(), c.type);
         EXPECT_EQ(grant->status, 400);
 
         auto game = backend.PostRaw("/api/v2/gamification/product/gameachievement/create",
@@ -128,11 +137,12 @@ TEST(HostileInput, MalformedFormsAreRefusedWith400)
     EXPECT_EQ(backend.Scalar("SELECT COUNT(*) FROM tokens WHERE kind = 'access'"), 1);
 
     // The same registration, well formed, goes through: the refusals above were about the form.
-    EXPECT_EQ(backend.PostRaw("/api/v2/account/register", registration, "application/x-www-form-urlencoded")->status, 200);
+    EXPECT_EQ(backend.PostRaw("/api/v2/account/register", registration, "application/x-www-form-urlencoded")
+                  ->status,
+              200);
 }
 
-TEST(HostileInput, UnknownRoutesAndMethodsAnswerJson404)
-{
+TEST(HostileInput, UnknownRoutesAndMethodsAnswerJson404) {
     TestBackend backend;
     for (const char* path : {"/", "/api/v2/nothing", "/oauth/v2/token", "/dev/outbox/../../etc/passwd"}) {
         SCOPED_TRACE(path);

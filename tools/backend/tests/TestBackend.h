@@ -29,7 +29,8 @@ public:
 
     httplib::Client Client() const;
     httplib::Result Get(const std::string& path, const std::string& bearer = {}) const;
-    httplib::Result PostForm(const std::string& path, const Fields& fields, const std::string& bearer = {}) const;
+    httplib::Result PostForm(const std::string& path, const Fields& fields,
+                             const std::string& bearer = {}) const;
     httplib::Result PostRaw(const std::string& path, const std::string& body, const std::string& contentType,
                             const std::string& bearer = {}) const;
 

@@ -7,19 +7,17 @@ using nlohmann::json;
 
 namespace {
 
-json Body(const httplib::Result& res)
-{
+json Body(const httplib::Result& res) {
     return res ? json::parse(res->body) : json();
 }
 
 } // namespace
 
-TEST(TokenEndpoint, PasswordGrantAnswersEveryTokenField)
-{
+TEST(TokenEndpoint, PasswordGrantAnswersEveryTokenField) {
     TestBackend backend;
     auto res = backend.PostForm("/oauth/v2/token", TestBackend::WithClient({{"grant_type", "password"},
-                                                                              {"username", "demo"},
-                                                                              {"password", "demo-pass-2026"}}));
+                                                                            {"username", "demo"},
+                                                                            {"password", "demo-pass-2026"}}));
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, 200) << res->body;
     EXPECT_EQ(res->get_header_value("Cache-Control"), "no-store");
@@ -40,8 +38,7 @@ TEST(TokenEndpoint, PasswordGrantAnswersEveryTokenField)
     EXPECT_EQ(backend.Scalar("SELECT COUNT(*) FROM tokens WHERE kind IN ('access', 'refresh')"), 2);
 }
 
-TEST(TokenEndpoint, RefusesWithOAuthErrors)
-{
+TEST(TokenEndpoint, RefusesWithOAuthErrors) {
     TestBackend backend;
     struct Case {
         const char* what;
@@ -51,30 +48,44 @@ TEST(TokenEndpoint, RefusesWithOAuthErrors)
     };
     const Case cases[] = {
         {"wrong secret",
-         {{"grant_type", "password"}, {"username", "demo"}, {"password", "demo-pass-2026"},
-          {"client_id", "zentrel-demo-app"}, {"client_secret", "zentrel-demo-secreT"}},
-         401, "invalid_client"},
-        {"wrong client id",
-         {{"grant_type", "password"}, {"username", "demo"}, {"password", "demo-pass-2026"},
-          {"client_id", "other-app"}, {"client_secret", "zentrel-demo-secret"}},
-         401, "invalid_client"},
-        {"no client fields", {{"grant_type", "password"}, {"username", "demo"}, {"password", "demo-pass-2026"}}, 401,
+         {{"grant_type", "password"},
+          {"username", "demo"},
+          {"password", "demo-pass-2026"},
+          {"client_id", "zentrel-demo-app"},
+          {"client_secret", "zentrel-demo-secreT"}},
+         401,
          "invalid_client"},
-        {"wrong client on refresh", {{"grant_type", "refresh_token"}, {"refresh_token", "x"}, {"client_id", "zentrel-demo-app"}},
-         401, "invalid_client"},
+        {"wrong client id",
+         {{"grant_type", "password"},
+          {"username", "demo"},
+          {"password", "demo-pass-2026"},
+          {"client_id", "other-app"},
+          {"client_secret", "zentrel-demo-secret"}},
+         401,
+         "invalid_client"},
+        {"no client fields",
+         {{"grant_type", "password"}, {"username", "demo"}, {"password", "demo-pass-2026"}},
+         401,
+         "invalid_client"},
+        {"wrong client on refresh",
+         {{"grant_type", "refresh_token"}, {"refresh_token", "x"}, {"client_id", "zentrel-demo-app"}},
+         401,
+         "invalid_client"},
         {"wrong password",
-         TestBackend::WithClient({{"grant_type", "password"}, {"username", "demo"}, {"password", "demo-pass-2025"}}), 400,
-         "invalid_grant"},
+         TestBackend::WithClient(
+             {{"grant_type", "password"}, {"username", "demo"}, {"password", "demo-pass-2025"}}),
+         400, "invalid_grant"},
         {"unknown user",
-         TestBackend::WithClient({{"grant_type", "password"}, {"username", "nobody"}, {"password", "demo-pass-2026"}}),
+         TestBackend::WithClient(
+             {{"grant_type", "password"}, {"username", "nobody"}, {"password", "demo-pass-2026"}}),
          400, "invalid_grant"},
         {"missing password", TestBackend::WithClient({{"grant_type", "password"}, {"username", "demo"}}), 400,
          "invalid_request"},
         {"unknown refresh token",
          TestBackend::WithClient({{"grant_type", "refresh_token"}, {"refresh_token", "not-a-token"}}), 400,
          "invalid_grant"},
-        {"no grant type", TestBackend::WithClient({{"username", "demo"}, {"password", "demo-pass-2026"}}), 400,
-         "invalid_request"},
+        {"no grant type", TestBackend::WithClient({{"username", "demo"}, {"password", "demo-pass-2026"}}),
+         400, "invalid_request"},
         {"client credentials grant", TestBackend::WithClient({{"grant_type", "client_credentials"}}), 400,
          "unsupported_grant_type"},
     };
@@ -91,13 +102,12 @@ TEST(TokenEndpoint, RefusesWithOAuthErrors)
     EXPECT_EQ(backend.Scalar("SELECT COUNT(*) FROM tokens"), 0);
 }
 
-TEST(TokenEndpoint, RefreshRotatesAndSpendsTheOldRefreshToken)
-{
+TEST(TokenEndpoint, RefreshRotatesAndSpendsTheOldRefreshToken) {
     TestBackend backend;
     const auto first = backend.SignIn();
     auto refresh = [&](const std::string& token) {
         return backend.PostForm("/oauth/v2/token", TestBackend::WithClient({{"grant_type", "refresh_token"},
-                                                                             {"refresh_token", token}}));
+                                                                            {"refresh_token", token}}));
     };
     auto res = refresh(first.refresh);
     ASSERT_EQ(res->status, 200) << res->body;
@@ -116,8 +126,7 @@ TEST(TokenEndpoint, RefreshRotatesAndSpendsTheOldRefreshToken)
     EXPECT_EQ(backend.Get("//api/v2/shops/en-GB", first.access)->status, 200);
 }
 
-TEST(TokenEndpoint, ExpiryIsEnforcedForAccessAndRefreshTokens)
-{
+TEST(TokenEndpoint, ExpiryIsEnforcedForAccessAndRefreshTokens) {
     TestBackend backend([](auto& o) {
         o.tokenTtlSeconds = 60;
         o.refreshTtlSeconds = 600;
@@ -131,21 +140,21 @@ TEST(TokenEndpoint, ExpiryIsEnforcedForAccessAndRefreshTokens)
     EXPECT_EQ(Body(expired).at("Code"), 401);
 
     // Still inside the refresh token's life: a new pair is handed out.
-    auto res = backend.PostForm("/oauth/v2/token", TestBackend::WithClient({{"grant_type", "refresh_token"},
-                                                                             {"refresh_token", tokens.refresh}}));
+    auto res = backend.PostForm(
+        "/oauth/v2/token",
+        TestBackend::WithClient({{"grant_type", "refresh_token"}, {"refresh_token", tokens.refresh}}));
     ASSERT_EQ(res->status, 200);
     EXPECT_EQ(Body(res).at("expires_in"), 60);
     const std::string refreshed = Body(res).at("refresh_token");
 
     backend.Advance(600);
     auto late = backend.PostForm("/oauth/v2/token", TestBackend::WithClient({{"grant_type", "refresh_token"},
-                                                                              {"refresh_token", refreshed}}));
+                                                                             {"refresh_token", refreshed}}));
     EXPECT_EQ(late->status, 400);
     EXPECT_EQ(Body(late).at("error"), "invalid_grant");
 }
 
-TEST(TokenEndpoint, ProtectedEndpointsRefuseMissingUnknownAndExpiredBearers)
-{
+TEST(TokenEndpoint, ProtectedEndpointsRefuseMissingUnknownAndExpiredBearers) {
     TestBackend backend([](auto& o) { o.tokenTtlSeconds = 10; });
     const std::string expired = backend.SignIn().access;
     backend.Advance(10);
@@ -168,12 +177,15 @@ TEST(TokenEndpoint, ProtectedEndpointsRefuseMissingUnknownAndExpiredBearers)
     };
     for (const auto& e : endpoints) {
         for (const std::string& bearer : {std::string(), forged, expired}) {
-            SCOPED_TRACE(std::string(e.method) + " " + e.path + " bearer=" + (bearer.empty() ? "none" : bearer.substr(0, 6)));
-            auto res = std::string(e.method) == "GET"
-                           ? backend.Get(e.path, bearer)
-                           : backend.PostForm(e.path, {{"ProductId", "1"}, {"PlayTime", "1"},
-                                                       {"AchievementPoints", "5"}, {"Action", "View.Product"}},
-                                              bearer);
+            SCOPED_TRACE(std::string(e.method) + " " + e.path +
+                         " bearer=" + (bearer.empty() ? "none" : bearer.substr(0, 6)));
+            auto res = std::string(e.method) == "GET" ? backend.Get(e.path, bearer)
+                                                      : backend.PostForm(e.path,
+                                                                         {{"ProductId", "1"},
+                                                                          {"PlayTime", "1"},
+                                                                          {"AchievementPoints", "5"},
+                                                                          {"Action", "View.Product"}},
+                                                                         bearer);
             ASSERT_TRUE(res);
             EXPECT_EQ(res->status, 401);
             EXPECT_EQ(Body(res).value("Tag", ""), "invalid_token");
@@ -184,7 +196,8 @@ TEST(TokenEndpoint, ProtectedEndpointsRefuseMissingUnknownAndExpiredBearers)
     httplib::Client client = backend.Client();
     auto empty = client.Get("//api/v2/products/en-GB", {{"Authorization", "Bearer "}});
     EXPECT_EQ(empty->status, 401);
-    EXPECT_EQ(backend.Scalar("SELECT COUNT(*) FROM achievements") + backend.Scalar("SELECT COUNT(*) FROM action_logs") +
+    EXPECT_EQ(backend.Scalar("SELECT COUNT(*) FROM achievements") +
+                  backend.Scalar("SELECT COUNT(*) FROM action_logs") +
                   backend.Scalar("SELECT COUNT(*) FROM discount_codes"),
               0);
     EXPECT_EQ(backend.Scalar("SELECT COUNT(*) FROM accounts"), 1);
