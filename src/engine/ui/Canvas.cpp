@@ -16,6 +16,7 @@
 #include "engine/ui/Text.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace Engine {
 
@@ -43,6 +44,32 @@ Rect Intersect(const Rect& a, const Rect& b) {
 }
 
 } // namespace
+
+Canvas::PartKind Canvas::KindOf(const Component& c, const std::type_info* type) {
+    // Asked for every component whenever a layout is recorded; the exact type decides, so
+    // each type is classified once.
+    static std::unordered_map<const std::type_info*, PartKind> known;
+    if (auto it = known.find(type); it != known.end()) return it->second;
+    PartKind kind = PartKind::Other;
+    if (dynamic_cast<const RectTransform*>(&c))
+        kind = PartKind::Rect;
+    else if (dynamic_cast<const Canvas*>(&c))
+        kind = PartKind::Canvas;
+    else if (dynamic_cast<const AspectRatioFitter*>(&c))
+        kind = PartKind::AspectFitter;
+    else if (dynamic_cast<const ContentSizeFitter*>(&c))
+        kind = PartKind::SizeFitter;
+    else if (dynamic_cast<const LayoutGroup*>(&c))
+        kind = PartKind::Group;
+    else if (dynamic_cast<const LayoutElement*>(&c))
+        kind = PartKind::Element;
+    else if (dynamic_cast<const Text*>(&c))
+        kind = PartKind::Text;
+    else if (dynamic_cast<const ScrollRect*>(&c))
+        kind = PartKind::Scroll;
+    known.emplace(type, kind);
+    return kind;
+}
 
 void Canvas::Awake() {
     if (!GetComponent<RectTransform>()) gameObject().AddComponent<RectTransform>();
@@ -201,22 +228,7 @@ bool Canvas::DescribeNode(GameObject& g, bool record, std::size_t& index) {
         const std::type_info* type = &typeid(*c);
         PartKind kind = PartKind::Other;
         if (record) {
-            if (dynamic_cast<RectTransform*>(c))
-                kind = PartKind::Rect;
-            else if (dynamic_cast<Canvas*>(c))
-                kind = PartKind::Canvas;
-            else if (dynamic_cast<AspectRatioFitter*>(c))
-                kind = PartKind::AspectFitter;
-            else if (dynamic_cast<ContentSizeFitter*>(c))
-                kind = PartKind::SizeFitter;
-            else if (dynamic_cast<LayoutGroup*>(c))
-                kind = PartKind::Group;
-            else if (dynamic_cast<LayoutElement*>(c))
-                kind = PartKind::Element;
-            else if (dynamic_cast<Text*>(c))
-                kind = PartKind::Text;
-            else if (dynamic_cast<ScrollRect*>(c))
-                kind = PartKind::Scroll;
+            kind = KindOf(*c, type);
             m_Parts.push_back({c, type, kind});
         } else {
             const PartEntry& p = m_Parts[m_Nodes[self].firstPart + i];

@@ -110,6 +110,7 @@ private:
         std::uint32_t firstPart, partCount, childCount;
         bool active;
     };
+    static PartKind KindOf(const Component& c, const std::type_info* type);
     bool Describe(bool record);
     bool DescribeNode(GameObject& object, bool record, std::size_t& index);
     void DescribePart(PartKind kind, const Component& c);
