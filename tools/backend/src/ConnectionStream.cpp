@@ -91,6 +91,15 @@ void ConnectionStream::SendBestEffort(std::string_view bytes) {
     }
 }
 
+void ConnectionStream::ShutdownWrite() {
+    ::shutdown(m_Fd, SHUT_WR);
+}
+
+void ConnectionStream::DropPending() {
+    m_Buffer.clear();
+    m_Offset = 0;
+}
+
 std::size_t ConnectionStream::BeginRequest(Clock::time_point deadline) {
     m_Deadline = deadline;
     m_Consumed = 0;

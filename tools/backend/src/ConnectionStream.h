@@ -33,6 +33,12 @@ public:
     // refusals written before the connection is closed.
     void SendBestEffort(std::string_view bytes);
 
+    // Ends the sending side only; what the client still sends is read and
+    // dropped, so its late bytes do not turn the close into a reset that
+    // would destroy the answer before the client has read it.
+    void ShutdownWrite();
+    void DropPending();
+
     // Starts a request: reads give up at `deadline`, and the count of bytes
     // the parser has taken starts from zero. Gives the number of this request
     // on the connection, from 1.

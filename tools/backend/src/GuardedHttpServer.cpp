@@ -15,6 +15,9 @@ namespace {
 using Clock = ConnectionStream::Clock;
 using std::chrono::milliseconds;
 
+// How long a refused connection is read from (and its bytes dropped) before it is closed.
+constexpr milliseconds kLingering{2000};
+
 // The library's accept loop hands each accepted socket to its task queue;
 // this one runs the hand-over at once, which only files the connection with
 // the reception thread.
@@ -113,8 +116,10 @@ void GuardedHttpServer::Wake() {
 
 void GuardedHttpServer::Refuse(Waiting& waiting, int status, const char* message) {
     waiting.stream->SendBestEffort(EarlyAnswer(status, message));
-    waiting.stream.reset();
-    --m_Open;
+    waiting.stream->ShutdownWrite();
+    waiting.stream->DropPending();
+    waiting.closing = true;
+    waiting.since = Clock::now();
 }
 
 void GuardedHttpServer::Receive() {
@@ -135,7 +140,9 @@ void GuardedHttpServer::Receive() {
         const auto now = Clock::now();
         auto next = now + std::chrono::seconds(1);
         for (const auto& w : waiting)
-            next = std::min(next, w.since + (w.headStarted ? m_Limits.headDeadline : m_Limits.idleTimeout));
+            next = std::min(next, w.since + (w.closing       ? kLingering
+                                             : w.headStarted ? m_Limits.headDeadline
+                                                             : m_Limits.idleTimeout));
         // A connection handed back with a request already buffered (pipelined) needs no waiting.
         const bool ready = std::any_of(fresh.begin(), fresh.end(), [](bool f) { return f; });
         const int timeout = ready ? 0
@@ -159,6 +166,16 @@ void GuardedHttpServer::Receive() {
             Waiting& w = waiting[i];
             const bool readable = (fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
             const bool open = !readable || w.stream->ReadAvailable(m_Limits.maxHeadBytes + 1);
+            if (w.closing) {
+                w.stream->DropPending();
+                if (!open || at - w.since > kLingering) {
+                    w.stream.reset();
+                    --m_Open;
+                } else {
+                    still.push_back(std::move(w));
+                }
+                continue;
+            }
             // A client may send its request and close its side at once; that request is still served.
             if (!open && HeadEnd(w.stream->Pending()) == std::string_view::npos) {
                 w.stream.reset();
@@ -175,6 +192,7 @@ void GuardedHttpServer::Receive() {
                 if (end != std::string_view::npos) {
                     if (HeaderFields(pending.substr(0, end)) > m_Limits.maxHeaderFields) {
                         Refuse(w, 431, "The request has too many header fields.");
+                        still.push_back(std::move(w));
                         continue;
                     }
                     auto stream = std::make_shared<std::unique_ptr<ConnectionStream>>(std::move(w.stream));
@@ -183,11 +201,13 @@ void GuardedHttpServer::Receive() {
                 }
                 if (pending.size() > m_Limits.maxHeadBytes) {
                     Refuse(w, 431, "The request head is too large.");
+                    still.push_back(std::move(w));
                     continue;
                 }
             }
             if (w.headStarted && at - w.since > m_Limits.headDeadline) {
                 Refuse(w, 408, "The request head did not arrive in time.");
+                still.push_back(std::move(w));
                 continue;
             }
             if (!w.headStarted && at - w.since > m_Limits.idleTimeout) {

@@ -50,6 +50,8 @@ private:
         std::unique_ptr<ConnectionStream> stream;
         ConnectionStream::Clock::time_point since; // idle since, or head started at
         bool headStarted{false};
+        // Refused: answered and half closed, and reading until the client closes or this passes.
+        bool closing{false};
     };
 
     bool process_and_close_socket(socket_t sock) override;

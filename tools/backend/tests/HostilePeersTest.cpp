@@ -216,7 +216,7 @@ TEST(HostilePeers, SlowAndIdleConnectionsDoNotStarveOthers) {
     EXPECT_LT(worstMs, 1000);
 
     // A head that is not complete within its deadline is refused, and the connection closed.
-    const std::string answer = slow.front().Receive(std::chrono::milliseconds(2500));
+    const std::string answer = slow.front().Receive(std::chrono::milliseconds(4000));
     dripping = false;
     drip.join();
     EXPECT_EQ(answer.rfind("HTTP/1.1 408", 0), 0u) << answer;
