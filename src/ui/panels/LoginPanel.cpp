@@ -50,6 +50,9 @@ void LoginPanel::SetFormInteractable(bool value) {
 void LoginPanel::OnEnablePanel() {
     SetFormInteractable(true);
     if (!StoredCredentials::AutologinOn()) return;
+    // The user name is stored in the clear and stays usable whatever became of the password.
+    if (m_UsernameField && PreferenceStore::HasKey(kUsername))
+        m_UsernameField->SetText(PreferenceStore::GetString(kUsername));
     auto revealed = PasswordProtector::Reveal(PreferenceStore::GetString(kPassword));
     // A password that cannot be read is as good as none: the user types it again.
     if (!revealed.password) return;
@@ -60,7 +63,6 @@ void LoginPanel::OnEnablePanel() {
         else
             PreferenceStore::DeleteKey(kPassword);
     }
-    if (m_UsernameField) m_UsernameField->SetText(PreferenceStore::GetString(kUsername));
     if (m_PasswordField) m_PasswordField->SetText(*revealed.password);
     Login();
 }
