@@ -33,6 +33,7 @@ struct DrawList {
     bool worldSpace = false;
     float scale = 1;
     int sortingOrder = 0;
+    int layer = 0; // world space: drawn by the cameras whose culling mask holds it
     std::vector<DrawVertex> vertices;
     std::vector<std::uint32_t> indices;
     std::vector<DrawBatch> batches;

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ContentSizeFitter.h"
@@ -153,6 +154,7 @@ void Canvas::BuildDrawList(DrawList& out) {
     out.worldSpace = renderMode == RenderMode::WorldSpace;
     out.scale = scaleFactor();
     out.sortingOrder = sortingOrder;
+    out.layer = gameObject().layer;
     const float px = pixelScale();
     Walk(
         gameObject(), {}, true,
@@ -233,6 +235,28 @@ Graphic* Canvas::RaycastAll(Vector2 screenPixels) {
         Canvas* c = *it;
         if (c->renderMode == RenderMode::WorldSpace) continue;
         if (Graphic* g = c->Raycast(c->ScreenToCanvas(screenPixels))) return g;
+    }
+    // Screen space lies over every camera; below it, the camera drawn last is on top, and
+    // within one camera the nearest canvas that has something under the ray wins.
+    auto cameras = Camera::AllCameras();
+    for (auto cam = cameras.rbegin(); cam != cameras.rend(); ++cam) {
+        Camera* camera = *cam;
+        if (!camera->pixelRect().Contains(screenPixels)) continue;
+        Ray ray = camera->ScreenPointToRay(screenPixels);
+        Graphic* best = nullptr;
+        float bestDistance = 0;
+        for (Canvas* c : canvases) {
+            if (c->renderMode != RenderMode::WorldSpace || !camera->Sees(c->gameObject().layer)) continue;
+            const Transform& t = c->transform();
+            auto distance = ray.IntersectPlane(t.position(), t.forward());
+            if (!distance || (best && *distance >= bestDistance)) continue;
+            Vector3 local = t.InverseTransformPoint(ray.GetPoint(*distance));
+            if (Graphic* g = c->Raycast({local.x, local.y})) {
+                best = g;
+                bestDistance = *distance;
+            }
+        }
+        if (best) return best;
     }
     return nullptr;
 }

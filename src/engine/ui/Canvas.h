@@ -53,7 +53,8 @@ public:
     static void LayoutAll();
     // One list per active canvas; `storage` is reused between frames.
     static std::vector<const DrawList*> BuildAllDrawLists(std::vector<DrawList>& storage);
-    // The top-most graphic under a window pixel across all screen-space canvases.
+    // The top-most graphic under a window pixel: the screen-space canvases first, then the
+    // world-space ones through a ray from each camera that draws them.
     static Graphic* RaycastAll(Vector2 screenPixels);
 
     bool isRootCanvas() const;
