@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "scenes/MainScene.h"
+#include "scenes/PendingScene.h"
 #include "scenes/StartupScene.h"
 
 namespace Zentrel::Scenes {
@@ -9,10 +10,11 @@ namespace Zentrel::Scenes {
 void AppScenes::RegisterAll(Engine::SceneRegistry& registry, const Vextan::Framework::AppSettings& settings) {
     registry.Register(StartupScene::Name, [settings](Engine::Scene& s) { StartupScene::Build(s, settings); });
     registry.Register(MainScene::Name, [](Engine::Scene& s) { MainScene::Build(s); });
-    // The scanner and the minigame get their content as their subsystems arrive.
-    for (const char* name : {ScannerScene, MinigameScene})
-        registry.Register(
-            name, [name](Engine::Scene&) { Engine::GameObject::Create(std::string(name) + " Root"); });
+    // Until the scanner and the minigame arrive, each says so and leads back to the menu.
+    registry.Register(ScannerScene,
+                      [](Engine::Scene& s) { PendingScene::Build(s, "SCAN", "SCANNER-NOT-READY"); });
+    registry.Register(MinigameScene,
+                      [](Engine::Scene& s) { PendingScene::Build(s, "MINIGAME", "MINIGAME-NOT-READY"); });
 }
 
 } // namespace Zentrel::Scenes

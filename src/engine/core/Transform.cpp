@@ -27,6 +27,11 @@ Transform* Transform::Find(const std::string& name) const {
     return nullptr;
 }
 
+Matrix4x4 Transform::localToWorldMatrix() const {
+    Matrix4x4 local = Matrix4x4::TRS(localPosition, localRotation, localScale);
+    return parent() ? parent()->localToWorldMatrix() * local : local;
+}
+
 Vector3 Transform::TransformPoint(Vector3 p) const {
     Vector3 local = localPosition + localRotation * Vector3::Scale(localScale, p);
     return parent() ? parent()->TransformPoint(local) : local;
