@@ -62,6 +62,9 @@ struct HttpClient::Impl {
         // Checked as bytes arrive: a chunked body announces no length to refuse up front.
         if (r.m_MaxResponseBytes > 0 && r.m_DownloadedBytes + n > r.m_MaxResponseBytes) {
             t->tooLarge = true;
+            const auto room = static_cast<size_t>(r.m_MaxResponseBytes - r.m_DownloadedBytes);
+            if (r.m_Handler) r.m_Handler->Receive(data, room);
+            r.m_DownloadedBytes += room;
             return 0; // ends the transfer
         }
         if (r.m_Handler) r.m_Handler->Receive(data, n);
@@ -142,8 +145,6 @@ struct HttpClient::Impl {
             static_cast<long>(std::max(1.0, std::ceil(media ? s.mediaRateWindowSeconds : s.stallSeconds))));
         if (!media && s.callDeadlineSeconds > 0)
             curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(s.callDeadlineSeconds * 1000.0));
-        if (r.m_MaxResponseBytes > 0)
-            curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.m_MaxResponseBytes));
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, t);
@@ -241,7 +242,15 @@ struct HttpClient::Impl {
                 r.m_Error = (r.m_StatusLine.empty() ? "HTTP " + std::to_string(code) : r.m_StatusLine) +
                             ": a redirect is not followed for this request";
             r.m_Done = true;
-        } else if (t.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+        } else if (long code = 0; t.tooLarge &&
+                                  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK &&
+                                  code >= 400) {
+            // An error answer is still the server's answer: its status stands, its body is cut.
+            r.m_ResponseCode = code;
+            r.m_Error = (r.m_StatusLine.empty() ? "HTTP " + std::to_string(code) : r.m_StatusLine) +
+                        " (body cut at " + std::to_string(r.m_MaxResponseBytes) + " bytes)";
+            r.m_Done = true;
+        } else if (t.tooLarge) {
             Fail(r, "The response is larger than the " + std::to_string(r.m_MaxResponseBytes) +
                         " bytes allowed");
             r.m_Done = true;
