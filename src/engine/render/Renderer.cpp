@@ -23,12 +23,15 @@ const char* kUiVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in uint aSlot;
 uniform mat4 uMVP;
 out vec2 vUV;
 out vec4 vColor;
+flat out uint vSlot;
 void main() {
     vUV = aUV;
     vColor = aColor;
+    vSlot = aSlot;
     gl_Position = uMVP * vec4(aPos, 1.0);
 }
 )";
@@ -37,9 +40,20 @@ const char* kUiFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUV;
 in vec4 vColor;
-uniform sampler2D uTex;
+flat in uint vSlot;
+uniform sampler2D uTex[8];
 out vec4 outColor;
-void main() { outColor = texture(uTex, vUV) * vColor; }
+// GLSL ES 3.00 indexes sampler arrays by constants only. The slot is the same for a whole
+// quad, so every branch stays uniform where texture() takes its derivatives.
+vec4 Sample() {
+    if (vSlot < 4u) {
+        if (vSlot < 2u) return vSlot == 0u ? texture(uTex[0], vUV) : texture(uTex[1], vUV);
+        return vSlot == 2u ? texture(uTex[2], vUV) : texture(uTex[3], vUV);
+    }
+    if (vSlot < 6u) return vSlot == 4u ? texture(uTex[4], vUV) : texture(uTex[5], vUV);
+    return vSlot == 6u ? texture(uTex[6], vUV) : texture(uTex[7], vUV);
+}
+void main() { outColor = Sample() * vColor; }
 )";
 
 const char* kMeshVertex = R"(#version 300 es
@@ -254,6 +268,9 @@ bool Renderer::Initialise(std::string* error) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(DrawVertex),
                           reinterpret_cast<void*>(offsetof(DrawVertex, r)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribIPointer(3, 1, GL_UNSIGNED_BYTE, sizeof(DrawVertex),
+                           reinterpret_cast<void*>(offsetof(DrawVertex, slot)));
     glBindVertexArray(0);
     glGenVertexArrays(1, &m_EmptyVao);
 
@@ -443,6 +460,13 @@ ShaderProgram* Renderer::ProgramFor(const Material& material) {
     return nullptr;
 }
 
+void Renderer::UseUiProgram() {
+    glUseProgram(m_Ui.handle());
+    const int units[DrawBatch::MaxTextures] = {0, 1, 2, 3, 4, 5, 6, 7};
+    glUniform1iv(m_Ui.Uniform("uTex[0]"), DrawBatch::MaxTextures, units);
+    glBindVertexArray(m_Vao);
+}
+
 void Renderer::DrawList2D(const DrawList& list, const float* mvp, bool clipToScissor, float pixelScale) {
     if (list.indices.empty()) return;
     glUniformMatrix4fv(m_Ui.Uniform("uMVP"), 1, GL_FALSE, mvp);
@@ -465,7 +489,10 @@ void Renderer::DrawList2D(const DrawList& list, const float* mvp, bool clipToSci
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
-        Bind(batch.texture);
+        for (int i = batch.textureCount - 1; i >= 0; --i) {
+            glActiveTexture(GL_TEXTURE0 + i);
+            Bind(batch.textures[i]);
+        }
         glDrawElements(
             GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
             reinterpret_cast<void*>(static_cast<std::uintptr_t>(batch.firstIndex) * sizeof(std::uint32_t)));
@@ -740,13 +767,11 @@ void Renderer::DrawCamera(const Camera& camera, const std::vector<const DrawList
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(m_Ui.handle());
-    glUniform1i(m_Ui.Uniform("uTex"), 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(m_Vao);
+    UseUiProgram();
     for (const DrawList* list : worldLists)
         if (camera.Sees(list->layer)) DrawList2D(*list, viewProjection.data(), false, 1);
     glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
 }
@@ -780,14 +805,11 @@ void Renderer::Render(const std::vector<const DrawList*>& lists, int pixelWidth,
         DrawCamera(*camera, world, pixelWidth, pixelHeight);
     glViewport(0, 0, pixelWidth, pixelHeight);
 
-    glUseProgram(m_Ui.handle());
-    glUniform1i(m_Ui.Uniform("uTex"), 0);
-    glActiveTexture(GL_TEXTURE0);
+    UseUiProgram();
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glBindVertexArray(m_Vao);
     if (cameras.empty())
         for (const DrawList* list : world)
             DrawList2D(*list, worldViewProjection.data(), false, 1);
@@ -796,6 +818,7 @@ void Renderer::Render(const std::vector<const DrawList*>& lists, int pixelWidth,
         DrawList2D(*list, mvp.data(), true, list->scale);
     }
     glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
     EvictUnused();
 }
 

@@ -86,6 +86,7 @@ private:
     void EvictUnused();
     ShaderProgram* ProgramFor(const Material& material);
 
+    void UseUiProgram();
     void DrawList2D(const DrawList& list, const float* mvp, bool clipToScissor, float pixelScale);
     void DrawShadowMap(const Light& light);
     void DrawCamera(const Camera& camera, const std::vector<const DrawList*>& worldLists, int pixelWidth,

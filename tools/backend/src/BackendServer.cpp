@@ -325,6 +325,7 @@ bool BackendServer::Bind() {
         if (!m_Http->bind_to_port(m_Options.host, m_Options.port)) return false;
         m_Port = m_Options.port;
     }
+    if (m_Guarded) m_Guarded->WidenBacklog();
     m_PublicUrl = m_Options.publicUrl.empty() ? BaseUrl() : m_Options.publicUrl;
     m_Catalogue->SetPublicUrl(m_PublicUrl);
     return true;

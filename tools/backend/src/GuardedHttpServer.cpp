@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,6 +73,11 @@ GuardedHttpServer::GuardedHttpServer(Limits limits) : m_Limits(limits) {
 
 GuardedHttpServer::~GuardedHttpServer() {
     Shutdown();
+}
+
+void GuardedHttpServer::WidenBacklog() {
+    const socket_t sock = svr_sock_;
+    if (sock != INVALID_SOCKET) ::listen(sock, SOMAXCONN);
 }
 
 void GuardedHttpServer::Shutdown() {

@@ -42,6 +42,10 @@ public:
     explicit GuardedHttpServer(Limits limits);
     ~GuardedHttpServer() override;
 
+    // The library listens with a backlog of 5, so a burst of connections
+    // overflows it and the rest wait for the kernel's handshake retries
+    // (a second and more each). Call once bound.
+    void WidenBacklog();
     // Closes every connection and waits for the workers; call once listening has ended.
     void Shutdown();
 

@@ -220,6 +220,10 @@ TEST(HostilePeers, SlowAndIdleConnectionsDoNotStarveOthers) {
     dripping = false;
     drip.join();
     EXPECT_EQ(answer.rfind("HTTP/1.1 408", 0), 0u) << answer;
+    int refused = 1;
+    for (std::size_t i = 1; i < slow.size(); ++i)
+        refused += slow[i].Receive(std::chrono::milliseconds(200), 12).rfind("HTTP/1.1 408", 0) == 0;
+    EXPECT_EQ(refused, 100);
 }
 
 TEST(HostilePeers, PipelinedRequestsAreAllAnswered) {
