@@ -282,7 +282,12 @@ bool ScriptDriver::PressAt(const Step& step, GameObject* target) {
         Fail(step, "'" + PathOf(target) + "' is not a widget on a canvas", step.args[0]);
         return false;
     }
-    Vector2 point = canvas->CanvasToScreen(rect->canvasCenter());
+    auto shown = canvas->ScreenPointOf(rect->canvasCenter());
+    if (!shown) {
+        Fail(step, "no camera shows the world-space canvas of '" + PathOf(target) + "'", step.args[0]);
+        return false;
+    }
+    Vector2 point = *shown;
     GameObject* hit = EventSystem::ObjectUnder(point);
     bool inside = false;
     for (GameObject* g = hit; g; g = g->parent())
