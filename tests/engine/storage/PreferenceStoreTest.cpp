@@ -143,7 +143,9 @@ TEST_F(PreferenceStoreTest, FakesInOneEngineAndTheDesktopInTheNextShareNothing) 
         EXPECT_FALSE(PreferenceStore::HasKey("locale"));
         EXPECT_FALSE(fs::exists(dir / "config" / "preferences.json")); // nothing written by the fake
         EXPECT_EQ(HttpClient::Instance().activeCount(), 0u);
-        HttpClient::Configure({15, 1, {}});
+        HttpSettings quick;
+        quick.stallSeconds = 1;
+        HttpClient::Configure(quick);
         EXPECT_EQ(HttpClient::Settings().stallSeconds, 1);
     }
     Engine::Engine next;
