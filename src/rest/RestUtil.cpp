@@ -34,6 +34,14 @@ std::string Describe(const std::exception_ptr& failure) {
 
 } // namespace
 
+RestUtil::OwnerScope::OwnerScope(const Engine::Object& owner) : m_Previous(s_CurrentOwner) {
+    s_CurrentOwner = owner.AliveFlag();
+}
+
+RestUtil::OwnerScope::~OwnerScope() {
+    s_CurrentOwner = m_Previous;
+}
+
 RestUtil::~RestUtil() {
     m_Task.Stop();
     if (currentCall && currentCall->Request) currentCall->Request->Abort();
@@ -51,7 +59,7 @@ std::unique_ptr<RestUtil> RestUtil::Initialize(Engine::Component* hostComponent)
 std::int32_t RestUtil::Send(WebRequestBuilder builder, CompletionCallback onCompletion,
                             ErrorCallback onError) {
     callQueue.push_back(Call{std::make_shared<WebRequestBuilder>(std::move(builder)), std::move(onCompletion),
-                             std::move(onError), nullptr});
+                             std::move(onError), nullptr, s_CurrentOwner});
     return callCounter++;
 }
 
@@ -152,6 +160,11 @@ Engine::Task RestUtil::Run() {
         currentCall = std::move(callQueue.front());
         callQueue.pop_front();
         Call& call = *currentCall;
+        if (call.OwnerAlive && !*call.OwnerAlive) {
+            Engine::Log::Info("Call dropped: the object that sent it is gone");
+            currentCall.reset();
+            continue;
+        }
         try {
             call.Request = call.Builder->Build();
         } catch (...) {
@@ -173,7 +186,15 @@ Engine::Task RestUtil::Run() {
                           LogRedactor::Redact(call.Request->url(), CallSecrets(*call.Builder)));
         call.Request->Send();
         auto request = call.Request;
-        co_await Engine::Until([&request] { return request->isDone(); });
+        auto owner = call.OwnerAlive;
+        co_await Engine::Until([&request, &owner] { return request->isDone() || (owner && !*owner); });
+        if (!request->isDone()) {
+            request->Abort();
+            Engine::Log::Info("Call aborted: the object that sent it is gone");
+            currentCall->Builder->Dispose();
+            currentCall.reset();
+            continue;
+        }
         Finish(call);
         // Released only now: the callbacks read the body through the request's handler.
         if (currentCall) currentCall->Builder->Dispose();

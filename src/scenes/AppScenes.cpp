@@ -6,13 +6,16 @@
 
 namespace Zentrel::Scenes {
 
-void AppScenes::RegisterAll(Engine::SceneRegistry& registry, const Vextan::Framework::AppSettings& settings) {
+void AppScenes::RegisterAll(Engine::SceneRegistry& registry, const Vextan::Framework::AppSettings& settings,
+                            ScannerScene::TrackerFactory makeTracker) {
     registry.Register(StartupScene::Name, [settings](Engine::Scene& s) { StartupScene::Build(s, settings); });
     registry.Register(MainScene::Name, [](Engine::Scene& s) { MainScene::Build(s); });
-    // The scanner and the minigame get their content as their subsystems arrive.
-    for (const char* name : {ScannerScene, MinigameScene})
-        registry.Register(
-            name, [name](Engine::Scene&) { Engine::GameObject::Create(std::string(name) + " Root"); });
+    registry.Register(ScannerScene::Name,
+                      [makeTracker](Engine::Scene& s) { ScannerScene::Build(s, makeTracker); });
+    // The minigame gets its content as its subsystem arrives.
+    registry.Register(MinigameScene, [](Engine::Scene&) {
+        Engine::GameObject::Create(std::string(MinigameScene) + " Root");
+    });
 }
 
 } // namespace Zentrel::Scenes
