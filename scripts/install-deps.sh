@@ -18,6 +18,7 @@ PACKAGES=(
   libspdlog-dev libfmt-dev libcli11-dev
   libcpp-httplib-dev libsqlite3-dev libssl-dev
   ffmpeg
+  mate-backgrounds  # photographs the recogniser's vocabulary is trained on (scripts/train-vocabulary.sh)
 )
 
 missing=()

@@ -18,32 +18,95 @@ std::function<std::vector<std::string>()>& Source() {
 constexpr const char* kMask = "***";
 
 void ReplaceLiteral(std::string& text, const std::string& secret) {
+    if (secret.empty()) return;
     for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
         text.replace(at, secret.size(), kMask);
+}
+
+std::string LowerHex(std::string escaped) {
+    for (std::size_t i = 0; i + 2 < escaped.size(); ++i)
+        if (escaped[i] == '%')
+            for (std::size_t j = i + 1; j <= i + 2; ++j)
+                escaped[j] = static_cast<char>(std::tolower(static_cast<unsigned char>(escaped[j])));
+    return escaped;
+}
+
+std::string Base64(const std::string& bytes) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        unsigned n = static_cast<unsigned char>(bytes[i]) << 16 |
+                     static_cast<unsigned char>(bytes[i + 1]) << 8 | static_cast<unsigned char>(bytes[i + 2]);
+        for (int shift = 18; shift >= 0; shift -= 6)
+            out.push_back(kAlphabet[(n >> shift) & 63]);
+    }
+    // Only the whole groups: the last one or two characters depend on what follows the secret.
+    return out;
+}
+
+// Every form in which a secret value may reach a log line: as typed, percent-encoded (either
+// case of hex, a form's '+' for a space), escaped inside a JSON string (with or without \u
+// escapes for what is not ASCII) and inside base64 (an authorisation header of "id:secret").
+std::vector<std::string> Forms(const std::string& secret) {
+    std::vector<std::string> forms{secret};
+    const std::string escaped = Engine::UrlEncoding::Escape(secret);
+    for (std::string percent : {escaped, LowerHex(escaped)}) {
+        forms.push_back(percent);
+        for (std::size_t at = percent.find("%20"); at != std::string::npos; at = percent.find("%20", at + 1))
+            percent.replace(at, 3, "+");
+        forms.push_back(percent);
+    }
+    for (bool ascii : {false, true}) {
+        std::string json =
+            nlohmann::json(secret).dump(-1, ' ', ascii, nlohmann::json::error_handler_t::replace);
+        forms.push_back(json.substr(1, json.size() - 2));
+    }
+    // Shifted by the three positions a secret can take inside a base64 group.
+    for (std::string prefix : {"", "x", "xx"}) {
+        std::string encoded = Base64(prefix + secret);
+        std::size_t skip = prefix.empty() ? 0 : 4; // the group holding the prefix is not the secret's
+        if (encoded.size() >= skip + 4) forms.push_back(encoded.substr(skip));
+    }
+    std::sort(forms.begin(), forms.end(), [](const std::string& a, const std::string& b) {
+        return a.size() > b.size(); // the longest first, so a shorter form cannot split a longer one
+    });
+    forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
+    return forms;
 }
 
 void ReplaceAll(std::string& text, const std::string& secret) {
     // Very short values would blank ordinary words and say nothing about the secret anyway.
     if (secret.size() < 3) return;
-    ReplaceLiteral(text, secret);
-    if (std::string escaped = Engine::UrlEncoding::Escape(secret); escaped != secret)
-        ReplaceLiteral(text, escaped);
+    for (const std::string& form : Forms(secret))
+        if (form.size() >= 3) ReplaceLiteral(text, form);
 }
 
-bool Scrub(nlohmann::ordered_json& value) {
+bool IsFieldErrorMap(const std::string& key) {
+    std::string lower(key);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    return lower == "modelstate" || lower == "errors";
+}
+
+// Blanks the values held under keys that name a credential. A map of field errors ("modelState"
+// and the like) is keyed by field names, so "password" there names the field a message is
+// about, not a value; those messages stay readable, and a real password inside them is still
+// caught by its value.
+bool Scrub(nlohmann::ordered_json& value, bool fieldErrors = false) {
     bool changed = false;
     if (value.is_object()) {
         for (auto it = value.begin(); it != value.end(); ++it) {
-            if (LogRedactor::IsSensitiveName(it.key()) && !it.value().is_null()) {
+            if (!fieldErrors && LogRedactor::IsSensitiveName(it.key()) && !it.value().is_null()) {
                 it.value() = kMask;
                 changed = true;
             } else {
-                changed = Scrub(it.value()) || changed;
+                changed = Scrub(it.value(), fieldErrors || IsFieldErrorMap(it.key())) || changed;
             }
         }
     } else if (value.is_array()) {
         for (auto& item : value)
-            changed = Scrub(item) || changed;
+            changed = Scrub(item, fieldErrors) || changed;
     }
     return changed;
 }

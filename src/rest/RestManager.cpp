@@ -153,10 +153,7 @@ RestManager* RestManager::Create() {
 }
 
 void RestManager::Awake() {
-    if (instance) {
-        Engine::Destroy(&gameObject());
-        return;
-    }
+    if (!Engine::SingleInstance<RestManager>::Claim(this)) return;
     instance = this;
     Engine::DontDestroyOnLoad(&gameObject());
     restUtil = RestUtil::Initialize(this);

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "scenes/MainScene.h"
+#include "scenes/PendingScene.h"
 #include "scenes/StartupScene.h"
 
 namespace Zentrel::Scenes {
@@ -12,10 +13,9 @@ void AppScenes::RegisterAll(Engine::SceneRegistry& registry, const Vextan::Frame
     registry.Register(MainScene::Name, [](Engine::Scene& s) { MainScene::Build(s); });
     registry.Register(ScannerScene::Name,
                       [makeTracker](Engine::Scene& s) { ScannerScene::Build(s, makeTracker); });
-    // The minigame gets its content as its subsystem arrives.
-    registry.Register(MinigameScene, [](Engine::Scene&) {
-        Engine::GameObject::Create(std::string(MinigameScene) + " Root");
-    });
+    // Until the minigame arrives, it says so and leads back to the menu.
+    registry.Register(MinigameScene,
+                      [](Engine::Scene& s) { PendingScene::Build(s, "MINIGAME", "MINIGAME-NOT-READY"); });
 }
 
 } // namespace Zentrel::Scenes

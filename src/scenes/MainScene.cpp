@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/UiBuilder.h"
+#include "scenes/AccountScreens.h"
 #include "scenes/SceneWidgets.h"
 #include "ui/panels/MainMenu.h"
 
@@ -93,14 +94,11 @@ void MainScene::Build(Engine::Scene&) {
     auto* couponsPanel =
         TitledPanel(canvas, panels, "CouponsPanel", "COUPONS", &CouponsPanel::m_CouponsPanel);
     auto* storyPanel = TitledPanel(canvas, panels, "StoryPanel", "STORY", &StoryPanel::m_StoryPanel);
-    auto* accountPanel =
-        TitledPanel(canvas, panels, "AccountPanel", "ACCOUNT", &AccountPanel::m_AccountPanel);
+    auto* accountPanel = AccountScreens::BuildAccount(canvas, panels);
     auto* settingsPanel =
         TitledPanel(canvas, panels, "SettingsPanel", "SETTINGS", &SettingsPanel::m_SettingsPanel);
-    auto* registerPanel =
-        TitledPanel(canvas, panels, "RegisterPanel", "REGISTER", &RegisterPanel::m_RegisterPanel);
-    auto* credentialsPanel = TitledPanel(canvas, panels, "CredentialsPanel", "CREDENTIALS-TITLE",
-                                         &CredentialsPanel::m_CredentialsPanel);
+    auto* registerPanel = AccountScreens::BuildRegister(canvas, panels);
+    auto* credentialsPanel = AccountScreens::BuildCredentials(canvas, panels);
 
     menu->m_ProductsPanel = productsPanel;
     menu->m_ShopsPanel = shopsPanel;

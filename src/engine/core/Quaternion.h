@@ -27,6 +27,31 @@ struct Quaternion {
                AngleAxis(zDeg, Vector3::Forward());
     }
 
+    // Turns +z onto `forward` with +y as close to `up` as it can get.
+    static Quaternion LookRotation(Vector3 forward, Vector3 up = Vector3::Up()) {
+        Vector3 f = forward.Normalized();
+        Vector3 r = Vector3::Cross(up, f).Normalized();
+        if (r.Length() < 0.5f)
+            r = Vector3::Cross(std::abs(f.y) < 0.9f ? Vector3::Up() : Vector3::Right(), f).Normalized();
+        Vector3 u = Vector3::Cross(f, r);
+        // Columns r, u, f of the rotation matrix.
+        float trace = r.x + u.y + f.z;
+        if (trace > 0) {
+            float s = std::sqrt(trace + 1) * 2;
+            return {(u.z - f.y) / s, (f.x - r.z) / s, (r.y - u.x) / s, s / 4};
+        }
+        if (r.x > u.y && r.x > f.z) {
+            float s = std::sqrt(1 + r.x - u.y - f.z) * 2;
+            return {s / 4, (u.x + r.y) / s, (f.x + r.z) / s, (u.z - f.y) / s};
+        }
+        if (u.y > f.z) {
+            float s = std::sqrt(1 + u.y - r.x - f.z) * 2;
+            return {(u.x + r.y) / s, s / 4, (f.y + u.z) / s, (f.x - r.z) / s};
+        }
+        float s = std::sqrt(1 + f.z - r.x - u.y) * 2;
+        return {(f.x + r.z) / s, (f.y + u.z) / s, s / 4, (r.y - u.x) / s};
+    }
+
     constexpr Quaternion operator*(Quaternion q) const {
         return {w * q.x + x * q.w + y * q.z - z * q.y, w * q.y - x * q.z + y * q.w + z * q.x,
                 w * q.z + x * q.y - y * q.x + z * q.w, w * q.w - x * q.x - y * q.y - z * q.z};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Matrix4x4.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Vector3.h"
 
@@ -39,6 +40,8 @@ public:
     void SetRotation(Quaternion world);
     Vector3 lossyScale() const;
 
+    // Own space to world space, parents included (what the renderer draws a mesh with).
+    Matrix4x4 localToWorldMatrix() const;
     Vector3 TransformPoint(Vector3 local) const;
     Vector3 InverseTransformPoint(Vector3 world) const;
     Vector3 forward() const { return rotation() * Vector3::Forward(); }

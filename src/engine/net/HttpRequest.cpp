@@ -20,7 +20,7 @@ bool SameName(const std::string& a, const std::string& b) {
 } // namespace
 
 HttpRequest::HttpRequest(std::string url, std::string method)
-    : m_Url(std::move(url)), m_Method(std::move(method)),
+    : m_Url(UrlEncoding::EncodeUrl(url)), m_Method(std::move(method)),
       m_Handler(std::make_shared<BufferResponseHandler>()) {}
 
 std::shared_ptr<HttpRequest> HttpRequest::Get(const std::string& url) {

@@ -21,6 +21,7 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
 public:
     using Fields = std::vector<std::pair<std::string, std::string>>;
 
+    // The URL is kept (and sent) with what a URL cannot hold percent-encoded.
     explicit HttpRequest(std::string url, std::string method = "GET");
 
     static std::shared_ptr<HttpRequest> Get(const std::string& url);

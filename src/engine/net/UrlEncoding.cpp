@@ -43,6 +43,30 @@ std::string UrlEncoding::Unescape(std::string_view text) {
     return out;
 }
 
+std::string UrlEncoding::EncodeUrl(std::string_view url) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    static constexpr std::string_view kAllowed = "-._~:/?#[]@!$&'()*+,;=";
+    auto isHex = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    };
+    std::string out;
+    out.reserve(url.size() + 8);
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        const auto c = static_cast<unsigned char>(url[i]);
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           kAllowed.find(static_cast<char>(c)) != std::string_view::npos;
+        const bool encoded = c == '%' && i + 2 < url.size() && isHex(url[i + 1]) && isHex(url[i + 2]);
+        if (plain || encoded) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
+    return out;
+}
+
 std::string UrlEncoding::EncodeForm(const std::vector<std::pair<std::string, std::string>>& fields) {
     std::string body;
     for (const auto& [name, value] : fields) {

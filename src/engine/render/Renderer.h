@@ -1,28 +1,45 @@
 #pragma once
 
 #include "engine/core/Color.h"
+#include "engine/core/Matrix4x4.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/render/Texture.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace Engine {
 
-// Draws lists of textured quads with OpenGL ES 3.0 level calls into the current context:
-// world-space lists first (through the world camera), then screen-space lists by sorting
-// order. Textures are uploaded on first use and again when their version changes.
+class Camera;
+class Light;
+class Material;
+class Mesh;
+class MeshRenderer;
+
+// The one drawing pipeline, with OpenGL ES 3.0 level calls into the current context. Each
+// frame: the window is cleared to `clearColor`; the light's shadow map is drawn when it asks
+// for one; every active `Camera` in depth order clears its viewport (colour, background
+// material or texture, depth only, nothing), draws the mesh renderers it sees by render queue
+// (opaque nearest first, transparent farthest first) and then the world-space canvases it
+// sees; last the screen-space canvases by sorting order. With no camera at all, world-space
+// canvases are drawn through `worldViewProjection`.
+//
+// Textures are uploaded on first use and again when their version changes; a texture marked
+// `streaming` keeps its storage and is refilled through a pair of pixel buffers, so a video
+// frame or camera image each frame never waits for the GPU to finish with the last one.
 class Renderer {
 public:
-    Renderer() = default;
+    Renderer();
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Compiles the shader and makes the buffers; false with a reason when the context lacks
+    // Compiles the shaders and makes the buffers; false with a reason when the context lacks
     // what is needed.
     bool Initialise(std::string* error = nullptr);
 
@@ -31,28 +48,62 @@ public:
     Texture ReadPixels(int pixelWidth, int pixelHeight) const;
 
     Color clearColor{0.08f, 0.09f, 0.11f, 1};
-    // Column-major view-projection of the camera that sees world-space canvases. The default
-    // looks down +z at the origin and shows 10 units of height.
+    // Column-major view-projection for world-space canvases when no camera is active. The
+    // default looks down +z at the origin and shows 10 units of height.
     std::array<float, 16> worldViewProjection{};
     bool hasWorldCamera = false;
 
+    struct Stats {
+        int drawCalls = 0;
+        int meshesDrawn = 0;
+        int shadowCasters = 0;
+        int textureUploads = 0;     // textures whose pixels went to the GPU this frame
+        int textureAllocations = 0; // of those, how many needed new storage
+    };
+    const Stats& stats() const { return m_Stats; }
     std::size_t residentTextures() const { return m_Textures.size(); }
-    int drawCallsLastFrame() const { return m_DrawCalls; }
+    int drawCallsLastFrame() const { return m_Stats.drawCalls; }
 
 private:
-    unsigned Bind(const Texture* texture);
-    void EvictUnused();
-
     struct Resident {
         unsigned handle = 0;
         std::uint64_t lastUsedFrame = 0;
+        int width = 0, height = 0;
+        unsigned pixelBuffers[2] = {0, 0};
+        int nextBuffer = 0;
     };
+    struct ResidentMesh {
+        unsigned vao = 0, vbo = 0, ibo = 0;
+        std::uint64_t lastUsedFrame = 0;
+        int indexCount = 0;
+    };
+    struct Shadow;
+    struct Item;
 
-    unsigned m_Program = 0, m_Vao = 0, m_Vbo = 0, m_Ibo = 0, m_White = 0;
-    int m_MvpLocation = -1, m_TexLocation = -1;
+    unsigned Bind(const Texture* texture);
+    void Upload(Resident& r, Texture& tex);
+    ResidentMesh* BindMesh(const Mesh& mesh);
+    void EvictUnused();
+    ShaderProgram* ProgramFor(const Material& material);
+
+    void UseUiProgram();
+    void DrawList2D(const DrawList& list, const float* mvp, bool clipToScissor, float pixelScale);
+    void DrawShadowMap(const Light& light);
+    void DrawCamera(const Camera& camera, const std::vector<const DrawList*>& worldLists, int pixelWidth,
+                    int pixelHeight);
+    void DrawBackground(const Camera& camera, const Material& material, int viewportWidth,
+                        int viewportHeight);
+    void DrawMesh(const Item& item, const Matrix4x4& viewProjection, const Light* light);
+
+    ShaderProgram m_Ui, m_Lit, m_Unlit, m_Gradient, m_DepthOnly, m_ShadowCaster, m_Backdrop;
+    unsigned m_Vao = 0, m_Vbo = 0, m_Ibo = 0, m_White = 0, m_EmptyVao = 0;
+    std::unique_ptr<Shadow> m_Shadow;
     std::unordered_map<const Texture*, Resident> m_Textures;
+    std::unordered_map<const Mesh*, ResidentMesh> m_Meshes;
+    std::unordered_map<std::string, bool> m_UnknownShaders;
     std::uint64_t m_Frame = 0;
-    int m_DrawCalls = 0;
+    Stats m_Stats;
+    bool m_Ready = false;
 };
 
 } // namespace Engine

@@ -29,6 +29,9 @@ public:
     void MarkChanged() { ++version; }
 
     std::uint32_t version = 1;
+    // Changes most frames (a video, the camera image): the renderer keeps its storage and
+    // refills it without waiting for the frame that still reads the previous picture.
+    bool streaming = false;
     std::uint32_t gpuHandle = 0;
     std::uint32_t gpuVersion = 0;
 

@@ -32,7 +32,13 @@ public:
     }
 
     const std::string& text() const { return m_Text; }
-    void SetText(std::string value) { m_Text = std::move(value); }
+    void SetText(std::string value) {
+        if (value == m_Text) return;
+        m_Text = std::move(value);
+        ++m_TextVersion;
+    }
+    // Goes up whenever the text changes, so a layout knows to measure it again.
+    std::uint32_t textVersion() const { return m_TextVersion; }
 
     float fontSize = 40; // canvas units
     FontStyle fontStyle = FontStyle::Normal;
@@ -79,6 +85,7 @@ private:
     float DefaultScale() const;
 
     std::string m_Text;
+    std::uint32_t m_TextVersion = 0;
     Layout m_Layout;
     std::string m_CachedText;
     Rect m_CachedRect{-1, -1, -1, -1};

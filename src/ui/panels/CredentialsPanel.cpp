@@ -1,12 +1,202 @@
 #include "ui/panels/CredentialsPanel.h"
 
 #include "core/MessageType.h"
+#include "engine/core/Log.h"
 #include "engine/core/MessageBus.h"
+#include "rest/RestManager.h"
+#include "ui/panels/AccountErrorText.h"
+#include "ui/panels/FieldIndicator.h"
+#include "ui/panels/FieldRules.h"
+#include "ui/panels/StoredCredentials.h"
+#include "ui/widgets/LoadingScreenManager.h"
+#include "ui/widgets/PopUpMessage.h"
 
 namespace Zentrel::Framework::UI {
 
+using Vextan::Framework::MessageType;
+using Vextan::PopUpUI::PopUpMessage;
+using Vextan::Rest::RestManager;
+using Vextan::Rest::RestUtil;
+
+namespace {
+
+std::string TextOf(const Engine::Ref<Engine::TextInput>& field) {
+    return field ? field->text() : std::string{};
+}
+
+void Empty(const Engine::Ref<Engine::TextInput>& field) {
+    if (field) field->SetText("");
+}
+
+} // namespace
+
+void CredentialsPanel::Awake() {
+    MenuPanel::Awake();
+    auto on = [](Engine::Ref<Engine::Button>& button, std::function<void()> action) {
+        if (button) button->onClick.AddListener(std::move(action));
+    };
+    on(m_NewCancelButton, [this] { Cancel(); });
+    on(m_ChoiceCancel, [this] { Cancel(); });
+    on(m_RemindCancelButton, [this] { Cancel(); });
+    on(m_ResetCancelButton, [this] { Cancel(); });
+    on(m_ChoiceRemindUsername, [this] { OpenRemindUsernameForm(); });
+    on(m_ChoiceResetPassword, [this] { OpenResetPasswordForm(); });
+    on(m_RemindSubmitButton, [this] { RemindUsername(TextOf(m_EmailField)); });
+    on(m_ResetSubmitButton, [this] { ResetPassword(TextOf(m_ResetUsernameField)); });
+    on(m_NewSubmitButton, [this] {
+        NewPassword(TextOf(m_NewUsernameField), TextOf(m_NewPasswordField), TextOf(m_NewTokenField));
+    });
+    auto watch = [this](const Engine::Ref<Engine::TextInput>& field,
+                        void (CredentialsPanel::*check)(const std::string&)) {
+        if (!field) return;
+        m_FieldListeners.emplace_back(field,
+                                      field->onValueChanged.AddListener(
+                                          [this, check](const std::string& text) { (this->*check)(text); }));
+    };
+    watch(m_NewPasswordField, &CredentialsPanel::ValidPassword);
+    watch(m_NewConfirmPasswordField, &CredentialsPanel::ValidConfirmPassword);
+    // Nothing is checked yet, so nothing can be sent yet.
+    if (m_NewSubmitButton) m_NewSubmitButton->interactable = false;
+}
+
+void CredentialsPanel::OnDestroy() {
+    MenuPanel::OnDestroy();
+    for (auto* b : {&m_NewCancelButton, &m_ChoiceCancel, &m_RemindCancelButton, &m_ResetCancelButton,
+                    &m_ChoiceRemindUsername, &m_ChoiceResetPassword, &m_RemindSubmitButton,
+                    &m_ResetSubmitButton, &m_NewSubmitButton})
+        if (*b) (*b)->onClick.RemoveAllListeners();
+    for (auto& [field, id] : m_FieldListeners)
+        if (field) field->onValueChanged.RemoveListener(id);
+    m_FieldListeners.clear();
+}
+
+void CredentialsPanel::OnEnablePanel() {
+    OpenChoicePanel();
+}
+
+void CredentialsPanel::OnDisablePanel() {
+    Empty(m_EmailField);
+    Empty(m_NewConfirmPasswordField);
+    Empty(m_NewPasswordField);
+    Empty(m_NewTokenField);
+    Empty(m_NewUsernameField);
+    Empty(m_ResetUsernameField);
+}
+
+void CredentialsPanel::ShowOnly(const Engine::Ref<Engine::GameObject>& view) {
+    for (auto* v : {&m_ChoicePanel, &m_RemindUsernameForm, &m_ResetPasswordForm, &m_NewPasswordForm})
+        if (*v) (*v)->SetActive(*v == view);
+}
+
+void CredentialsPanel::OpenChoicePanel() {
+    ShowOnly(m_ChoicePanel);
+}
+
+void CredentialsPanel::OpenRemindUsernameForm() {
+    ShowOnly(m_RemindUsernameForm);
+}
+
+void CredentialsPanel::OpenResetPasswordForm() {
+    ShowOnly(m_ResetPasswordForm);
+}
+
+void CredentialsPanel::OpenNewPasswordForm() {
+    ShowOnly(m_NewPasswordForm);
+}
+
 void CredentialsPanel::Cancel() {
-    Engine::MessageBus::Instance().Post<bool>(Vextan::Framework::MessageType::MenuLogin, true);
+    Engine::Log::Info("Cancel");
+    Engine::MessageBus::Instance().Post<bool>(MessageType::MenuLogin, true);
+}
+
+void CredentialsPanel::ValidPassword(const std::string& password) {
+    const bool valid = FieldRules::ValidPassword(password);
+    FieldIndicator::Show(m_NewPasswordValid, m_NewPasswordInvalid, valid);
+    ValidConfirmPassword(TextOf(m_NewConfirmPasswordField));
+    m_ValidPassword = valid;
+    ValidateCredentials();
+}
+
+void CredentialsPanel::ValidConfirmPassword(const std::string& confirmPassword) {
+    // This form lets two empty texts match; the empty password fails its own rule anyway.
+    const bool valid = FieldRules::ValidConfirmPassword(confirmPassword, TextOf(m_NewPasswordField), true);
+    FieldIndicator::Show(m_NewConfirmValid, m_NewConfirmInvalid, valid);
+    m_ValidConfirmPassword = valid;
+    ValidateCredentials();
+}
+
+void CredentialsPanel::ValidateCredentials() {
+    if (m_NewPasswordBusy) return;
+    if (m_NewSubmitButton) m_NewSubmitButton->interactable = m_ValidPassword && m_ValidConfirmPassword;
+}
+
+void CredentialsPanel::Lock(ButtonPair buttons, bool locked) {
+    const bool newPasswordForm = buttons.first == &m_NewSubmitButton;
+    if (newPasswordForm) m_NewPasswordBusy = locked;
+    for (auto* b : {buttons.first, buttons.second})
+        if (*b) (*b)->interactable = !locked;
+    // The submit button of the new password comes back only if the fields still pass.
+    if (newPasswordForm && !locked) ValidateCredentials();
+}
+
+std::string CredentialsPanel::HandleErrorMessages(const RestUtil::RestCallError& error) {
+    return AccountErrorText::From(error);
+}
+
+template <typename Send, typename Done>
+void CredentialsPanel::Request(ButtonPair buttons, Send send, Done done) {
+    Lock(buttons, true);
+    LoadingScreenManager::ShowLoading();
+    Engine::Ref<CredentialsPanel> self = this;
+    send(
+        [self, buttons, done] {
+            LoadingScreenManager::HideLoading();
+            if (self) done(*self.Get(), buttons);
+        },
+        [self, buttons](const RestUtil::RestCallError& error) {
+            LoadingScreenManager::HideLoading();
+            if (!self) return;
+            std::make_shared<PopUpMessage>(HandleErrorMessages(error), [self, buttons] {
+                if (self) self->Lock(buttons, false);
+            })->ShowMessage();
+        });
+}
+
+void CredentialsPanel::RemindUsername(const std::string& email) {
+    Request(
+        {&m_RemindCancelButton, &m_RemindSubmitButton},
+        [email](auto onDone, auto onError) { RestManager::RemindUsername(email, onDone, onError); },
+        [](CredentialsPanel& panel, ButtonPair buttons) {
+            Empty(panel.m_EmailField);
+            panel.Lock(buttons, false);
+            panel.Cancel();
+        });
+}
+
+void CredentialsPanel::ResetPassword(const std::string& username) {
+    Request(
+        {&m_ResetSubmitButton, &m_ResetCancelButton},
+        [username](auto onDone, auto onError) { RestManager::ResetPassword(username, onDone, onError); },
+        [username](CredentialsPanel& panel, ButtonPair buttons) {
+            if (panel.m_NewUsernameField) panel.m_NewUsernameField->SetText(username);
+            Empty(panel.m_ResetUsernameField);
+            panel.OpenNewPasswordForm();
+            panel.Lock(buttons, false);
+        });
+}
+
+void CredentialsPanel::NewPassword(const std::string& username, const std::string& password,
+                                   const std::string& token) {
+    Request(
+        {&m_NewSubmitButton, &m_NewCancelButton},
+        [username, password, token](auto onDone, auto onError) {
+            RestManager::NewPassword(username, password, token, onDone, onError);
+        },
+        [username, password](CredentialsPanel& panel, ButtonPair buttons) {
+            panel.Lock(buttons, false);
+            StoredCredentials::Store(username, password);
+            panel.Cancel();
+        });
 }
 
 } // namespace Zentrel::Framework::UI

@@ -1,17 +1,82 @@
 #pragma once
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/TextInput.h"
+#include "rest/RestUtil.h"
 #include "ui/panels/MenuPanel.h"
+
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Zentrel::Framework::UI {
 
+// For a user who cannot sign in: a reminder of the user name by e-mail, or a password reset in
+// two steps (ask for a code, then set the new password with it). A new password is stored like
+// a good sign-in, so the login panel signs in with it at once.
 class CredentialsPanel : public MenuPanel {
 public:
     Engine::Ref<Engine::GameObject> m_CredentialsPanel;
+    Engine::Ref<Engine::GameObject> m_ChoicePanel;
+    Engine::Ref<Engine::Button> m_ChoiceRemindUsername;
+    Engine::Ref<Engine::Button> m_ChoiceResetPassword;
+    Engine::Ref<Engine::Button> m_ChoiceCancel;
+    Engine::Ref<Engine::GameObject> m_RemindUsernameForm;
+    Engine::Ref<Engine::Button> m_RemindSubmitButton;
+    Engine::Ref<Engine::Button> m_RemindCancelButton;
+    Engine::Ref<Engine::TextInput> m_EmailField;
+    Engine::Ref<Engine::GameObject> m_ResetPasswordForm;
+    Engine::Ref<Engine::TextInput> m_ResetUsernameField;
+    Engine::Ref<Engine::Button> m_ResetSubmitButton;
+    Engine::Ref<Engine::Button> m_ResetCancelButton;
+    Engine::Ref<Engine::GameObject> m_NewPasswordForm;
+    Engine::Ref<Engine::TextInput> m_NewUsernameField;
+    Engine::Ref<Engine::TextInput> m_NewPasswordField;
+    Engine::Ref<Engine::TextInput> m_NewConfirmPasswordField;
+    Engine::Ref<Engine::TextInput> m_NewTokenField;
+    Engine::Ref<Engine::Button> m_NewSubmitButton;
+    Engine::Ref<Engine::Button> m_NewCancelButton;
+    Engine::Ref<Engine::Image> m_NewPasswordValid, m_NewPasswordInvalid;
+    Engine::Ref<Engine::Image> m_NewConfirmValid, m_NewConfirmInvalid;
+
+    bool m_ValidPassword = false;
+    bool m_ValidConfirmPassword = false;
+
+    void OpenChoicePanel();
+    void OpenRemindUsernameForm();
+    void OpenResetPasswordForm();
+    void OpenNewPasswordForm();
+    // Back to sign-in, keeping what is stored.
+    void Cancel() override;
+    void ValidPassword(const std::string& password);
+    void ValidConfirmPassword(const std::string& confirmPassword);
+    void ValidateCredentials();
+    void RemindUsername(const std::string& email);
+    void ResetPassword(const std::string& username);
+    void NewPassword(const std::string& username, const std::string& password, const std::string& token);
+    static std::string HandleErrorMessages(const Vextan::Rest::RestUtil::RestCallError& error);
+
+    void OnEnablePanel() override;
+    void OnDisablePanel() override;
 
 protected:
+    void Awake() override;
+    void OnDestroy() override;
     Engine::Ref<Engine::GameObject>& RootView() override { return m_CredentialsPanel; }
-    // Leaving the form goes back to sign-in, keeping what is stored.
-    void Cancel() override;
+
+private:
+    using ButtonPair = std::pair<Engine::Ref<Engine::Button>*, Engine::Ref<Engine::Button>*>;
+    void ShowOnly(const Engine::Ref<Engine::GameObject>& view);
+    void Lock(ButtonPair buttons, bool locked);
+    // Runs one request of a form: its two buttons locked and the overlay up until it answers;
+    // an error shows the account error text, and closing it unlocks them.
+    template <typename Send, typename Done> void Request(ButtonPair buttons, Send send, Done done);
+
+    bool m_NewPasswordBusy = false;
+    std::vector<std::pair<Engine::Ref<Engine::TextInput>, int>> m_FieldListeners;
 };
 
 } // namespace Zentrel::Framework::UI

@@ -9,6 +9,7 @@
 #include "engine/storage/PreferenceStore.h"
 #include "localisation/LocalisationManager.h"
 #include "rest/RestManager.h"
+#include "ui/panels/StoredCredentials.h"
 #include "ui/widgets/LoadingScreenManager.h"
 #include "ui/widgets/PopUpMessage.h"
 
@@ -23,9 +24,8 @@ using Vextan::Rest::RestUtil;
 using Zentrel::Framework::Data::SavedData;
 
 namespace {
-constexpr const char* kAutologin = "Autologin";
-constexpr const char* kUsername = "Username";
-constexpr const char* kPassword = "Password";
+constexpr const char* kUsername = StoredCredentials::UsernameKey;
+constexpr const char* kPassword = StoredCredentials::PasswordKey;
 } // namespace
 
 void LoginPanel::Awake() {
@@ -49,7 +49,10 @@ void LoginPanel::SetFormInteractable(bool value) {
 
 void LoginPanel::OnEnablePanel() {
     SetFormInteractable(true);
-    if (!PreferenceStore::HasKey(kAutologin) || PreferenceStore::GetInt(kAutologin) != 1) return;
+    if (!StoredCredentials::AutologinOn()) return;
+    // The user name is stored in the clear and stays usable whatever became of the password.
+    if (m_UsernameField && PreferenceStore::HasKey(kUsername))
+        m_UsernameField->SetText(PreferenceStore::GetString(kUsername));
     auto revealed = PasswordProtector::Reveal(PreferenceStore::GetString(kPassword));
     // A password that cannot be read is as good as none: the user types it again.
     if (!revealed.password) return;
@@ -60,7 +63,6 @@ void LoginPanel::OnEnablePanel() {
         else
             PreferenceStore::DeleteKey(kPassword);
     }
-    if (m_UsernameField) m_UsernameField->SetText(PreferenceStore::GetString(kUsername));
     if (m_PasswordField) m_PasswordField->SetText(*revealed.password);
     Login();
 }
@@ -92,7 +94,7 @@ void LoginPanel::Login() {
         username, password,
         [self, username, password] {
             if (!self) return LoadingScreenManager::HideLoading();
-            self->StoreCredentials(username, password);
+            StoredCredentials::Store(username, password);
             self->LoadShops();
         },
         [self](const RestUtil::RestCallError& error) {
@@ -108,18 +110,6 @@ void LoginPanel::Login() {
                 if (self->m_PasswordField) self->m_PasswordField->SetText("");
             })->ShowMessage();
         });
-}
-
-void LoginPanel::StoreCredentials(const std::string& username, const std::string& password) {
-    PreferenceStore::SetString(kUsername, username);
-    if (auto protectedPassword = PasswordProtector::Protect(password)) {
-        PreferenceStore::SetString(kPassword, *protectedPassword);
-        PreferenceStore::SetInt(kAutologin, 1);
-    } else {
-        // Never keep the password in the clear: without a key the user signs in by hand.
-        PreferenceStore::DeleteKey(kPassword);
-        PreferenceStore::SetInt(kAutologin, 0);
-    }
 }
 
 void LoginPanel::LoadShops() {

@@ -39,7 +39,6 @@ protected:
 
 private:
     void SetFormInteractable(bool value);
-    void StoreCredentials(const std::string& username, const std::string& password);
     void LoadShops();
     void LoadProducts();
     void ShowMainMenu();

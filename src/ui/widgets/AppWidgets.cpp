@@ -9,6 +9,7 @@
 #include "ui/widgets/DebugManager.h"
 #include "ui/widgets/LoadingProgressView.h"
 #include "ui/widgets/LoadingScreenManager.h"
+#include "ui/widgets/PopUpBoxFitter.h"
 #include "ui/widgets/PopUpBoxLabels.h"
 #include "ui/widgets/PopUpMessageManager.h"
 #include "ui/widgets/PupUpWindowManager.h"
@@ -86,8 +87,23 @@ GameObject* AppWidgets::CreatePopUpCanvas() {
     bg->raycastTarget = false;
     bg->preserveAspect = true;
 
-    auto* message = UiBuilder::Label(box, "Message", "", 46, kInk, Engine::TextAnchor::MiddleCenter);
+    // The message scrolls inside its own area, so a long one never pushes the buttons off screen.
+    auto* scroll = UiBuilder::MakeScrollView(box, "MessageScroll", 0);
+    auto* messageArea = scroll->gameObject().AddComponent<Engine::LayoutElement>(0.0f);
+    auto* message = UiBuilder::Label(&scroll->content->gameObject(), "Message", "", 46, kInk,
+                                     Engine::TextAnchor::MiddleCenter);
     message->lineSpacing = 1.1f;
+    auto* messageBlock = message->gameObject().AddComponent<Engine::LayoutElement>(0.0f);
+    scroll->content->gameObject().GetComponent<Engine::VerticalLayoutGroup>()->childControlHeight = true;
+    auto* fitter = box->AddComponent<PopUpBoxFitter>();
+    fitter->messageScroll = scroll;
+    fitter->messageArea = messageArea;
+    fitter->messageBlock = messageBlock;
+    fitter->messageText = message;
+    auto* indicator = UiBuilder::Box(&scroll->gameObject(), "ScrollIndicator", {8, 60}, {1, 1}, {28, 0});
+    UiBuilder::RectOf(indicator)->pivot = {0.5f, 1};
+    UiBuilder::Fill(indicator, Color{kInk.r, kInk.g, kInk.b, 0.35f}, 4)->raycastTarget = false;
+    fitter->scrollIndicator = UiBuilder::RectOf(indicator);
     auto* input = UiBuilder::MakeInput(box, "InputField", "", {788, 120});
     input->gameObject().GetComponent<Engine::Image>()->color = kQuiet;
 

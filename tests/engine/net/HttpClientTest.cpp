@@ -160,6 +160,27 @@ TEST_F(HttpClientTest, AbortEndsTheTransferAndSchemesOtherThanHttpAreRefused) {
     EXPECT_TRUE(file->responseHandler()->data().empty());
 }
 
+// Media URLs come as a person wrote them; what is already encoded must not be encoded again.
+TEST_F(HttpClientTest, UrlsWithUnsafeCharactersAreEncodedOnceAndReachTheServer) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/covers/summer box.jpg", "/covers/summer%20box.jpg"},
+        {"/covers/summer%20box.jpg", "/covers/summer%20box.jpg"},
+        {"/media/\xCE\xA6\xCF\x89\xCF\x84\xCF\x8C 1.png", "/media/%CE%A6%CF%89%CF%84%CF%8C%201.png"},
+        {"/a/100% \"real\"<b>{x}|y^`z.png?q=a b&r=%41#top",
+         "/a/100%25%20%22real%22%3Cb%3E%7Bx%7D%7Cy%5E%60z.png?q=a%20b&r=%41"},
+        {"/keep/-._~:@!$&'()*+,;=.png?a=1", "/keep/-._~:@!$&'()*+,;=.png?a=1"},
+    };
+    for (const auto& [written, sent] : cases) {
+        server.Clear();
+        auto request = Run(Engine::HttpRequest::Get(server.host() + written));
+        EXPECT_EQ(request->responseCode(), 200) << written << ": " << request->error();
+        ASSERT_EQ(server.requestCount(), 1u) << written;
+        EXPECT_EQ(server.requests()[0].target, sent);
+        EXPECT_EQ(Engine::UrlEncoding::EncodeUrl(request->url()),
+                  request->url()); // encoding twice changes nothing
+    }
+}
+
 TEST(UrlEncodingTest, EscapesEverythingButUnreservedCharacters) {
     EXPECT_EQ(Engine::UrlEncoding::Escape("a b&c=d+e/é~_.-"), "a%20b%26c%3Dd%2Be%2F%C3%A9~_.-");
     EXPECT_EQ(Engine::UrlEncoding::Unescape("a%20b+c%2B%C3%A9%zz"), "a b c+é%zz");

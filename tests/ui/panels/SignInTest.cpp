@@ -269,6 +269,9 @@ TEST_F(SignInTest, UnreadableStoredPasswordIsNeverSent) {
     engine->RunFor(0.5);
     EXPECT_TRUE(Calls().empty());
     EXPECT_FALSE(FormLocked());
+    // Only the password is lost: the user name waits in its field for the password to be typed.
+    EXPECT_EQ(Login()->m_UsernameField->text(), kUser);
+    EXPECT_EQ(Login()->m_PasswordField->text(), "");
     bool warned = false;
     for (auto& line : log)
         warned |= line.find("key of the stored password is gone") != std::string::npos;

@@ -207,7 +207,7 @@ AccountService::PasswordGrant(const std::string& username, const std::string& pa
     const auto account = FindByUsername(username);
     const bool passwordOk = VerifyPassword(account ? account->passwordHash : m_DummyHash, password);
     if (!account || !passwordOk) return GrantRefused{"The user name or password is incorrect."};
-    if (!account->confirmed) return GrantRefused{"The account has not been confirmed yet."};
+    if (!account->confirmed) return GrantRefused{"The account has not been confirmed yet.", false};
 
     const bool rehash =
         crypto_pwhash_str_needs_rehash(account->passwordHash.c_str(), m_OpsLimit, m_MemLimit) != 0;

@@ -44,6 +44,8 @@ public:
     // A refused grant: the OAuth2 "error_description".
     struct GrantRefused {
         std::string description;
+        // The user name or password was wrong, as opposed to a valid account not yet confirmed.
+        bool wrongCredentials{true};
     };
 
     AccountService(Database& db, DevOutbox& outbox, const BackendOptions& options);

@@ -35,6 +35,10 @@ struct BackendOptions {
     std::size_t maxBodyBytes{8 * 1024 * 1024};
     PasswordHashing hashing{PasswordHashing::Interactive};
     int threads{32};
+    // A request head must arrive within this long of its first byte, and a
+    // kept-alive connection is closed after this long without a request.
+    int headDeadlineMs{5000};
+    int idleTimeoutMs{5000};
     bool logRequests{false};
     // Seconds since the epoch; empty means the system clock. Tests move it to
     // expire tokens without waiting.

@@ -1,15 +1,24 @@
 #include "BackendServer.h"
 
 #include "AccountService.h"
+#include "AttemptThrottle.h"
 #include "Catalogue.h"
 #include "Database.h"
 #include "EngagementService.h"
 #include "FormBody.h"
+#include "GuardedHttpServer.h"
 #include "MultipartBody.h"
 #include "TokenCodec.h"
 
 #include <httplib.h>
+#include <sodium.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <functional>
 #include <iostream>
@@ -25,6 +34,9 @@ constexpr std::size_t kMaxCaption = 500;
 constexpr std::size_t kMaxAction = 100;
 constexpr std::int32_t kMaxPointsPerGame = 1'000'000;
 constexpr const char* kStoryTypeHeader = "X-Zentrel-Story-Content-Type";
+constexpr const char* kDevTokenHeader = "X-Dev-Token";
+// More ranges than any player asks for; past this a request is refused, not served.
+constexpr std::size_t kMaxRanges = 32;
 
 // The app builds some URLs as host + "/" + "/api/...", so every route takes
 // one or more slashes in front.
@@ -74,6 +86,31 @@ void Malformed(httplib::Response& res, Family family) {
         ApiError(res, 400, text, "malformed_form");
         break;
     }
+}
+
+// Too many wrong passwords or codes: the answer says when to try again.
+void Locked(httplib::Response& res, Family family, std::int64_t seconds) {
+    const std::string text =
+        "Too many failed attempts. Try again in " + std::to_string(seconds) + " seconds.";
+    switch (family) {
+    case Family::OAuth:
+        OAuthError(res, 429, "invalid_grant", text);
+        break;
+    case Family::Account:
+        AccountFailure(res, 429, Plain(text));
+        break;
+    case Family::Api:
+        ApiError(res, 429, text, "throttled");
+        break;
+    }
+    res.set_header("Retry-After", std::to_string(seconds));
+}
+
+// Whether a refusal was about a secret the caller had to know (a password or an
+// e-mailed code), which is what a guesser gets wrong; a weak new password is not.
+bool WrongSecret(const AccountError& error) {
+    return std::any_of(error.modelState.begin(), error.modelState.end(),
+                       [](const auto& field) { return field.first == "password" || field.first == "token"; });
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -132,6 +169,83 @@ std::string SafeFileName(const std::string& name) {
     return base;
 }
 
+// A whole number from a path segment (already percent-decoded by the library):
+// digits only, so "%", NUL, control characters and stray bytes are simply not a number.
+std::optional<std::int32_t> PathInt(const std::string& text) {
+    if (text.empty() || text.size() > 10 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::int32_t value = 0;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// The request path as the log shows it: control characters and bytes past
+// ASCII escaped, so a request cannot forge or garble log lines.
+std::string Printable(std::string_view text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text.substr(0, 300)) {
+        if (c >= 0x20 && c < 0x7F && c != '%') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// Resolves byte ranges against a length, drops those that lie past the end,
+// and merges the overlapping and touching ones, so a request can never get
+// more bytes than the file has (plus part headers). Empty when none is satisfiable.
+httplib::Ranges MergedRanges(const httplib::Ranges& ranges, std::int64_t length) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> spans;
+    for (const auto& [first, last] : ranges) {
+        std::int64_t from = first;
+        std::int64_t to = last;
+        if (from < 0) { // "-N": the last N bytes
+            from = std::max<std::int64_t>(0, length - to);
+            to = length - 1;
+        } else if (to < 0 || to >= length) {
+            to = length - 1;
+        }
+        if (from >= length || from > to) continue;
+        spans.emplace_back(from, to);
+    }
+    std::sort(spans.begin(), spans.end());
+    httplib::Ranges merged;
+    for (const auto& [from, to] : spans) {
+        if (!merged.empty() && from <= merged.back().second + 1)
+            merged.back().second = std::max<ssize_t>(merged.back().second, to);
+        else
+            merged.emplace_back(from, to);
+    }
+    return merged;
+}
+
+// The media file a /media/ path names, when it is a plain file name in the folder.
+std::optional<std::int64_t> MediaLength(const std::filesystem::path& mediaDir, const std::string& path) {
+    constexpr std::string_view prefix = "/media/";
+    if (!std::string_view(path).starts_with(prefix)) return std::nullopt;
+    const std::string name = path.substr(prefix.size());
+    if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+        name.starts_with("."))
+        return std::nullopt;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(mediaDir / name, error);
+    if (error) return std::nullopt;
+    return static_cast<std::int64_t>(size);
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 std::mutex g_LogMutex;
 
 } // namespace
@@ -150,6 +264,9 @@ BackendServer::BackendServer(BackendOptions options)
     m_Accounts->EnsureDemoAccount();
     m_Accounts->PurgeExpired();
     m_Engagement = std::make_unique<EngagementService>(*m_Db);
+    m_Throttle = std::make_unique<AttemptThrottle>(AttemptThrottle::Policy{},
+                                                   AttemptThrottle::Policy{.lockAfterFailures = 20});
+    if (m_Options.dev) WriteDevToken();
 
     const bool tls = !m_Options.certFile.empty() || !m_Options.keyFile.empty();
     if (tls) {
@@ -157,7 +274,13 @@ BackendServer::BackendServer(BackendOptions options)
             throw std::runtime_error("--cert and --key go together");
         m_Http = std::make_unique<httplib::SSLServer>(m_Options.certFile.c_str(), m_Options.keyFile.c_str());
     } else {
-        m_Http = std::make_unique<httplib::Server>();
+        GuardedHttpServer::Limits limits;
+        limits.workers = m_Options.threads > 0 ? m_Options.threads : 8;
+        limits.headDeadline = std::chrono::milliseconds(m_Options.headDeadlineMs);
+        limits.idleTimeout = std::chrono::milliseconds(m_Options.idleTimeoutMs);
+        auto guarded = std::make_unique<GuardedHttpServer>(limits);
+        m_Guarded = guarded.get();
+        m_Http = std::move(guarded);
     }
     if (!m_Http->is_valid()) throw std::runtime_error("the TLS certificate or key could not be loaded");
     Routes();
@@ -165,6 +288,23 @@ BackendServer::BackendServer(BackendOptions options)
 
 BackendServer::~BackendServer() {
     Stop();
+}
+
+std::filesystem::path BackendServer::DevTokenFile() const {
+    return m_Options.databaseFile.parent_path() / "dev-token";
+}
+
+void BackendServer::WriteDevToken() {
+    m_DevToken = TokenCodec::NewBearerToken();
+    const auto file = DevTokenFile();
+    // Created for the user alone; an older file (perhaps with looser modes) is replaced, not reused.
+    std::filesystem::remove(file);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot create " + file.string());
+    const std::string text = m_DevToken + "\n";
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    if (!written) throw std::runtime_error("cannot write " + file.string());
 }
 
 std::string BackendServer::BaseUrl() const {
@@ -182,6 +322,7 @@ bool BackendServer::Bind() {
         if (!m_Http->bind_to_port(m_Options.host, m_Options.port)) return false;
         m_Port = m_Options.port;
     }
+    if (m_Guarded) m_Guarded->WidenBacklog();
     m_PublicUrl = m_Options.publicUrl.empty() ? BaseUrl() : m_Options.publicUrl;
     m_Catalogue->SetPublicUrl(m_PublicUrl);
     return true;
@@ -205,12 +346,17 @@ bool BackendServer::Run() {
 void BackendServer::Stop() {
     if (m_Http) m_Http->stop();
     if (m_Thread.joinable()) m_Thread.join();
+    if (m_Guarded) m_Guarded->Shutdown();
 }
 
 void BackendServer::Routes() {
     httplib::Server& http = *m_Http;
-    const int threads = m_Options.threads > 0 ? m_Options.threads : 8;
-    http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    if (!m_Guarded) {
+        const int threads = m_Options.threads > 0 ? m_Options.threads : 8;
+        http.new_task_queue = [threads] {
+            return new httplib::ThreadPool(static_cast<std::size_t>(threads));
+        };
+    }
     http.set_payload_max_length(m_Options.maxBodyBytes);
     http.set_keep_alive_max_count(1000);
     // Answers are small; waiting for a full segment would add tens of ms to each.
@@ -244,7 +390,8 @@ void BackendServer::Routes() {
             }
             {
                 std::lock_guard lock(g_LogMutex);
-                std::cerr << "error: " << req.method << " " << req.path << ": " << what << "\n";
+                std::cerr << "error: " << Printable(req.method) << " " << Printable(req.path) << ": " << what
+                          << "\n";
             }
             ApiError(res, 500, "The server could not handle the request.");
         });
@@ -253,7 +400,7 @@ void BackendServer::Routes() {
         // credentials and tokens, and never reach the log.
         http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
             std::lock_guard lock(g_LogMutex);
-            std::cerr << req.method << " " << req.path << " " << res.status << "\n";
+            std::cerr << Printable(req.method) << " " << Printable(req.path) << " " << res.status << "\n";
         });
     }
 
@@ -261,7 +408,23 @@ void BackendServer::Routes() {
     // file name but no field name (the app's story upload), loses the file
     // name. Relabelling the story body before routing lets its handler read
     // the raw bytes and parse them with MultipartBody instead.
-    http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+    http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        // Ranges are for media; each is resolved and merged before the library
+        // serves them, since it would copy the file once per range, however many overlap.
+        if (!req.ranges.empty()) {
+            auto& request = const_cast<httplib::Request&>(req); // the server's own, non-const object
+            const auto length = MediaLength(m_Options.mediaDir, req.path);
+            if (req.ranges.size() > kMaxRanges || (length && MergedRanges(req.ranges, *length).empty())) {
+                ApiError(res, 416, "The requested ranges cannot be served.", "range");
+                if (length) res.set_header("Content-Range", "bytes */" + std::to_string(*length));
+                request.ranges.clear(); // the refusal itself is sent whole
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            if (length)
+                request.ranges = MergedRanges(req.ranges, *length);
+            else
+                request.ranges.clear(); // JSON answers come whole
+        }
         if (req.method == "POST" && req.path.ends_with("/api/v2/gamification/product/story/create")) {
             auto& request = const_cast<httplib::Request&>(req); // the server's own, non-const object
             const std::string type = request.get_header_value("Content-Type");
@@ -316,6 +479,24 @@ void BackendServer::Routes() {
             ok(res, done);
         };
     };
+    // The same for steps that take a password or an e-mailed code: wrong guesses
+    // count against the account named in the form and the caller's address.
+    auto guessedStep = [this, ok](auto read, AccountStep step, std::string done) {
+        return [this, ok, read, step, done](const httplib::Request& req, httplib::Response& res) {
+            auto fields = read(req, res);
+            if (!fields) return;
+            const std::string account = Lower(fields->Get("username"));
+            const auto now = m_Accounts->Now();
+            if (const auto wait = m_Throttle->RetryAfter(account, req.remote_addr, now))
+                return Locked(res, Family::Account, wait);
+            if (auto error = step(*fields)) {
+                if (WrongSecret(*error)) m_Throttle->Failed(account, req.remote_addr, now);
+                return AccountFailure(res, 400, *error);
+            }
+            m_Throttle->Succeeded(account);
+            ok(res, done);
+        };
+    };
 
     http.Post(Route("oauth/v2/token"), [this, clientOk](const httplib::Request& req, httplib::Response& res) {
         auto form = ReadForm(req, res, Family::OAuth);
@@ -332,7 +513,16 @@ void BackendServer::Routes() {
                 OAuthError(res, 400, "invalid_request", "The user name and password are required.");
                 return;
             }
+            const std::string account = Lower(form->Get("username"));
+            const auto now = m_Accounts->Now();
+            if (const auto wait = m_Throttle->RetryAfter(account, req.remote_addr, now))
+                return Locked(res, Family::OAuth, wait);
             outcome = m_Accounts->PasswordGrant(form->Get("username"), form->Get("password"));
+            const auto* refused = std::get_if<AccountService::GrantRefused>(&outcome);
+            if (!refused)
+                m_Throttle->Succeeded(account);
+            else if (refused->wrongCredentials)
+                m_Throttle->Failed(account, req.remote_addr, now);
         } else if (grant == "refresh_token") {
             if (form->Get("refresh_token").empty()) {
                 OAuthError(res, 400, "invalid_request", "The refresh token is required.");
@@ -370,7 +560,7 @@ void BackendServer::Routes() {
                   },
                   "The account was created. A confirmation code was sent to the e-mail address."));
 
-    http.Post(Route("api/v2/account/confirm"), accountStep(
+    http.Post(Route("api/v2/account/confirm"), guessedStep(
                                                    clientForm,
                                                    [this](const FormBody& form) {
                                                        return m_Accounts->Confirm(form.Get("username"),
@@ -402,9 +592,16 @@ void BackendServer::Routes() {
                   if (!form) return;
                   auto who = caller(req, res);
                   if (!who) return;
+                  const std::string account = "#" + std::to_string(who->accountId);
+                  const auto now = m_Accounts->Now();
+                  if (const auto wait = m_Throttle->RetryAfter(account, req.remote_addr, now))
+                      return Locked(res, Family::Account, wait);
                   if (auto error =
-                          m_Accounts->ChangePassword(*who, form->Get("password"), form->Get("newpassword")))
+                          m_Accounts->ChangePassword(*who, form->Get("password"), form->Get("newpassword"))) {
+                      if (WrongSecret(*error)) m_Throttle->Failed(account, req.remote_addr, now);
                       return AccountFailure(res, 400, *error);
+                  }
+                  m_Throttle->Succeeded(account);
                   ok(res, "The password was changed.");
               });
 
@@ -424,7 +621,7 @@ void BackendServer::Routes() {
             "If the account exists, a reset code was sent to its e-mail address."));
 
     http.Post(Route("api/v2/account/resetpassword"),
-              accountStep(
+              guessedStep(
                   clientForm,
                   [this](const FormBody& form) {
                       return m_Accounts->NewPassword(form.Get("username"), form.Get("newpassword"),
@@ -447,8 +644,7 @@ void BackendServer::Routes() {
     http.Get(Route("api/v2/product/([^/]*)/([^/]*)"), [this, caller](const httplib::Request& req,
                                                                      httplib::Response& res) {
         if (!caller(req, res)) return;
-        FormBody path = *FormBody::Parse("id=" + req.matches[1].str());
-        const auto id = path.GetInt("id");
+        const auto id = PathInt(req.matches[1].str());
         auto product =
             id ? m_Catalogue->Product(*id, Catalogue::ResolveCulture(req.matches[2].str())) : std::nullopt;
         if (!product) return ApiError(res, 404, "No product has this id.");
@@ -550,7 +746,11 @@ void BackendServer::Routes() {
         });
 
     if (m_Options.dev) {
-        http.Get(Route("dev/outbox"), [this](const httplib::Request&, httplib::Response& res) {
+        http.Get(Route("dev/outbox"), [this](const httplib::Request& req, httplib::Response& res) {
+            // The codes in here take over accounts, so only whoever can read the token file sees them.
+            if (!TokenCodec::ConstantTimeEquals(req.get_header_value(kDevTokenHeader), m_DevToken))
+                return ApiError(res, 401, "The outbox needs the X-Dev-Token header from the dev-token file.",
+                                "dev_token");
             ordered_json list = ordered_json::array();
             for (const auto& m : m_Outbox.Messages()) {
                 ordered_json entry{{"to", m.to}, {"username", m.username}, {"kind", m.kind}};

@@ -15,7 +15,9 @@ class Server;
 namespace Zentrel::Backend {
 
 class AccountService;
+class AttemptThrottle;
 class Catalogue;
+class GuardedHttpServer;
 class Database;
 class EngagementService;
 
@@ -57,10 +59,15 @@ public:
 
     // The messages "sent" so far, newest last; always empty without dev mode.
     std::vector<DevOutbox::Message> Outbox() const { return m_Outbox.Messages(); }
+    // With dev mode, the secret /dev/outbox asks for in its X-Dev-Token header,
+    // also written (mode 0600) to DevTokenFile(), beside the database.
+    const std::string& DevToken() const { return m_DevToken; }
+    std::filesystem::path DevTokenFile() const;
 
 private:
     bool Bind();
     void Routes();
+    void WriteDevToken();
 
     BackendOptions m_Options;
     std::unique_ptr<Database> m_Db;
@@ -68,7 +75,10 @@ private:
     std::unique_ptr<Catalogue> m_Catalogue;
     std::unique_ptr<AccountService> m_Accounts;
     std::unique_ptr<EngagementService> m_Engagement;
+    std::unique_ptr<AttemptThrottle> m_Throttle;
     std::unique_ptr<httplib::Server> m_Http;
+    GuardedHttpServer* m_Guarded{nullptr}; // m_Http itself, unless it serves TLS
+    std::string m_DevToken;
     std::thread m_Thread;
     int m_Port{0};
     std::string m_PublicUrl;

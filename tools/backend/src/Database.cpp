@@ -2,6 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 
 namespace Zentrel::Backend {
@@ -214,7 +218,20 @@ Database::Lease::~Lease() {
 }
 
 Database::Database(std::filesystem::path file) : m_File(std::move(file)) {
-    if (m_File.has_parent_path()) std::filesystem::create_directories(m_File.parent_path());
+    if (m_File.has_parent_path() && std::filesystem::create_directories(m_File.parent_path()))
+        std::filesystem::permissions(m_File.parent_path(), std::filesystem::perms::owner_all);
+    // The accounts' password hashes and token hashes are in here. SQLite gives
+    // the write-ahead log and shared-memory files the main file's modes, so the
+    // main file is made the user's alone before SQLite first opens it; files
+    // left by an older backend are tightened too.
+    const int fd = ::open(m_File.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) throw DatabaseError("cannot open " + m_File.string());
+    ::fchmod(fd, 0600);
+    ::close(fd);
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::string side = m_File.string() + suffix;
+        ::chmod(side.c_str(), 0600);
+    }
     Lease lease(*this);
     lease.connection->Exec("PRAGMA journal_mode = WAL");
     Migrate();

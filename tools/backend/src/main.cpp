@@ -46,7 +46,9 @@ int main(int argc, char** argv) {
     app.add_option("--refresh-ttl", options.refreshTtlSeconds, "Refresh token lifetime in seconds")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
-    app.add_flag("--dev", options.dev, "Keep the e-mails the server would send and show them at /dev/outbox");
+    app.add_flag("--dev", options.dev,
+                 "Keep the e-mails the server would send and show them at /dev/outbox to requests that carry "
+                 "the token from the file dev-token beside the database in an X-Dev-Token header");
     auto* cert = app.add_option("--cert", options.certFile, "TLS certificate (PEM); serves HTTPS with --key")
                      ->check(CLI::ExistingFile);
     app.add_option("--key", options.keyFile, "TLS private key (PEM)")->check(CLI::ExistingFile)->needs(cert);
@@ -89,7 +91,11 @@ int main(int argc, char** argv) {
                   << "  database " << options.databaseFile.string() << "\n"
                   << "  media    " << server.PublicUrl() << "/media/ from " << options.mediaDir.string()
                   << "\n"
-                  << (options.dev ? "  dev mode: /dev/outbox shows the e-mails\n" : "") << std::flush;
+                  << (options.dev ? "  dev mode: /dev/outbox shows the e-mails to requests whose X-Dev-Token "
+                                    "header holds " +
+                                        server.DevTokenFile().string() + "\n"
+                                  : "")
+                  << std::flush;
         int signal = 0;
         sigwait(&stopSignals, &signal);
         std::cerr << "zentrel-backend: stopping\n";

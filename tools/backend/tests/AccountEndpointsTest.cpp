@@ -43,7 +43,7 @@ TEST(AccountEndpoints, RegisterConfirmThenSignIn) {
     EXPECT_EQ(early->status, 400);
     EXPECT_EQ(Body(early).at("error"), "invalid_grant");
 
-    auto outbox = Body(backend.Get("/dev/outbox"));
+    auto outbox = Body(backend.Outbox());
     ASSERT_EQ(outbox.size(), 1u);
     EXPECT_EQ(outbox[0].at("to"), "maria+shop@example.test");
     EXPECT_EQ(outbox[0].at("username"), "maria");
@@ -180,13 +180,13 @@ TEST(AccountEndpoints, ChangePasswordNeedsBearerAndCurrentPassword) {
 TEST(AccountEndpoints, RemindUsernameMailsOnlyRealAccounts) {
     TestBackend backend;
     backend.NewAccount("kostas", "Secret123", "kostas+news@example.test");
-    const std::size_t before = Body(backend.Get("/dev/outbox")).size();
+    const std::size_t before = Body(backend.Outbox()).size();
 
     // The plus sign arrives as itself because the app percent-encodes it.
     auto res = backend.Get("/api/v2/account/remindusername?email=" +
                            TestBackend::EncodeValue("KOSTAS+news@example.test"));
     ASSERT_EQ(res->status, 200) << res->body;
-    auto outbox = Body(backend.Get("/dev/outbox"));
+    auto outbox = Body(backend.Outbox());
     ASSERT_EQ(outbox.size(), before + 1);
     EXPECT_EQ(outbox.back().at("kind"), "remind");
     EXPECT_EQ(outbox.back().at("to"), "kostas+news@example.test");
@@ -196,7 +196,7 @@ TEST(AccountEndpoints, RemindUsernameMailsOnlyRealAccounts) {
 
     // An unknown address gets the same answer and no mail.
     EXPECT_EQ(backend.Get("/api/v2/account/remindusername?email=nobody%40example.test")->status, 200);
-    EXPECT_EQ(Body(backend.Get("/dev/outbox")).size(), before + 1);
+    EXPECT_EQ(Body(backend.Outbox()).size(), before + 1);
 
     auto invalid = backend.Get("/api/v2/account/remindusername?email=");
     EXPECT_EQ(invalid->status, 400);
@@ -236,9 +236,9 @@ TEST(AccountEndpoints, PasswordResetByMailedToken) {
     EXPECT_EQ(post("sofia", "Third789x", second)->status, 400);
 
     // Unknown user names are answered like known ones, without mail.
-    const std::size_t mails = Body(backend.Get("/dev/outbox")).size();
+    const std::size_t mails = Body(backend.Outbox()).size();
     EXPECT_EQ(backend.Get("//api/v2/account/resetpassword?username=ghost")->status, 200);
-    EXPECT_EQ(Body(backend.Get("/dev/outbox")).size(), mails);
+    EXPECT_EQ(Body(backend.Outbox()).size(), mails);
     EXPECT_EQ(backend.Get("//api/v2/account/resetpassword?username=")->status, 400);
 }
 

@@ -127,8 +127,15 @@ TestBackend::Tokens TestBackend::NewAccount(const std::string& username, const s
     return SignIn(username, password);
 }
 
+httplib::Result TestBackend::Outbox() const {
+    std::ifstream in(m_Server->DevTokenFile());
+    std::string token;
+    std::getline(in, token);
+    return Client().Get("/dev/outbox", {{"X-Dev-Token", token}});
+}
+
 std::string TestBackend::OutboxToken(const std::string& username, const std::string& kind) const {
-    auto res = Get("/dev/outbox");
+    auto res = Outbox();
     if (!res || res->status != 200) return {};
     std::string token;
     for (const auto& message : nlohmann::json::parse(res->body))

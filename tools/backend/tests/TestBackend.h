@@ -49,6 +49,8 @@ public:
     // Registers and confirms through the outbox, then signs in.
     Tokens NewAccount(const std::string& username, const std::string& password = "Secret123",
                       const std::string& email = {});
+    // GET /dev/outbox with the token from the dev-token file, as scripts send it.
+    httplib::Result Outbox() const;
     // The token of the newest outbox message of this kind for this user.
     std::string OutboxToken(const std::string& username, const std::string& kind) const;
 

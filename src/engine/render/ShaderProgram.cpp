@@ -1,0 +1,67 @@
+#include "engine/render/ShaderProgram.h"
+
+#include <epoxy/gl.h>
+
+namespace Engine {
+
+namespace {
+
+unsigned Compile(GLenum kind, const char* source, std::string& log) {
+    unsigned s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buf[1024] = {};
+        glGetShaderInfoLog(s, sizeof buf - 1, nullptr, buf);
+        log = buf;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+} // namespace
+
+ShaderProgram::~ShaderProgram() {
+    if (m_Program) glDeleteProgram(m_Program);
+}
+
+bool ShaderProgram::Build(const char* vertexSource, const char* fragmentSource, std::string* error) {
+    std::string log;
+    unsigned vs = Compile(GL_VERTEX_SHADER, vertexSource, log);
+    unsigned fs = vs ? Compile(GL_FRAGMENT_SHADER, fragmentSource, log) : 0;
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (error) *error = "shader: " + log;
+        return false;
+    }
+    m_Program = glCreateProgram();
+    glAttachShader(m_Program, vs);
+    glAttachShader(m_Program, fs);
+    glLinkProgram(m_Program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(m_Program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char buf[1024] = {};
+        glGetProgramInfoLog(m_Program, sizeof buf - 1, nullptr, buf);
+        if (error) *error = std::string("shader link: ") + buf;
+        glDeleteProgram(m_Program);
+        m_Program = 0;
+        return false;
+    }
+    return true;
+}
+
+int ShaderProgram::Uniform(const char* name) {
+    auto it = m_Locations.find(name);
+    if (it != m_Locations.end()) return it->second;
+    int location = glGetUniformLocation(m_Program, name);
+    m_Locations.emplace(name, location);
+    return location;
+}
+
+} // namespace Engine

@@ -1,0 +1,128 @@
+#include "engine/tracking/BinaryVocabulary.h"
+
+#include <cstring>
+#include <fstream>
+#include <limits>
+
+namespace Engine {
+
+namespace {
+
+constexpr char kMagic[4] = {'Z', 'V', 'O', 'C'};
+constexpr std::uint32_t kVersion = 1;
+
+void SetError(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+}
+
+template <typename T> void Put(std::ostream& out, const T& value) {
+    out.write(reinterpret_cast<const char*>(&value), sizeof value);
+}
+template <typename T> bool Take(std::istream& in, T& value) {
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(&value), sizeof value));
+}
+
+} // namespace
+
+BinaryVocabulary::BinaryVocabulary(int branching, int depth, std::vector<Node> nodes)
+    : m_Branching(branching), m_Depth(depth), m_Nodes(std::move(nodes)) {
+    // Word ids follow the leaves' order in the node array, so a saved file needs no ids.
+    for (auto& node : m_Nodes) {
+        if (node.childCount == 0) {
+            node.word = static_cast<std::uint32_t>(m_WordCount++);
+            m_Weights.push_back(node.weight);
+        }
+    }
+}
+
+std::shared_ptr<const BinaryVocabulary> BinaryVocabulary::Load(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        SetError(error, "cannot open " + path);
+        return nullptr;
+    }
+    char magic[4];
+    std::uint32_t version = 0, nodeCount = 0;
+    std::int32_t branching = 0, depth = 0;
+    if (!in.read(magic, 4) || std::memcmp(magic, kMagic, 4) != 0 || !Take(in, version) ||
+        version != kVersion || !Take(in, branching) || !Take(in, depth) || !Take(in, nodeCount)) {
+        SetError(error, path + " is not a vocabulary file");
+        return nullptr;
+    }
+    if (branching < 2 || depth < 1 || nodeCount == 0 || nodeCount > 50'000'000) {
+        SetError(error, path + " has an implausible vocabulary header");
+        return nullptr;
+    }
+    std::vector<Node> nodes(nodeCount);
+    for (auto& node : nodes) {
+        if (!in.read(reinterpret_cast<char*>(node.centre.bits), sizeof node.centre.bits) ||
+            !Take(in, node.firstChild) || !Take(in, node.childCount) || !Take(in, node.weight)) {
+            SetError(error, path + " is truncated");
+            return nullptr;
+        }
+    }
+    // A damaged file must not send Quantize outside the array.
+    for (std::uint32_t i = 0; i < nodeCount; ++i) {
+        const auto& node = nodes[i];
+        if (node.childCount > 0 &&
+            (node.firstChild <= i || std::uint64_t(node.firstChild) + node.childCount > nodeCount)) {
+            SetError(error, path + " has a broken tree");
+            return nullptr;
+        }
+    }
+    if (nodes[0].childCount == 0) {
+        SetError(error, path + " holds no words");
+        return nullptr;
+    }
+    return std::make_shared<const BinaryVocabulary>(branching, depth, std::move(nodes));
+}
+
+bool BinaryVocabulary::Save(const std::string& path, std::string* error) const {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        SetError(error, "cannot write " + path);
+        return false;
+    }
+    out.write(kMagic, 4);
+    Put(out, kVersion);
+    Put(out, std::int32_t(m_Branching));
+    Put(out, std::int32_t(m_Depth));
+    Put(out, std::uint32_t(m_Nodes.size()));
+    for (const auto& node : m_Nodes) {
+        out.write(reinterpret_cast<const char*>(node.centre.bits), sizeof node.centre.bits);
+        Put(out, node.firstChild);
+        Put(out, node.childCount);
+        Put(out, node.weight);
+    }
+    out.flush();
+    if (!out) {
+        SetError(error, "write to " + path + " failed");
+        return false;
+    }
+    return true;
+}
+
+std::uint32_t BinaryVocabulary::Quantize(const BinaryDescriptor& descriptor,
+                                         std::uint32_t* directNode) const {
+    std::uint32_t index = 0;
+    int level = 0;
+    if (directNode) *directNode = 0;
+    while (m_Nodes[index].childCount > 0) {
+        const Node& node = m_Nodes[index];
+        std::uint32_t best = node.firstChild;
+        int bestDistance = std::numeric_limits<int>::max();
+        for (std::uint32_t c = node.firstChild; c < node.firstChild + node.childCount; ++c) {
+            const int d = HammingDistance(descriptor, m_Nodes[c].centre);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = c;
+            }
+        }
+        index = best;
+        ++level;
+        if (directNode && level <= m_DirectLevel) *directNode = index;
+    }
+    return m_Nodes[index].word;
+}
+
+} // namespace Engine

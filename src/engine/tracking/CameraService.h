@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/tracking/CameraFrame.h"
+
+#include <string>
+
+namespace Engine {
+
+// The camera as a device service: started and stopped by whoever needs pictures, read without
+// waiting. The frame loop polls LatestFrame each frame and compares `index` to see a new one.
+class CameraService {
+public:
+    virtual ~CameraService() = default;
+
+    // False with LastError() set when the source cannot be opened.
+    virtual bool Start() = 0;
+    virtual void Stop() = 0;
+    virtual bool IsRunning() const = 0;
+    // The newest frame, or null before the first one; never blocks.
+    virtual CameraFramePtr LatestFrame() = 0;
+    virtual std::string Description() const = 0;
+    virtual std::string LastError() const = 0;
+};
+
+} // namespace Engine

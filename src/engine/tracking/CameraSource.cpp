@@ -1,0 +1,36 @@
+#include "engine/tracking/CameraSource.h"
+
+#include "engine/core/Log.h"
+
+#include <opencv2/imgproc.hpp>
+
+namespace Engine {
+
+CameraIntrinsics CameraSource::IntrinsicsFor(int width, int height) {
+    if (m_Cached.valid() && m_Cached.width == width && m_Cached.height == height) return m_Cached;
+    if (!m_CalibrationFile.empty()) {
+        std::string error;
+        m_Cached = CameraIntrinsics::FromCalibrationFile(m_CalibrationFile, width, height, &error);
+        if (m_Cached.valid()) return m_Cached;
+        if (!m_CalibrationReported) {
+            Log::Warning("Camera calibration not used, {0}; estimating from the field of view", error);
+            m_CalibrationReported = true;
+        }
+    }
+    m_Cached = CameraIntrinsics::FromFieldOfView(width, height, m_FieldOfView);
+    return m_Cached;
+}
+
+void CameraSource::FillFrame(CameraFrame& frame, const cv::Mat& bgr, std::uint64_t index, double seconds) {
+    frame.width = bgr.cols;
+    frame.height = bgr.rows;
+    cv::Mat rgba;
+    cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
+    frame.rgba.assign(rgba.data, rgba.data + rgba.total() * rgba.elemSize());
+    cv::cvtColor(bgr, frame.grey, cv::COLOR_BGR2GRAY);
+    frame.intrinsics = IntrinsicsFor(bgr.cols, bgr.rows);
+    frame.index = index;
+    frame.seconds = seconds;
+}
+
+} // namespace Engine

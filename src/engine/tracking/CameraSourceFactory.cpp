@@ -1,0 +1,31 @@
+#include "engine/tracking/CameraSourceFactory.h"
+
+#include "engine/tracking/FileCameraSource.h"
+#include "engine/tracking/SyntheticCameraSource.h"
+#include "engine/tracking/WebcamCameraSource.h"
+
+namespace Engine {
+
+std::unique_ptr<CameraSource> CameraSourceFactory::Create(const std::string& spec,
+                                                          const MarkerPictureLookup& markerPicture,
+                                                          std::string& error) {
+    auto synthetic = [&](const std::string& id) {
+        cv::Mat picture = markerPicture ? markerPicture(id) : cv::Mat();
+        return std::make_unique<SyntheticCameraSource>(std::move(picture));
+    };
+    if (spec.empty()) {
+        if (auto webcam = WebcamCameraSource::FindFirst())
+            return std::make_unique<WebcamCameraSource>(*webcam);
+        return synthetic("");
+    }
+    if (spec == "synthetic") return synthetic("");
+    if (spec.rfind("synthetic:", 0) == 0) return synthetic(spec.substr(10));
+    if (spec.rfind("/dev/video", 0) == 0) return std::make_unique<WebcamCameraSource>(spec);
+    if (spec.find('\0') != std::string::npos) {
+        error = "camera file name holds a NUL";
+        return nullptr;
+    }
+    return std::make_unique<FileCameraSource>(spec);
+}
+
+} // namespace Engine

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "engine/tracking/BinaryVocabulary.h"
+#include "engine/tracking/CameraIntrinsics.h"
+#include "engine/tracking/MarkerDetection.h"
+#include "engine/tracking/ReferenceFeatures.h"
+#include "engine/tracking/ReferenceQuality.h"
+
+#include <opencv2/core.hpp>
+
+#include <memory>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Engine {
+
+// Finds which of many reference pictures is in a camera frame, and where.
+//
+// Frames and pictures are grey cv::Mats (colour ones are converted). Every method may be called
+// from any thread: recognition takes a shared lock, so several frames can be searched at once,
+// and adding or removing a reference waits only for the brief moment its entries go in.
+//
+// The search: ORB features of the frame are turned into words of a fixed vocabulary tree, an
+// inverted file scores every reference by tf-idf, and only the best few are checked for a
+// homography with RANSAC.
+class MarkerRecognizer {
+public:
+    struct Settings {
+        int referenceFeatures = 500;   // ORB features kept per reference picture
+        int referenceMaxSide = 480;    // pictures are shrunk to this before extraction
+        int frameFeatures = 1000;      // ORB features per frame
+        int candidates = 6;            // references that get geometric verification
+        int minInliers = 20;           // homography support needed to report a marker
+        double ransacThreshold = 4.0;  // pixels
+        int minAcceptedFeatures = 120; // validation: fewer and the picture is refused
+    };
+
+    explicit MarkerRecognizer(VocabularyPtr vocabulary);
+    MarkerRecognizer(VocabularyPtr vocabulary, Settings settings);
+    ~MarkerRecognizer();
+    MarkerRecognizer(const MarkerRecognizer&) = delete;
+    MarkerRecognizer& operator=(const MarkerRecognizer&) = delete;
+
+    // The vocabulary shipped under assets/ (Tracking/orb-vocabulary.bin).
+    static VocabularyPtr LoadDefaultVocabulary(const std::string& assetsDir, std::string* error = nullptr);
+
+    // ORB descriptors of a grey picture with the detector settings used everywhere here (the
+    // vocabulary trainer must see features exactly as the recogniser will).
+    static std::vector<BinaryDescriptor> Describe(const cv::Mat& grey, int features);
+
+    // Validation alone: features of the picture and the verdict on them.
+    ReferenceFeatures ExtractFeatures(const cv::Mat& picture) const;
+    ReferenceQuality Assess(const ReferenceFeatures& features) const;
+    ReferenceQuality Validate(const cv::Mat& picture) const { return Assess(ExtractFeatures(picture)); }
+
+    // Validates and, when accepted, indexes the picture under `id` (an existing id is replaced).
+    // A refused picture is not added; the quality says why. `widthMetres` must be positive.
+    ReferenceQuality AddReference(const std::string& id, const cv::Mat& picture, double widthMetres);
+    ReferenceQuality AddReference(const std::string& id, ReferenceFeatures features, double widthMetres);
+    bool RemoveReference(const std::string& id);
+    bool Contains(const std::string& id) const;
+    std::size_t ReferenceCount() const;
+
+    // The best verified marker in the frame, or nothing.
+    std::optional<MarkerDetection> Recognize(const cv::Mat& frame, const CameraIntrinsics& intrinsics) const;
+    // The same search done the plain way, every reference matched by brute force and checked
+    // with RANSAC; kept to measure the index against.
+    std::optional<MarkerDetection> RecognizeBruteForce(const cv::Mat& frame,
+                                                       const CameraIntrinsics& intrinsics) const;
+    // Looks for one given marker only (used to re-anchor a tracked marker).
+    std::optional<MarkerDetection> Locate(const std::string& id, const cv::Mat& frame,
+                                          const CameraIntrinsics& intrinsics) const;
+
+    // Fills corners and pose of a detection from its homography, picture size and width; false
+    // when the homography does not describe a picture seen from the front.
+    static bool CompleteDetection(MarkerDetection& detection, const CameraIntrinsics& intrinsics,
+                                  cv::Size frameSize);
+
+    // Bytes held for the references (features, word vectors, inverted-file entries).
+    std::size_t MemoryBytes() const;
+    const Settings& settings() const { return m_Settings; }
+
+private:
+    struct Reference;
+    struct FrameFeatures;
+    FrameFeatures ExtractFrame(const cv::Mat& frame) const;
+    std::optional<MarkerDetection> Verify(const Reference& reference, const FrameFeatures& frame,
+                                          const CameraIntrinsics& intrinsics, bool useDirectIndex) const;
+    void RemoveLocked(std::uint32_t slot);
+
+    VocabularyPtr m_Vocabulary;
+    Settings m_Settings;
+
+    mutable std::shared_mutex m_Mutex;
+    std::vector<std::unique_ptr<Reference>> m_Slots; // null where a reference was removed
+    std::vector<std::uint32_t> m_FreeSlots;
+    std::unordered_map<std::string, std::uint32_t> m_SlotById;
+    struct Posting {
+        std::uint32_t slot;
+        float weight;
+    };
+    std::vector<std::vector<Posting>> m_InvertedFile; // per word
+};
+
+} // namespace Engine

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "engine/tracking/BinaryDescriptor.h"
+
+#include <opencv2/core.hpp>
+
+#include <vector>
+
+namespace Engine {
+
+// The ORB features of one reference picture, with positions in the picture's own pixels.
+// Extracting them is the slow part of adding a marker, so it happens before any lock is taken.
+struct ReferenceFeatures {
+    int width = 0; // of the original picture
+    int height = 0;
+    std::vector<cv::Point2f> points;
+    std::vector<BinaryDescriptor> descriptors;
+};
+
+} // namespace Engine

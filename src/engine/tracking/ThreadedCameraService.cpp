@@ -1,0 +1,84 @@
+#include "engine/tracking/ThreadedCameraService.h"
+
+#include "engine/core/Log.h"
+
+#include <chrono>
+
+namespace Engine {
+
+ThreadedCameraService::ThreadedCameraService(std::unique_ptr<CameraSource> source)
+    : m_Source(std::move(source)) {}
+
+ThreadedCameraService::~ThreadedCameraService() {
+    Stop();
+}
+
+bool ThreadedCameraService::Start() {
+    if (m_Running) return true;
+    if (m_Thread.joinable()) m_Thread.join(); // a source that ended by itself
+    std::string error;
+    if (!m_Source || !m_Source->Open(error)) {
+        std::lock_guard lock(m_Mutex);
+        m_Error = m_Source ? error : "no camera source";
+        return false;
+    }
+    {
+        std::lock_guard lock(m_Mutex);
+        m_Error.clear();
+        m_Latest.reset();
+    }
+    m_StopRequested = false;
+    m_Running = true;
+    m_Thread = std::thread([this] { Capture(); });
+    return true;
+}
+
+void ThreadedCameraService::Stop() {
+    m_StopRequested = true;
+    if (m_Thread.joinable()) m_Thread.join();
+    if (m_Source) m_Source->Close();
+    m_Running = false;
+}
+
+CameraFramePtr ThreadedCameraService::LatestFrame() {
+    std::lock_guard lock(m_Mutex);
+    return m_Latest;
+}
+
+std::string ThreadedCameraService::Description() const {
+    return m_Source ? m_Source->Description() : "none";
+}
+
+std::string ThreadedCameraService::LastError() const {
+    std::lock_guard lock(m_Mutex);
+    return m_Error;
+}
+
+void ThreadedCameraService::Capture() {
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / std::max(1.0, m_Source->FrameRate())));
+    auto due = Clock::now();
+    while (!m_StopRequested) {
+        auto frame = std::make_shared<CameraFrame>();
+        if (!m_Source->Read(*frame)) {
+            std::lock_guard lock(m_Mutex);
+            m_Error = m_Source->Description() + " stopped giving frames";
+            break;
+        }
+        {
+            std::lock_guard lock(m_Mutex);
+            m_Latest = std::move(frame);
+        }
+        if (!m_Source->PacesItself()) {
+            due += period;
+            const auto now = Clock::now();
+            if (due < now) due = now; // never try to catch up after a stall
+            std::this_thread::sleep_until(due);
+        }
+    }
+    if (!m_StopRequested) Log::Warning("Camera: {0}", LastError());
+    m_Running = false;
+}
+
+} // namespace Engine

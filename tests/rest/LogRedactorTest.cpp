@@ -1,0 +1,46 @@
+#include "rest/LogRedactor.h"
+
+#include <gtest/gtest.h>
+
+using Vextan::Rest::LogRedactor;
+
+namespace {
+
+// A field error names the password field but holds no password: it must stay readable, while
+// every secret value is blanked in whichever encoding it travels.
+TEST(LogRedactorTest, BlanksSecretValuesInEveryEncodingButKeepsFieldErrorsReadable) {
+    const std::string password = "Pa\"55 w\\\xC3\xB6rd/9"; // Pa"55 w\örd/9
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string kept;    // must survive
+        std::string blanked; // must be gone
+    };
+    const Case cases[] = {
+        {"field error of the password field",
+         R"({"message":"The request is invalid.","modelState":{"password":["The password must contain a digit"]}})",
+         "The password must contain a digit", ""},
+        {"field error that repeats the typed password",
+         R"({"modelState":{"Password":["Pa\"55 w\\\u00f6rd/9 is too common"]}})", "is too common",
+         "Pa\\\"55"},
+        {"token answer", R"({"access_token":"AT-1234","refresh_token":"RT-5678","expires_in":3600})",
+         "expires_in", "AT-1234"},
+        {"password echoed in a JSON string", "{\"echo\":" + std::string("\"Pa\\\"55 w\\\\\xC3\xB6rd/9\"}"),
+         "echo", "55 w"},
+        {"password echoed with \\u escapes", R"(raw: "Pa\"55 w\\\u00f6rd/9")", "raw:", "55 w"},
+        {"password in a form, upper-case hex", "username=ann&password=Pa%2255%20w%5C%C3%B6rd%2F9",
+         "username=ann", "55%20w"},
+        {"password in a form, lower-case hex and +", "password=Pa%2255+w%5c%c3%b6rd%2f9&x=1", "&x=1", "55+w"},
+        {"client secret in a basic authorisation header",
+         "Authorization: Basic emVudHJlbC1kZW1vLWFwcDp6ZW50cmVsLWRlbW8tc2VjcmV0", "Authorization: Basic",
+         "ZW1vLXNlY3JldA"},
+    };
+    for (const Case& c : cases) {
+        const std::string out = LogRedactor::Redact(c.text, {password, "zentrel-demo-secret"});
+        EXPECT_NE(out.find(c.kept), std::string::npos) << c.what << ": " << out;
+        if (!c.blanked.empty()) EXPECT_EQ(out.find(c.blanked), std::string::npos) << c.what << ": " << out;
+        if (!c.blanked.empty()) EXPECT_NE(out.find("***"), std::string::npos) << c.what << ": " << out;
+    }
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+// The account screens' own behaviour on the headless engine: field checks and their marks,
+// which view each opening shows, and what closing empties. No request leaves the app here.
+#include "AppOnBackend.h"
+#include "LoopbackServer.h"
+#include "core/MessageType.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using Vextan::Framework::MessageType;
+
+class AccountPanelsTest : public ZentrelTest::AppOnBackend {
+protected:
+    void SetUp() override {
+        AppOnBackend::SetUp();
+        host = "http://127.0.0.1:" + std::to_string(ZentrelTest::LoopbackServer::ClosedPort());
+        StartApp();
+    }
+    // Exactly one of the two marks is shown; true when it is the valid one.
+    static bool MarkValid(const Engine::Ref<Engine::Image>& valid,
+                          const Engine::Ref<Engine::Image>& invalid) {
+        const bool v = valid->gameObject().activeSelf(), i = invalid->gameObject().activeSelf();
+        EXPECT_NE(v, i) << "one mark, not " << (v ? "both" : "none");
+        return v;
+    }
+};
+
+TEST_F(AccountPanelsTest, RegistrationChecksDriveTheMarksAndTheRegisterButton) {
+    Login()->m_RegisterButton->Press();
+    auto* p = Register();
+    ASSERT_TRUE(p->m_RegisterPanel->activeSelf());
+    EXPECT_TRUE(p->m_RegistrationForm->activeSelf());
+    EXPECT_FALSE(p->m_ConfirmationForm->activeSelf());
+    EXPECT_FALSE(p->m_RegisterButton->interactable);
+    // The opening ran the checks: every mark says invalid for empty fields.
+    EXPECT_FALSE(MarkValid(p->m_RegistrationPasswordValid, p->m_RegistrationPasswordInvalid));
+    EXPECT_FALSE(MarkValid(p->m_RegistrationConfirmValid, p->m_RegistrationConfirmInvalid));
+    EXPECT_FALSE(MarkValid(p->m_RegistrationEmailValid, p->m_RegistrationEmailInvalid));
+
+    p->m_UsernameField->SetText("n");
+    p->m_PasswordField->SetText("Secret1");
+    EXPECT_TRUE(MarkValid(p->m_RegistrationPasswordValid, p->m_RegistrationPasswordInvalid));
+    p->m_PasswordConfirmField->SetText("Secret1");
+    EXPECT_TRUE(MarkValid(p->m_RegistrationConfirmValid, p->m_RegistrationConfirmInvalid));
+    EXPECT_FALSE(p->m_RegisterButton->interactable); // the e-mail is still missing
+    p->m_EmailField->SetText("n@example.com");
+    EXPECT_TRUE(MarkValid(p->m_RegistrationEmailValid, p->m_RegistrationEmailInvalid));
+    EXPECT_TRUE(p->m_RegisterButton->interactable); // the name may stay empty
+
+    // A changed password re-checks the repetition that matched before.
+    p->m_PasswordField->SetText("Secret2");
+    EXPECT_TRUE(MarkValid(p->m_RegistrationPasswordValid, p->m_RegistrationPasswordInvalid));
+    EXPECT_FALSE(MarkValid(p->m_RegistrationConfirmValid, p->m_RegistrationConfirmInvalid));
+    EXPECT_FALSE(p->m_RegisterButton->interactable);
+    p->m_PasswordConfirmField->SetText("Secret2");
+    EXPECT_TRUE(p->m_RegisterButton->interactable);
+    for (auto& [field, broken] :
+         std::vector<std::pair<Engine::TextInput*, std::string>>{{p->m_UsernameField.Get(), ""},
+                                                                 {p->m_EmailField.Get(), "n@example"},
+                                                                 {p->m_PasswordField.Get(), "secret2"}}) {
+        const std::string kept = field->text();
+        field->SetText(broken);
+        EXPECT_FALSE(p->m_RegisterButton->interactable) << broken;
+        field->SetText(kept);
+        EXPECT_TRUE(p->m_RegisterButton->interactable) << kept;
+    }
+}
+
+TEST_F(AccountPanelsTest, ClosingTheRegistrationEmptiesEverySecretAndReopeningStartsOver) {
+    Login()->m_RegisterButton->Press();
+    auto* p = Register();
+    p->m_UsernameField->SetText("n");
+    p->m_PasswordField->SetText("Secret1");
+    p->m_PasswordConfirmField->SetText("Secret1");
+    p->m_EmailField->SetText("n@example.com");
+    p->m_NameField->SetText("N");
+    p->m_ActivateButton->Press(); // the confirmation form with whatever its fields hold
+    EXPECT_TRUE(p->m_ConfirmationForm->activeSelf());
+    EXPECT_FALSE(p->m_RegistrationForm->activeSelf());
+    p->m_ConfirmUsernameField->SetText("n");
+    p->m_ConfirmPasswordField->SetText("Secret1");
+    p->m_ConfirmTokenField->SetText("CODE");
+    p->m_ConfirmCancelButton->Press();
+    EXPECT_TRUE(LoginShown());
+    EXPECT_FALSE(p->m_RegisterPanel->activeSelf());
+    for (auto* field : {p->m_UsernameField.Get(), p->m_PasswordField.Get(), p->m_PasswordConfirmField.Get(),
+                        p->m_EmailField.Get(), p->m_NameField.Get(), p->m_ConfirmPasswordField.Get(),
+                        p->m_ConfirmTokenField.Get()})
+        EXPECT_EQ(field->text(), "") << field->gameObject().name();
+    EXPECT_EQ(p->m_ConfirmUsernameField->text(), "n"); // not a secret: kept for the next try
+
+    Login()->m_RegisterButton->Press();
+    EXPECT_TRUE(p->m_RegistrationForm->activeSelf());
+    EXPECT_FALSE(p->m_ConfirmationForm->activeSelf());
+    EXPECT_FALSE(p->m_RegisterButton->interactable);
+    EXPECT_FALSE(p->m_ValidUsername || p->m_ValidPassword || p->m_ValidConfirmPassword || p->m_ValidEmail);
+}
+
+TEST_F(AccountPanelsTest, RecoveryOpensAtTheChoiceEveryTimeAndEmptiesItsSixFields) {
+    Login()->m_ForgotPasswordButton->Press();
+    auto* p = Credentials();
+    ASSERT_TRUE(p->m_CredentialsPanel->activeSelf());
+    auto shown = [&] {
+        std::vector<std::string> names;
+        for (auto* v : {p->m_ChoicePanel.Get(), p->m_RemindUsernameForm.Get(), p->m_ResetPasswordForm.Get(),
+                        p->m_NewPasswordForm.Get()})
+            if (v->activeSelf()) names.push_back(v->name());
+        return names;
+    };
+    EXPECT_EQ(shown(), std::vector<std::string>{"ChoicePanel"});
+    EXPECT_FALSE(p->m_NewSubmitButton->interactable);
+    p->m_ChoiceResetPassword->Press();
+    EXPECT_EQ(shown(), std::vector<std::string>{"ResetPasswordForm"});
+    p->OpenNewPasswordForm();
+    EXPECT_EQ(shown(), std::vector<std::string>{"NewPasswordForm"});
+
+    p->m_NewPasswordField->SetText("Secret1");
+    EXPECT_TRUE(MarkValid(p->m_NewPasswordValid, p->m_NewPasswordInvalid));
+    p->m_NewConfirmPasswordField->SetText("Secret1");
+    EXPECT_TRUE(p->m_NewSubmitButton->interactable);
+    p->m_NewConfirmPasswordField->SetText("Secret9");
+    EXPECT_FALSE(MarkValid(p->m_NewConfirmValid, p->m_NewConfirmInvalid));
+    EXPECT_FALSE(p->m_NewSubmitButton->interactable);
+
+    for (auto* f : {p->m_EmailField.Get(), p->m_ResetUsernameField.Get(), p->m_NewUsernameField.Get(),
+                    p->m_NewTokenField.Get()})
+        f->SetText("x");
+    p->m_NewCancelButton->Press();
+    EXPECT_TRUE(LoginShown());
+    EXPECT_TRUE(
+        std::any_of(log.begin(), log.end(), [](auto& l) { return l.find("Cancel") != std::string::npos; }));
+    for (auto* f : {p->m_EmailField.Get(), p->m_NewConfirmPasswordField.Get(), p->m_NewPasswordField.Get(),
+                    p->m_NewTokenField.Get(), p->m_NewUsernameField.Get(), p->m_ResetUsernameField.Get()})
+        EXPECT_EQ(f->text(), "") << f->gameObject().name();
+    // Two empty texts match on this form, but the empty password fails its own rule.
+    EXPECT_TRUE(MarkValid(p->m_NewConfirmValid, p->m_NewConfirmInvalid));
+    EXPECT_FALSE(p->m_NewSubmitButton->interactable);
+
+    Login()->m_ForgotPasswordButton->Press();
+    EXPECT_EQ(shown(), std::vector<std::string>{"ChoicePanel"});
+    using Open = void (Zentrel::Framework::UI::CredentialsPanel::*)();
+    const std::pair<Open, Engine::Ref<Engine::Button>*> ways[] = {
+        {&Zentrel::Framework::UI::CredentialsPanel::OpenChoicePanel, &p->m_ChoiceCancel},
+        {&Zentrel::Framework::UI::CredentialsPanel::OpenRemindUsernameForm, &p->m_RemindCancelButton},
+        {&Zentrel::Framework::UI::CredentialsPanel::OpenResetPasswordForm, &p->m_ResetCancelButton}};
+    for (auto [open, cancel] : ways) {
+        Login()->m_ForgotPasswordButton->Press();
+        (p->*open)();
+        (*cancel)->Press();
+        EXPECT_TRUE(LoginShown()) << (*cancel)->gameObject().name();
+    }
+}
+
+TEST_F(AccountPanelsTest, AccountPasswordFormIsEmptyAtEveryOpeningAndNeedsAValidNewPassword) {
+    Menu()->EnableMainMenu();
+    Menu()->m_AccountButton->Press();
+    auto* p = Account();
+    ASSERT_TRUE(p->m_AccountPanel->activeSelf());
+    EXPECT_FALSE(p->m_ChangePassword->interactable);
+    p->m_CurrentPassword->SetText("Old1234");
+    p->m_NewPassword->SetText("nodigitS");
+    p->m_ConfirmPassword->SetText("nodigitS");
+    EXPECT_FALSE(MarkValid(p->m_PasswordValid, p->m_PasswordInvalid));
+    EXPECT_TRUE(MarkValid(p->m_ConfirmPasswordValid, p->m_ConfirmPasswordInvalid));
+    EXPECT_FALSE(p->m_ChangePassword->interactable);
+    p->m_NewPassword->SetText("Digit12");
+    EXPECT_FALSE(p->m_ChangePassword->interactable); // the repetition no longer matches
+    p->m_ConfirmPassword->SetText("Digit12");
+    EXPECT_TRUE(p->m_ChangePassword->interactable);
+    p->m_CancelButton->Press();
+    EXPECT_TRUE(MenuShown());
+    EXPECT_FALSE(p->m_AccountPanel->activeSelf());
+
+    p->m_Username->SetText("someone before");
+    Menu()->m_AccountButton->Press();
+    for (auto* f : {p->m_CurrentPassword.Get(), p->m_NewPassword.Get(), p->m_ConfirmPassword.Get()})
+        EXPECT_EQ(f->text(), "");
+    EXPECT_FALSE(p->m_ChangePassword->interactable);
+    EXPECT_EQ(p->m_Username->text(), ""); // the fetch fails here: nobody else's name stays
+    engine->RunFor(0.5);
+    EXPECT_EQ(p->m_Username->text(), "");
+    EXPECT_EQ(Vextan::PopUpUI::PopUpMessageManager::currentMessage,
+              nullptr); // no error callback: nothing shown
+}
+
+} // namespace

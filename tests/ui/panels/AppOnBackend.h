@@ -1,0 +1,183 @@
+#pragma once
+
+// The app's survivors and main scene on the headless engine, talking over loopback HTTP to the
+// demo backend (or to any server a test names), with a fresh preference file and key folder.
+#include "BackendServer.h"
+#include "PumpUntil.h"
+#include "core/AppEngine.h"
+#include "core/PasswordProtector.h"
+#include "data/SavedData.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/net/HttpClient.h"
+#include "engine/storage/KeyFileStore.h"
+#include "engine/storage/Paths.h"
+#include "engine/storage/PreferenceStore.h"
+#include "localisation/LocalisationManager.h"
+#include "rest/RestManager.h"
+#include "scenes/MainScene.h"
+#include "ui/panels/MainMenu.h"
+#include "ui/widgets/AppWidgets.h"
+#include "ui/widgets/LoadingScreenManager.h"
+#include "ui/widgets/PopUpMessageManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace ZentrelTest {
+
+class AppOnBackend : public ::testing::Test {
+protected:
+    using PopUps = Vextan::PopUpUI::PopUpMessageManager;
+
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("zentrel-accounts-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        Engine::Paths::SetPersistentDataPath((dir / "data").string());
+        Engine::Paths::SetConfigPath((dir / "config").string());
+        Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
+        Engine::PreferenceStore::Open((dir / "preferences.json").string());
+        Engine::SecureKeyStore::SetInstance(std::make_unique<Engine::KeyFileStore>((dir / "keys").string()));
+        Zentrel::Framework::Data::SavedData::Reset();
+        PopUps::ResetQueue();
+        logId = Engine::Log::AddListener(
+            [this](Engine::LogLevel, const std::string& line) { log.push_back(line); });
+    }
+
+    void TearDown() override {
+        Engine::Log::RemoveListener(logId);
+        engine.reset();
+        Engine::HttpClient::Instance().CloseIdleConnections();
+        backend.reset();
+        Vextan::Framework::AppEngine::ClearCreationSteps();
+        Engine::SecureKeyStore::SetInstance(nullptr);
+        Zentrel::Framework::Data::SavedData::Reset();
+        PopUps::ResetQueue();
+        std::filesystem::remove_all(dir);
+    }
+
+    void StartBackend() {
+        Zentrel::Backend::BackendOptions o;
+        o.port = 0;
+        o.databaseFile = dir / "backend.db";
+        o.dev = true;
+        o.hashing = Zentrel::Backend::PasswordHashing::Minimal;
+        backend = std::make_unique<Zentrel::Backend::BackendServer>(o);
+        ASSERT_TRUE(backend->Start());
+        host = backend->BaseUrl();
+    }
+
+    // The start-up scene's survivors, then the main scene, as the app runs them.
+    void StartApp() {
+        engine = std::make_unique<Engine::Engine>();
+        Vextan::Framework::AppSettings settings;
+        settings.RestHost = host;
+        settings.ApiKey = "zentrel-demo-app";
+        settings.SecretAppID = "zentrel-demo-secret";
+        settings.LocalisationDictionaryResourcesPath = "Localisation/";
+        settings.DefaultLocalisationLanguageCulture = "en-GB";
+        Vextan::Localisation::LocalisationManager::AddStartupLoadToAppEngine();
+        engine->scenes().Register("Startup", [settings](Engine::Scene&) {
+            Engine::GameObject::Create("AppEngine")->AddComponent<Vextan::Framework::AppEngine>(settings);
+            Vextan::Rest::RestManager::Create();
+            Zentrel::Framework::UI::AppWidgets::CreateAppWidgets();
+        });
+        engine->scenes().Register(Zentrel::Scenes::MainScene::Name, Zentrel::Scenes::MainScene::Build);
+        engine->LoadScene("Startup");
+        LoadMain();
+    }
+
+    void LoadMain() {
+        engine->LoadScene(Zentrel::Scenes::MainScene::Name);
+        engine->Step(); // the menu's first frame runs Init
+    }
+
+    Zentrel::Framework::UI::MainMenu* Menu() {
+        return engine->FindObjectOfType<Zentrel::Framework::UI::MainMenu>();
+    }
+    Zentrel::Framework::UI::LoginPanel* Login() { return Menu()->m_LoginPanel.Get(); }
+    Zentrel::Framework::UI::RegisterPanel* Register() { return Menu()->m_RegisterPanel.Get(); }
+    Zentrel::Framework::UI::CredentialsPanel* Credentials() { return Menu()->m_CredentialsPanel.Get(); }
+    Zentrel::Framework::UI::AccountPanel* Account() { return Menu()->m_AccountPanel.Get(); }
+    bool MenuShown() { return Menu() && Menu()->m_MainMenuPanel && Menu()->m_MainMenuPanel->activeSelf(); }
+    bool LoginShown() { return Login()->m_LoginPanel->activeSelf(); }
+    bool Loading() {
+        auto* overlay = Zentrel::Framework::UI::LoadingScreenManager::s_LoadingScreenManager;
+        return overlay && overlay->m_LoadingActive;
+    }
+
+    std::string PopUpText() {
+        return PopUps::currentMessage ? PopUps::currentMessage->Message : std::string{};
+    }
+    bool WaitPopUp(double seconds = 10) {
+        return PumpUntil([&] { return PopUps::currentMessage != nullptr; }, seconds);
+    }
+    void ClosePopUp() {
+        PopUps::instance->closeButton->Press();
+        engine->Step();
+    }
+    void AcceptPopUp() {
+        PopUps::instance->acceptButton->Press();
+        engine->Step();
+    }
+    bool AcceptShown() { return PopUps::instance->acceptButton->gameObject().activeSelf(); }
+    bool CloseShown() { return PopUps::instance->closeButton->gameObject().activeSelf(); }
+
+    void SignInByHand(const std::string& user, const std::string& password) {
+        Login()->m_UsernameField->SetText(user);
+        Login()->m_PasswordField->SetText(password);
+        Login()->m_LoginButton->Press();
+    }
+    // Signed in, the hint closed, the main menu on screen.
+    void SignedIn(const std::string& user, const std::string& password) {
+        SignInByHand(user, password);
+        ASSERT_TRUE(PumpUntil([&] { return MenuShown() && PopUps::currentMessage != nullptr; }, 30));
+        ClosePopUp();
+    }
+
+    // The newest code the backend "sent" to this user, of the given kind.
+    std::optional<std::string> CodeFor(const std::string& username, const std::string& kind) {
+        auto messages = backend->Outbox();
+        for (auto it = messages.rbegin(); it != messages.rend(); ++it)
+            if (it->username == username && it->kind == kind) return it->token;
+        return std::nullopt;
+    }
+
+    std::string PreferenceFile() {
+        std::ifstream in(dir / "preferences.json");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::optional<std::string> StoredPassword() {
+        return Zentrel::Framework::PasswordProtector::Reveal(Engine::PreferenceStore::GetString("Password"))
+            .password;
+    }
+    // Neither the log nor the preference file holds `secret` in the clear.
+    void ExpectNowhere(const std::string& secret) {
+        EXPECT_EQ(PreferenceFile().find(secret), std::string::npos);
+        for (auto& line : log)
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<Zentrel::Backend::BackendServer> backend;
+    std::string host;
+    std::unique_ptr<Engine::Engine> engine;
+    std::vector<std::string> log;
+    int logId = 0;
+};
+
+} // namespace ZentrelTest
