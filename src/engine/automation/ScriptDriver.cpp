@@ -325,7 +325,12 @@ std::optional<Vector2> ScriptDriver::FingerPoint(const Step& step, GameObject* t
         return std::nullopt;
     }
     const Vector2 centre = rect->canvasCenter();
-    const Vector2 point = canvas->CanvasToScreen(centre);
+    auto shown = canvas->ScreenPointOf(centre);
+    if (!shown) {
+        Fail(step, "no camera shows the world-space canvas of '" + PathOf(target) + "'", step.args[0]);
+        return std::nullopt;
+    }
+    const Vector2 point = *shown;
     for (GameObject* g = target; g; g = g->parent()) {
         auto* mask = g->GetComponent<RectMask2D>();
         auto* maskRect = g->GetComponent<RectTransform>();

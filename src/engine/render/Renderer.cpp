@@ -311,7 +311,7 @@ void Renderer::Upload(Resident& r, Texture& tex) {
     if (tex.streaming) {
         // Storage made once per size; each new picture goes through the pixel buffer that the
         // GPU is not reading, orphaned first so the copy never waits for the last draw.
-        if (r.width != w || r.height != h) {
+        if (!r.streamed || r.width != w || r.height != h) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -321,6 +321,7 @@ void Renderer::Upload(Resident& r, Texture& tex) {
             if (!r.pixelBuffers[0]) glGenBuffers(2, r.pixelBuffers);
             r.width = w;
             r.height = h;
+            r.streamed = true;
             ++m_Stats.textureAllocations;
         }
         const auto bytes = static_cast<GLsizeiptr>(tex.pixels().size());
@@ -339,6 +340,15 @@ void Renderer::Upload(Resident& r, Texture& tex) {
         r.nextBuffer ^= 1;
         return;
     }
+    int first = 0, last = 0;
+    bool rowsOnly = tex.TakeChangedRows(first, last);
+    if (rowsOnly && !r.streamed && r.width == w && r.height == h) {
+        // A glyph page that grew by a glyph: send its rows, not the whole page.
+        const auto row = static_cast<std::size_t>(w) * 4;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, w, last - first + 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                        tex.pixels().data() + static_cast<std::size_t>(first) * row);
+        return;
+    }
     ++m_Stats.textureAllocations;
     for (int level = 0; level < tex.mipCount(); ++level) {
         glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -352,7 +362,9 @@ void Renderer::Upload(Resident& r, Texture& tex) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    r.width = r.height = 0;
+    r.width = tex.width();
+    r.height = tex.height();
+    r.streamed = false;
 }
 
 unsigned Renderer::Bind(const Texture* texture) {

@@ -68,7 +68,8 @@ private:
     struct Resident {
         unsigned handle = 0;
         std::uint64_t lastUsedFrame = 0;
-        int width = 0, height = 0;
+        int width = 0, height = 0; // of the storage on the GPU
+        bool streamed = false;     // storage made for refills through the pixel buffers
         unsigned pixelBuffers[2] = {0, 0};
         int nextBuffer = 0;
     };

@@ -380,6 +380,18 @@ std::vector<const DrawList*> Canvas::BuildAllDrawLists(std::vector<DrawList>& st
     return lists;
 }
 
+std::optional<Vector2> Canvas::ScreenPointOf(Vector2 point) const {
+    if (renderMode != RenderMode::WorldSpace) return CanvasToScreen(point);
+    Vector3 world = transform().TransformPoint({point.x, point.y, 0});
+    auto cameras = Camera::AllCameras();
+    for (auto cam = cameras.rbegin(); cam != cameras.rend(); ++cam) {
+        if (!(*cam)->Sees(gameObject().layer)) continue;
+        Vector3 s = (*cam)->WorldToScreenPoint(world);
+        if (s.z > 0 && (*cam)->pixelRect().Contains({s.x, s.y})) return Vector2{s.x, s.y};
+    }
+    return std::nullopt;
+}
+
 Graphic* Canvas::RaycastAll(Vector2 screenPixels) {
     auto canvases = ActiveCanvases();
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {

@@ -42,6 +42,9 @@ public:
     Vector2 size() const; // canvas units
     Vector2 ScreenToCanvas(Vector2 pixels) const { return pixels / scaleFactor(); }
     Vector2 CanvasToScreen(Vector2 point) const { return point * scaleFactor(); }
+    // Where a canvas point shows in the window: in world space, through the camera drawn last
+    // of those that see the canvas; none when no camera shows it.
+    std::optional<Vector2> ScreenPointOf(Vector2 canvasPoint) const;
     void RootFrame(Affine2D& toCanvas, Rect& local) const;
 
     // Runs fitters and layout groups top-down, now.

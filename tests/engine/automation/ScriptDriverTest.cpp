@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Display.h"
 #include "engine/ui/UiBuilder.h"
 
@@ -46,6 +47,20 @@ protected:
                     1.0f);
             });
         });
+        engine.scenes().Register("Stage", [](Scene&) {
+            auto* cam = GameObject::Create("Camera");
+            cam->transform().localPosition = {0, 0, -10};
+            cam->transform().localRotation = Quaternion::AngleAxis(10, Vector3::Up());
+            cam->AddComponent<Camera>();
+            auto* board = GameObject::Create("Board");
+            board->transform().localPosition = {1.5f, 0.5f, 2};
+            board->transform().localRotation = Quaternion::AngleAxis(-25, Vector3::Up());
+            board->transform().localScale = {0.01f, 0.01f, 0.01f};
+            UiBuilder::RectOf(board)->sizeDelta = {300, 200};
+            board->AddComponent<Canvas>(Canvas::RenderMode::WorldSpace);
+            auto* play = UiBuilder::MakeButton(board, "Play", "Play", {200, 80}, {0.5f, 0.5f});
+            play->onClick.AddListener([] { Log::Info("Play pressed"); });
+        });
         engine.LoadScene("Form");
     }
 
@@ -64,6 +79,19 @@ protected:
 
     Engine::Engine engine;
 };
+
+// A button on a turned board in the world, seen by a turned camera: the click lands where the
+// camera shows it. Without the camera, the step says why it cannot click.
+TEST_F(ScriptDriverTest, ClicksAWorldSpaceButtonThroughItsCamera) {
+    engine.LoadScene("Stage");
+    EXPECT_EQ(Run("click Board/Play\nwait-log \"^Play pressed\" 1\n"), 0);
+    for (auto* cam : Camera::AllCameras())
+        cam->SetEnabled(false);
+    std::string report;
+    EXPECT_EQ(Run("click Board/Play\n", &report), 1);
+    EXPECT_NE(report.find("no camera shows the world-space canvas of 'Board/Play'"), std::string::npos)
+        << report;
+}
 
 TEST_F(ScriptDriverTest, ClicksTypesAndWaitsThroughTheRealWidgets) {
     std::string report;

@@ -93,6 +93,36 @@ TEST_F(OffscreenRenderTest, ScreenshotFileDecodesWithGreekTextPixels) {
     std::filesystem::remove(path);
 }
 
+// A glyph first needed once the page is on the GPU goes up as the rows it took, not as a
+// fresh copy of the page, and shows at once.
+TEST_F(OffscreenRenderTest, NewGlyphReachesTheGpuAsItsRowsOnly) {
+    auto* canvas = UiBuilder::MakeCanvas("Canvas");
+    auto* box = UiBuilder::Panel(&canvas->gameObject(), "Box");
+    UiBuilder::Fill(box, Color::White());
+    auto* label = UiBuilder::Label(box, "Label", "Ж", 404, Color::Black(), TextAnchor::MiddleLeft);
+    engine.Step();
+    display->RenderFrame();
+    auto darkRightHalf = [&] {
+        Texture frame = display->renderer().ReadPixels(270, 480);
+        int dark = 0;
+        for (int y = 180; y < 300; ++y)
+            for (int x = 150; x < 270; ++x)
+                dark += At(frame, x, y).r < 80;
+        return dark;
+    };
+    EXPECT_EQ(darkRightHalf(), 0);
+    // Each step draws a frame.
+    label->SetText("ЖЖЖ");
+    engine.Step();
+    EXPECT_EQ(display->renderer().stats().textureUploads, 0);
+    label->SetText("ЖЩ");
+    engine.Step();
+    EXPECT_EQ(display->renderer().stats().textureUploads, 1);
+    EXPECT_EQ(display->renderer().stats().textureAllocations, 0);
+    display->RenderFrame();
+    EXPECT_GT(darkRightHalf(), 200);
+}
+
 // Twelve overlapping pictures, each in its own texture, each a step further right: one
 // draw call holds eight textures, so two calls, and every overlap still shows the later one.
 TEST_F(OffscreenRenderTest, PicturesOfManyTexturesBatchInDrawingOrder) {
