@@ -213,6 +213,22 @@ TEST_F(SceneRenderTest, StreamingTextureShowsEveryFramesPictureWithoutNewStorage
     }
 }
 
+TEST_F(SceneRenderTest, RenderersOutsideTheViewAreLeftOut) {
+    Frame();
+    // Backdrop, cube, hole and video; the cube on the left-out layer is not even considered.
+    EXPECT_EQ(display->renderer().stats().meshesDrawn, 4);
+    EXPECT_EQ(display->renderer().stats().culled, 0);
+    AddMesh("Behind", Mesh::Cube(), Material::Lit(), {0, 0, -20}, {1, 1, 1});
+    AddMesh("FarRight", Mesh::Cube(), Material::Lit(), {30, 0, 2}, {1, 1, 1});
+    // Its centre is outside, but the big scale reaches into the view.
+    AddMesh("HugeEdge", Mesh::Cube(), Material::Unlit(Color{0, 0, 0, 1}), {9, 0, 5}, {6, 6, 6});
+    Texture frame = Frame();
+    EXPECT_EQ(display->renderer().stats().meshesDrawn, 5);
+    EXPECT_EQ(display->renderer().stats().culled, 2);
+    Rgba edge = At(frame, {kWidth - 2.0f, kHeight / 2.0f, 0});
+    EXPECT_LT(edge.r + edge.g + edge.b, 10);
+}
+
 TEST_F(SceneRenderTest, OpaqueQueueDrawsNearestFirstAndTransparentBlendsOverIt) {
     // A half-transparent red quad in front of the cube: the cube's grey shows through.
     AddMesh("Glass", Mesh::Quad(), Material::Unlit(Color{1, 0, 0, 0.5f}), {-1.5f, 0, -2}, {1, 1, 1});
