@@ -748,7 +748,7 @@ void Renderer::DrawCamera(const Camera& camera, const std::vector<const DrawList
     // screen (a screenshot of another size).
     Matrix4x4 view = camera.worldToCameraMatrix();
     Matrix4x4 projection = camera.projectionMatrix();
-    if (camera.aspect() > 0) {
+    if (camera.aspect() > 0 && !camera.hasCustomProjection()) {
         float fix = camera.aspect() / (static_cast<float>(w) / h);
         projection(0, 0) *= fix;
     }

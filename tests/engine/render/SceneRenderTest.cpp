@@ -244,11 +244,20 @@ TEST(CameraMathTest, RayThroughAPixelMeetsThePointDrawnThere) {
     Engine::Engine engine;
     Screen::width = 400;
     Screen::height = 300;
-    for (auto projection : {Camera::Projection::Perspective, Camera::Projection::Orthographic}) {
+    for (int kind = 0; kind < 3; ++kind) {
         auto* g = GameObject::Create("Camera");
         g->transform().localPosition = {1, 2, -5};
         g->transform().localRotation = Quaternion::LookRotation({-0.2f, -0.3f, 1});
-        auto* cam = g->AddComponent<Camera>(projection);
+        auto* cam = g->AddComponent<Camera>(kind == 1 ? Camera::Projection::Orthographic
+                                                      : Camera::Projection::Perspective);
+        if (kind == 2) {
+            // A lens whose centre sits off the middle of the picture, as real intrinsics have it.
+            Matrix4x4 p = Matrix4x4::Perspective(50, 4.0f / 3, 0.1f, 100);
+            p(0, 2) = 0.08f;
+            p(1, 2) = -0.05f;
+            cam->SetProjectionMatrix(p);
+            EXPECT_EQ(cam->projectionMatrix().m, p.m);
+        }
         Vector3 world{0.5f, 0.4f, 3};
         Vector3 screen = cam->WorldToScreenPoint(world);
         Ray ray = cam->ScreenPointToRay({screen.x, screen.y});
