@@ -121,6 +121,10 @@ RestUtil::CompletionCallback StoreTokens(RestManager::Callback onCompletion, Err
         std::string why;
         auto token = CaseInsensitiveJsonReader::Decode<AccessTokenResponse>(handler->text(), &why);
         if (!token) return Deliver(onError, Undecodable({}, why));
+        // "{}" reads as a token record with nothing in it; signing in on it would leave
+        // every later call without a bearer.
+        if (token->AccessToken.empty())
+            return Deliver(onError, Undecodable({}, "the answer holds no access token"));
         if (RestManager::instance) {
             RestManager::instance->accessToken = token->AccessToken;
             RestManager::instance->refreshToken = token->RefreshToken;
@@ -406,6 +410,7 @@ void RestManager::GetImage(const std::string& imageUrl, ResultCallback<Engine::T
             return WebRequestBuilder()
                 .Url(imageUrl)
                 .Verb(Verbs::GET)
+                .Media(WebRequestBuilder::MaxPictureBytes)
                 .Handler(std::make_shared<Engine::TextureResponseHandler>());
         },
         [picture = FromMedia(&Engine::TextureResponseHandler::texture, "no picture")](
@@ -424,7 +429,7 @@ void RestManager::GetImage(const std::string& imageUrl, ResultCallback<Engine::T
 void RestManager::GetVideoRaw(const std::string& url, ResultCallback<Engine::ResponseHandlerPtr> onCompletion,
                               ErrorCallback onError) {
     Fetch<Engine::ResponseHandlerPtr>(
-        [url] { return WebRequestBuilder().Url(url); },
+        [url] { return WebRequestBuilder().Url(url).Media(WebRequestBuilder::MaxVideoBytes); },
         [](const Engine::ResponseHandlerPtr& handler, Error&) { return std::optional(handler); },
         std::move(onCompletion), std::move(onError), MaxRepeatsAfterRefresh);
 }
@@ -457,6 +462,7 @@ void RestManager::GetAudio(const std::string& audioUrl, ResultCallback<Engine::A
             return WebRequestBuilder()
                 .Url(audioUrl)
                 .Verb(Verbs::GET)
+                .Media(WebRequestBuilder::MaxAudioBytes)
                 .Handler(std::make_shared<Engine::AudioResponseHandler>(Engine::AudioType::MPEG, audioUrl));
         },
         FromMedia(&Engine::AudioResponseHandler::audioClip, "no sound"), std::move(onCompletion),
@@ -475,6 +481,10 @@ Engine::Task RestManager::PostStory(std::int32_t productID, std::string text, st
     auto request = Engine::HttpRequest::PostMultipart(url, std::move(parts));
     request->SetRequestHeader("Authorization",
                               "Bearer " + (instance ? instance->accessToken : std::string()));
+    // An upload may be slow while it moves; the bearer goes nowhere a redirect points.
+    request->SetKind(Engine::HttpRequest::Kind::Media);
+    request->SetFollowRedirects(false);
+    request->SetMaxResponseBytes(WebRequestBuilder::MaxJsonBytes);
     // Ends the transfer when the task is dropped before the answer (its component destroyed).
     struct AbortUnlessDone {
         Engine::HttpRequestPtr request;
