@@ -4,6 +4,7 @@
 #include "LoopbackServer.h"
 #include "PumpUntil.h"
 #include "core/AppEngine.h"
+#include "core/CallProgressSource.h"
 #include "data/SavedData.h"
 #include "engine/automation/ScriptDriver.h"
 #include "engine/core/Engine.h"
@@ -13,13 +14,16 @@
 #include "engine/net/HttpClient.h"
 #include "engine/net/UrlEncoding.h"
 #include "engine/render/PngWriter.h"
+#include "engine/render/Utf8.h"
 #include "engine/storage/KeyFileStore.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Display.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
 #include "localisation/LocalisationManager.h"
 #include "rest/RestManager.h"
 #include "scenes/MainScene.h"
@@ -30,6 +34,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -114,11 +119,14 @@ protected:
     // finds a catalogue whose picture URLs hold spaces and Greek letters.
     Reply Answer(const RecordedRequest& r) {
         if (r.path == "/oauth/v2/token") {
-            for (auto& [name, value] : r.FormFields())
+            for (auto& [name, value] : r.FormFields()) {
+                if (name == "username" && value == "slow")
+                    return Reply{200, "{}", "application/json", {}, 30};
                 if (name == "username" && value == "wordy")
                     return Reply{
                         400,
                         nlohmann::json{{"error", "invalid_grant"}, {"error_description", longText}}.dump()};
+            }
             return Reply{
                 200, R"({"access_token":"AT-hostile-1","refresh_token":"RT-hostile-1","expires_in":3600})"};
         }
@@ -278,6 +286,80 @@ TEST_F(HostileBackendTest, FieldErrorsAboutThePasswordReachTheLogButThePasswordD
     EXPECT_NE(log.find("The password must contain a digit"), std::string::npos) << log;
     EXPECT_EQ(log.find(kPassword), std::string::npos) << log;
     EXPECT_EQ(log.find(Engine::UrlEncoding::Escape(kPassword)), std::string::npos);
+}
+
+// While the backend thinks, the overlay dims the form and turns its spinner on a card of its
+// own, with no figures until data flows.
+TEST_F(HostileBackendTest, WaitingForTheAnswerShowsOnlyTheSpinnerOverADimmedForm) {
+    for (const std::string culture : {"en-GB", "el-GR"}) {
+        SCOPED_TRACE(culture);
+        StartApp(culture);
+        ASSERT_EQ(Script("type Canvas/LoginPanel/UsernameField slow\n"
+                         "type Canvas/LoginPanel/PasswordField " +
+                         std::string(kPassword) +
+                         "\n"
+                         "click Canvas/LoginPanel/LoginButton\n"
+                         "wait-visible LoadingCanvas/LoadingOverlay/Block/Spinner 5\n"
+                         "sleep 0.5\n"),
+                  "");
+        EXPECT_FALSE(Engine::ScriptDriver::IsVisible(
+            ScriptDriver::Find("LoadingCanvas/LoadingOverlay/Block/Progress")));
+        // The card covers the sign-in button's label: nothing of it runs through the spinner.
+        const Engine::Rect block = CanvasRectOf("LoadingCanvas/LoadingOverlay/Block");
+        const Engine::Rect button = CanvasRectOf("Canvas/LoginPanel/LoginButton");
+        const Engine::Vector2 label{button.x + button.width / 2, button.y + button.height / 2};
+        if (block.Contains(label))
+            EXPECT_EQ(Engine::EventSystem::ObjectUnder(
+                          Engine::FindObjectOfType<Engine::Canvas>()->CanvasToScreen(label)),
+                      ScriptDriver::Find("LoadingCanvas/LoadingOverlay/Block"));
+        Screenshot("loading-" + culture + ".png");
+        // Once data flows the figures join the spinner on the card.
+        struct Flowing : Zentrel::Framework::CallProgressSource {
+            std::optional<Zentrel::Framework::CallProgress> CurrentCall() const override {
+                return Zentrel::Framework::CallProgress{"u", 1, 0.4f, 300, 1300 * 1024, 3200 * 1024};
+            }
+        } flowing;
+        const auto* queue = Zentrel::Framework::CallProgressSource::Get();
+        Zentrel::Framework::CallProgressSource::Set(&flowing);
+        engine->Step();
+        EXPECT_TRUE(
+            ScriptDriver::IsVisible(ScriptDriver::Find("LoadingCanvas/LoadingOverlay/Block/Progress")));
+        Screenshot("loading-flowing-" + culture + ".png");
+        Zentrel::Framework::CallProgressSource::Set(queue);
+        display.reset();
+        engine.reset();
+    }
+}
+
+// A title longer in Greek than in English keeps inside its box, in both languages.
+TEST_F(HostileBackendTest, RegistrationTitleStaysInsideItsBoxInBothLanguages) {
+    for (const std::string culture : {"en-GB", "el-GR"}) {
+        SCOPED_TRACE(culture);
+        StartApp(culture);
+        ASSERT_EQ(Script("click Canvas/LoginPanel/RegisterButton\n"
+                         "wait-visible Canvas/RegisterPanel/RegistrationForm/Title/Text 5\n"
+                         "wait-hidden Canvas/LoginPanel 5\n"),
+                  "");
+        Engine::Canvas::LayoutAll();
+        auto* text = ScriptDriver::Find("Canvas/RegisterPanel/RegistrationForm/Title/Text")
+                         ->GetComponent<Engine::Text>();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(), Vextan::Localisation::LocalisationManager::T("REGISTER"));
+        const Engine::Rect box = text->rectTransform().rect();
+        const auto& layout = text->LayoutIn(box, 0);
+        ASSERT_FALSE(layout.glyphs.empty());
+        // The laid-out block, line tops to the last line's bottom, lies inside the box.
+        EXPECT_LE(layout.width, box.width + 0.5f);
+        EXPECT_LE(layout.lineTop.front(), box.y + box.height + 0.5f);
+        EXPECT_GE(layout.lineTop.front() - layout.height, box.y - 0.5f);
+        const auto shown = Engine::Utf8::Decode(text->text());
+        EXPECT_EQ(layout.glyphs.size(),
+                  shown.size() - static_cast<std::size_t>(
+                                     std::count(shown.begin(), shown.end(), U' '))); // nothing dropped
+        Screenshot("register-title-" + culture + ".png");
+        display.reset();
+        engine.reset();
+    }
 }
 
 } // namespace
