@@ -194,6 +194,24 @@ void SetColor(ShaderProgram& p, const char* name, Color c) {
     glUniform4f(p.Uniform(name), c.r, c.g, c.b, c.a);
 }
 
+// The six planes of a view-projection's frustum, each as (normal, distance) with the inside
+// where n·p + d >= 0.
+std::array<std::array<float, 4>, 6> FrustumPlanes(const Matrix4x4& m) {
+    std::array<std::array<float, 4>, 6> planes{};
+    for (int i = 0; i < 3; ++i)
+        for (int side = 0; side < 2; ++side) {
+            float sign = side ? -1.0f : 1.0f;
+            auto& p = planes[i * 2 + side];
+            for (int c = 0; c < 4; ++c)
+                p[c] = m(3, c) + sign * m(i, c);
+            float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+            if (len > 0)
+                for (float& v : p)
+                    v /= len;
+        }
+    return planes;
+}
+
 bool IsTransparent(int queue) {
     return queue >= Material::FirstTransparent;
 }
@@ -730,7 +748,7 @@ void Renderer::DrawCamera(const Camera& camera, const std::vector<const DrawList
     // screen (a screenshot of another size).
     Matrix4x4 view = camera.worldToCameraMatrix();
     Matrix4x4 projection = camera.projectionMatrix();
-    if (camera.aspect() > 0) {
+    if (camera.aspect() > 0 && !camera.hasCustomProjection()) {
         float fix = camera.aspect() / (static_cast<float>(w) / h);
         projection(0, 0) *= fix;
     }
@@ -738,12 +756,26 @@ void Renderer::DrawCamera(const Camera& camera, const std::vector<const DrawList
 
     std::vector<Item> items;
     items.reserve(MeshRenderer::All().size());
+    auto planes = FrustumPlanes(viewProjection);
     for (const MeshRenderer* mr : MeshRenderer::All()) {
         if (!mr->mesh || !mr->material || mr->IsMarkedForDestroy()) continue;
         if (!camera.Sees(mr->gameObject().layer)) continue;
         Item item{mr, mr->transform().localToWorldMatrix(), 0, mr->material->renderQueue};
-        Vector3 centre = (mr->mesh->boundsMin() + mr->mesh->boundsMax()) * 0.5f;
-        item.distance = view.MultiplyPoint(item.model.MultiplyPoint(centre)).z;
+        // A sphere around the mesh's bounds, grown by the largest scale, against the frustum.
+        Vector3 lo = mr->mesh->boundsMin(), hi = mr->mesh->boundsMax();
+        Vector3 centre = item.model.MultiplyPoint((lo + hi) * 0.5f);
+        float scale = std::max({item.model.MultiplyVector({1, 0, 0}).Length(),
+                                item.model.MultiplyVector({0, 1, 0}).Length(),
+                                item.model.MultiplyVector({0, 0, 1}).Length()});
+        float radius = (hi - lo).Length() * 0.5f * scale;
+        bool outside = false;
+        for (const auto& p : planes)
+            outside = outside || p[0] * centre.x + p[1] * centre.y + p[2] * centre.z + p[3] < -radius;
+        if (outside) {
+            ++m_Stats.culled;
+            continue;
+        }
+        item.distance = view.MultiplyPoint(centre).z;
         items.push_back(item);
     }
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {

@@ -56,6 +56,7 @@ public:
     struct Stats {
         int drawCalls = 0;
         int meshesDrawn = 0;
+        int culled = 0; // mesh renderers outside a camera's view, left out
         int shadowCasters = 0;
         int textureUploads = 0;     // textures whose pixels went to the GPU this frame
         int textureAllocations = 0; // of those, how many needed new storage
