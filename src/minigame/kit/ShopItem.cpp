@@ -13,6 +13,8 @@ void ShopItem::setItem(const ShopItemData& _skin) {
     if (thumbNailImage) thumbNailImage->sprite = _skin.thumbnail;
     if (costText) costText->SetText(fmt::format("{}", _skin.cost));
     if (lockImg) lockImg->SetActive(_skin.isLocked);
+    // A price only means something for what is still for sale.
+    if (costText) costText->gameObject().SetActive(_skin.isLocked);
 }
 
 void ShopItem::toggleLock(bool status) {
