@@ -212,7 +212,7 @@ TEST(HostilePeers, SlowAndIdleConnectionsDoNotStarveOthers) {
         ASSERT_TRUE(res) << "a normal client got no answer while slow clients dripped";
         EXPECT_EQ(res->status, 200);
     }
-    RecordProperty("normal_client_worst_ms", static_cast<int>(worstMs));
+    RecordProperty("normal_client_worst_us", static_cast<int>(worstMs * 1000));
     EXPECT_LT(worstMs, 1000);
 
     // A head that is not complete within its deadline is refused, and the connection closed.
