@@ -153,10 +153,11 @@ TEST(HostilePeers, RangeFloodsAreRefusedAndOverlapsMerged) {
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, c.status);
         EXPECT_LE(res->body.size(), c.bodyAtMost);
-        if (c.parts > 0)
+        if (c.parts > 0) {
             EXPECT_EQ(Count(res->body, "Content-Range: bytes "), c.parts);
-        else if (c.status == 206)
+        } else if (c.status == 206) {
             EXPECT_FALSE(res->get_header_value("Content-Range").empty());
+        }
     }
     // 33 distinct ranges is past the cap even though each is small.
     std::string many = "bytes=0-0";
