@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/media/AudioResponseHandler.h"
 #include "engine/media/TextureResponseHandler.h"
+#include "engine/net/FileResponseHandler.h"
 #include "engine/net/UrlEncoding.h"
 #include "engine/storage/PreferenceStore.h"
 #include "rest/AccessTokenResponse.h"
@@ -400,7 +401,7 @@ void RestManager::GetProduct(std::int32_t productID,
             return builder;
         },
         FromJson<Product>(&JsonManager::DeserializedJson<Product>), std::move(onCompletion),
-        std::move(onError), NoRepeats);
+        std::move(onError), MaxRepeatsAfterRefresh);
 }
 
 void RestManager::GetImage(const std::string& imageUrl, ResultCallback<Engine::TexturePtr> onCompletion,
@@ -436,23 +437,32 @@ void RestManager::GetVideoRaw(const std::string& url, ResultCallback<Engine::Res
 
 void RestManager::GetVideo(std::int32_t id, const std::string& url, ResultCallback<std::string> onCompletion,
                            ErrorCallback onError) {
-    GetVideoRaw(
-        url,
-        [id, url, onCompletion, onError](const Engine::ResponseHandlerPtr& handler) {
-            // Checked before writing, so an empty answer never replaces a good stored video.
-            if (!handler || handler->data().empty())
-                return Deliver(onError, MessageOnly("error_unsupported_video_type"));
-            std::optional<std::string> path;
-            try {
-                path = VideoWriter::GetVideoPathFromBytes(handler->data(),
-                                                          "Video" + std::to_string(id) + ".mp4");
-            } catch (const std::exception& e) {
-                Engine::Log::Info(e.what());
-            }
-            if (!path) return Deliver(onError, MessageOnly("error fetching video " + url));
-            if (onCompletion) onCompletion(*path);
+    const auto path = VideoWriter::VideoPath("Video" + std::to_string(id) + ".mp4");
+    if (!path) return Deliver(onError, MessageOnly("error fetching video " + url));
+    // Streamed to a file beside the stored one and moved over it only once whole, so a video
+    // never sits in memory and a failed download leaves the good stored file in place.
+    Fetch<std::string>(
+        [url, path] {
+            return WebRequestBuilder()
+                .Url(url)
+                .Media(WebRequestBuilder::MaxVideoBytes)
+                .Handler(std::make_shared<Engine::FileResponseHandler>(*path));
         },
-        onError);
+        [url](const Engine::ResponseHandlerPtr& handler, Error& failure) -> std::optional<std::string> {
+            auto* file = dynamic_cast<Engine::FileResponseHandler*>(handler.get());
+            if (!file || file->receivedBytes() == 0) {
+                failure = MessageOnly("error_unsupported_video_type");
+                return std::nullopt;
+            }
+            std::string why;
+            if (!file->Keep(&why)) {
+                Engine::Log::Info(why);
+                failure = MessageOnly("error fetching video " + url);
+                return std::nullopt;
+            }
+            return file->destination();
+        },
+        std::move(onCompletion), std::move(onError), MaxRepeatsAfterRefresh);
 }
 
 void RestManager::GetAudio(const std::string& audioUrl, ResultCallback<Engine::AudioClipPtr> onCompletion,

@@ -169,6 +169,31 @@ TEST_F(HostilePeersTest, AMediaDownloadMayBeSlowWhileItMovesButNotWhenItDrips) {
     }
 }
 
+TEST_F(HostilePeersTest, VideosStreamToDiskAndAFailedOneLeavesTheStoredFile) {
+    Engine::HttpClient::Configure(QuickLimits());
+    Serve(HostileMode::BigVideo);
+    const long before = PeakRssMb();
+    Outcome big;
+    RestManager::GetVideo(5, hostile->host() + "/big.mp4",
+                          big.Result<std::string>([](const std::string& p) { return p; }), big.Failed());
+    ASSERT_TRUE(Settle(big));
+    ASSERT_EQ(big.completions, 1) << big.error.Error;
+    EXPECT_EQ(std::filesystem::file_size(big.result), HostileServer::BigVideoBytes);
+    const long grown = PeakRssMb() - before;
+    RecordProperty("video_64mb_peak_growth_mb", static_cast<int>(grown));
+    EXPECT_LT(grown, 32);
+
+    // A download that stops moving ends; the stored video stays as it was, and no part is left.
+    Serve(HostileMode::Drip);
+    Outcome dripped;
+    RestManager::GetVideo(5, hostile->host() + "/big.mp4", dripped.Result<std::string>(), dripped.Failed());
+    ASSERT_TRUE(Settle(dripped, 8));
+    EXPECT_EQ(dripped.errors, 1);
+    Drain();
+    EXPECT_EQ(std::filesystem::file_size(big.result), HostileServer::BigVideoBytes);
+    EXPECT_FALSE(std::filesystem::exists(big.result + ".part"));
+}
+
 TEST_F(HostilePeersTest, ErrorBodiesAreLoggedAsStatusAndAShortExcerpt) {
     std::vector<std::string> lines;
     const int listener =

@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <vector>
@@ -107,6 +108,16 @@ HostileServer::HostileServer(HostileMode mode, std::string redirectTarget)
                                          if (!Pause(0.08) || !sink.write(piece.data(), piece.size()))
                                              return false;
                                          m_BytesSent = offset + piece.size();
+                                         return true;
+                                     });
+            break;
+        case HostileMode::BigVideo:
+            res.set_content_provider(BigVideoBytes, "video/mp4",
+                                     [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                         static const std::string piece(64 * 1024, 'v');
+                                         const std::size_t n = std::min(length, piece.size());
+                                         if (!sink.write(piece.data(), n)) return false;
+                                         m_BytesSent = offset + n;
                                          return true;
                                      });
             break;

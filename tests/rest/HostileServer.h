@@ -22,6 +22,7 @@ enum class HostileMode {
     EmptyToken,    // 200 "{}"
     Drip,          // 200, a chunked body of 4 bytes a second
     SlowMedia,     // 200, 64 KB at about 32 KB a second: slow, but moving
+    BigVideo,      // 200, 64 MB made as it is sent
     HugeErrorBody, // 500 with a 5 MB JSON body
     PlainError,    // 500 "Internal Server Error" as plain text
 };
@@ -37,6 +38,8 @@ public:
     std::string host() const { return "http://127.0.0.1:" + std::to_string(m_Port); }
     std::uint64_t bytesSent() const { return m_BytesSent; }
     int requestCount() const { return m_Requests; }
+
+    static constexpr std::size_t BigVideoBytes = 64u << 20;
 
     // The bomb itself, made once per process with zlib (it never exists decoded).
     static const std::string& BombPng();
