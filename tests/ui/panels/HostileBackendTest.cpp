@@ -1,7 +1,8 @@
-// The sign-in road against a backend that answers as a careless or hostile one may: an error
-// text of thousands of words, media URLs written by a person, field errors about the password.
-// The app runs with its real widgets on an offscreen display, and a script acts as a finger.
-#include "LoopbackServer.h"
+// The sign-in road against a backend that answers as a careless or hostile one may (an error
+// text of thousands of words, media URLs written by a person, field errors about the password,
+// no answer at all). The app runs with its real widgets on an offscreen display, and a script acts as a
+// finger.
+#include "HostileBackend.h"
 #include "PumpUntil.h"
 #include "core/AppEngine.h"
 #include "core/CallProgressSource.h"
@@ -13,7 +14,6 @@
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/UrlEncoding.h"
-#include "engine/render/PngWriter.h"
 #include "engine/render/Utf8.h"
 #include "engine/storage/KeyFileStore.h"
 #include "engine/storage/Paths.h"
@@ -32,7 +32,6 @@
 #include "ui/widgets/PopUpMessageManager.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -43,42 +42,11 @@ namespace fs = std::filesystem;
 using Engine::PreferenceStore;
 using Engine::ScriptDriver;
 using Zentrel::Framework::Data::SavedData;
-using ZentrelTest::LoopbackServer;
 using ZentrelTest::PumpUntil;
-using ZentrelTest::RecordedRequest;
-using ZentrelTest::Reply;
 
 namespace {
 
 constexpr const char* kPassword = "Hostile-pass-2026";
-
-// About 2,000 words of the given language, as a backend might send a whole terms page.
-std::string LongText(bool greek) {
-    const char* words[] = {"The",     "account", "could",  "not",  "be", "opened",
-                           "because", "the",     "server", "said", "so."};
-    const char* greekWords[] = {"Ο", "λογαριασμός", "δεν",      "άνοιξε", "επειδή",
-                                "ο", "διακομιστής", "απάντησε", "με",     "σφάλμα."};
-    std::string text;
-    for (int i = 0; i < 2000; ++i) {
-        if (i) text += ' ';
-        text += greek ? greekWords[i % 10] : words[i % 11];
-    }
-    return text + " END-OF-MESSAGE";
-}
-
-std::string PngBytes() {
-    Engine::Texture picture(8, 8, "cover");
-    for (auto& byte : picture.pixels())
-        byte = 200;
-    auto path = fs::temp_directory_path() / ("zentrel-cover-" + std::to_string(::getpid()) + ".png");
-    std::string error;
-    EXPECT_TRUE(Engine::PngWriter::Write(path.string(), picture, &error)) << error;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    fs::remove(path);
-    return ss.str();
-}
 
 class HostileBackendTest : public ::testing::Test {
 protected:
@@ -98,8 +66,6 @@ protected:
         Vextan::PopUpUI::PopUpMessageManager::ResetQueue();
         logId = Engine::Log::AddListener(
             [this](Engine::LogLevel, const std::string& line) { log += line + "\n"; });
-        picture = PngBytes();
-        server.SetResponder([this](const RecordedRequest& r) { return Answer(r); });
     }
 
     void TearDown() override {
@@ -115,41 +81,6 @@ protected:
         fs::remove_all(dir);
     }
 
-    // The backend: "wordy" gets a whole page as its sign-in error, anybody else signs in and
-    // finds a catalogue whose picture URLs hold spaces and Greek letters.
-    Reply Answer(const RecordedRequest& r) {
-        if (r.path == "/oauth/v2/token") {
-            for (auto& [name, value] : r.FormFields()) {
-                if (name == "username" && value == "slow")
-                    return Reply{200, "{}", "application/json", {}, 30};
-                if (name == "username" && value == "wordy")
-                    return Reply{
-                        400,
-                        nlohmann::json{{"error", "invalid_grant"}, {"error_description", longText}}.dump()};
-            }
-            return Reply{
-                200, R"({"access_token":"AT-hostile-1","refresh_token":"RT-hostile-1","expires_in":3600})"};
-        }
-        if (r.path.find("/api/v2/shops/") != std::string::npos)
-            return Reply{200, nlohmann::json::array({{{"shopId", 7},
-                                                      {"name", "Summer"},
-                                                      {"url", server.host() + "/covers/summer box.jpg"}}})
-                                  .dump()};
-        if (r.path.find("/api/v2/products/") != std::string::npos)
-            return Reply{200, nlohmann::json::array({{{"productId", 3},
-                                                      {"name", "Box"},
-                                                      {"image", server.host() + "/markers/Μάρκερ%201.png"}}})
-                                  .dump()};
-        if (r.path.find("/account/") != std::string::npos)
-            return Reply{
-                400,
-                R"({"message":"The request is invalid.","modelState":{"password":["The password must contain a digit"]}})"};
-        if (r.target == "/covers/summer%20box.jpg" ||
-            r.target == "/markers/%CE%9C%CE%AC%CF%81%CE%BA%CE%B5%CF%81%201.png")
-            return Reply{200, picture, "image/png"};
-        return Reply{404, "{}"};
-    }
-
     void StartApp(const std::string& culture) {
         PreferenceStore::SetString("locale", culture);
         engine = std::make_unique<Engine::Engine>();
@@ -157,7 +88,7 @@ protected:
         display = Engine::Display::Open(*engine, {"hostile", 540, 960, true}, &error);
         ASSERT_TRUE(display) << error;
         Vextan::Framework::AppSettings settings;
-        settings.RestHost = server.host();
+        settings.RestHost = backend.host();
         settings.ApiKey = "zentrel-demo-app";
         settings.SecretAppID = "zentrel-demo-secret";
         settings.LocalisationDictionaryResourcesPath = "Localisation/";
@@ -202,9 +133,7 @@ protected:
     }
 
     fs::path dir;
-    LoopbackServer server;
-    std::string picture;
-    std::string longText = LongText(false);
+    ZentrelTest::HostileBackend backend;
     std::unique_ptr<Engine::Engine> engine;
     std::unique_ptr<Engine::Display> display;
     std::string log;
@@ -218,7 +147,7 @@ const char* kMessage = "PopUpCanvas/PopUp/Box/MessageScroll";
 TEST_F(HostileBackendTest, AWholePageOfErrorScrollsInABoxThatKeepsItsCloseButtonOnScreen) {
     for (const std::string culture : {"en-GB", "el-GR"}) {
         SCOPED_TRACE(culture);
-        longText = LongText(culture == "el-GR");
+        backend.SetGreek(culture == "el-GR");
         StartApp(culture);
         ASSERT_EQ(Script("type Canvas/LoginPanel/UsernameField wordy\n"
                          "type Canvas/LoginPanel/PasswordField " +
@@ -272,7 +201,7 @@ TEST_F(HostileBackendTest, PictureUrlsWrittenByAPersonAreFetched) {
         PumpUntil([] { return SavedData::ShopImages.find("7") && *SavedData::ShopImages.find("7"); }, 5))
         << log;
     ASSERT_TRUE(SavedData::CheckProductImages()) << log;
-    EXPECT_NE(log.find("Making call to: " + server.host() + "/covers/summer%20box.jpg"), std::string::npos)
+    EXPECT_NE(log.find("Making call to: " + backend.host() + "/covers/summer%20box.jpg"), std::string::npos)
         << log;
 }
 
@@ -283,7 +212,7 @@ TEST_F(HostileBackendTest, FieldErrorsAboutThePasswordReachTheLogButThePasswordD
         "ann", kPassword, "ann@example.org", "Ann", [] {},
         [&](const Vextan::Rest::RestUtil::RestCallError&) { failed = true; });
     ASSERT_TRUE(PumpUntil([&] { return failed; }, 5));
-    EXPECT_NE(log.find("The password must contain a digit"), std::string::npos) << log;
+    EXPECT_NE(log.find(ZentrelTest::HostileBackend::FieldError), std::string::npos) << log;
     EXPECT_EQ(log.find(kPassword), std::string::npos) << log;
     EXPECT_EQ(log.find(Engine::UrlEncoding::Escape(kPassword)), std::string::npos);
 }
