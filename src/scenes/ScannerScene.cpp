@@ -4,9 +4,9 @@
 #include "ar/ARPresentationManagerNew.h"
 #include "ar/TrackedAugmentedImagesController.h"
 #include "ar/TrackedImageAnchor.h"
+#include "engine/render/Camera.h"
 #include "engine/tracking/CameraBackground.h"
 #include "engine/ui/AspectRatioFitter.h"
-#include "engine/ui/RawImage.h"
 #include "engine/ui/UiBuilder.h"
 #include "scenes/SceneWidgets.h"
 #include "ui/widgets/AppWidgets.h"
@@ -62,26 +62,23 @@ void ScannerScene::Build(Engine::Scene&, const TrackerFactory& makeTracker) {
         };
     }
 
-    // The camera image, filling the screen behind everything else.
-    auto* cameraCanvas = &UiBuilder::MakeCanvas("CameraCanvas", -100)->gameObject();
-    auto* cameraView = UiBuilder::Panel(cameraCanvas, "CameraView");
-    UiBuilder::Fill(cameraView, Color::FromRGB(12, 14, 20));
-    auto* cameraImageObject = UiBuilder::Box(cameraView, "CameraImage", {1080, 1920});
-    auto* cameraImage = cameraImageObject->AddComponent<Engine::RawImage>();
-    cameraImage->raycastTarget = false;
-    auto* fitter = cameraImageObject->AddComponent<Engine::AspectRatioFitter>(
-        Engine::AspectRatioFitter::AspectMode::EnvelopeParent, 4.0f / 3.0f);
-    auto* background = cameraView->AddComponent<Engine::CameraBackground>();
+    // The scene's camera, at the real camera's place, with the camera image as its background;
+    // tracked markers are placed in its space.
+    auto* arCamera = GameObject::Create("AR Camera", session);
+    auto* camera = arCamera->AddComponent<Engine::Camera>();
+    camera->backgroundColor = Color::FromRGB(12, 14, 20);
+    camera->nearClipPlane = 0.01f;
+    camera->farClipPlane = 50;
+    auto* background = arCamera->AddComponent<Engine::CameraBackground>();
     background->tracker = tracker;
-    background->image = cameraImage;
-    background->fitter = fitter;
+    background->camera = camera;
 
     auto* canvas = &UiBuilder::MakeCanvas("Canvas")->gameObject();
     auto* topBar = UiBuilder::Box(canvas, "TopBar", {1080, 250}, W::Top);
     UiBuilder::Fill(topBar, kShade);
-    auto* title = W::Title(topBar, "SCAN-TITLE", -110, 56, Color::White());
+    auto* title = W::Title(topBar, "SCAN-TITLE", -112, 50, Color::White());
     title->GetComponentInChildren<Engine::Text>(true)->raycastTarget = false;
-    auto* infoButton = W::KeyButton(topBar, "InfoButton", "SCAN-CREATOR", {240, 110}, {1, 0.5f}, {-150, -30},
+    auto* infoButton = W::KeyButton(topBar, "InfoButton", "SCAN-CREATOR", {240, 110}, {1, 0.5f}, {-40, -30},
                                     Color::White(), W::Ink);
     auto* bottomBar = UiBuilder::Box(canvas, "BottomBar", {1080, 360}, W::Bottom);
     UiBuilder::Fill(bottomBar, kShade);
