@@ -2,6 +2,7 @@
 
 #include "ar/ARImagesManager.h"
 #include "ar/ARPresentationManagerNew.h"
+#include "ar/MarkerHighlight.h"
 #include "ar/TrackedAugmentedImagesController.h"
 #include "ar/TrackedImageAnchor.h"
 #include "engine/render/Camera.h"
@@ -74,11 +75,28 @@ void ScannerScene::Build(Engine::Scene&, const TrackerFactory& makeTracker) {
     background->camera = camera;
 
     auto* canvas = &UiBuilder::MakeCanvas("Canvas")->gameObject();
+    // Dots on the corners of the marker being followed, drawn under the bars.
+    auto* highlightArea = UiBuilder::Panel(canvas, "MarkerHighlight");
+    auto* highlight = highlightArea->AddComponent<MarkerHighlight>();
+    highlight->m_Tracker = tracker;
+    highlight->m_Area = UiBuilder::RectOf(highlightArea);
+    for (int i = 0; i < 4; ++i) {
+        auto* dot = UiBuilder::Box(highlightArea, "Corner" + std::to_string(i), {52, 52}, W::Middle);
+        auto* ring = dot->AddComponent<Engine::Image>(UiBuilder::CircleSprite(), Color::White());
+        ring->raycastTarget = false;
+        auto* core = UiBuilder::Box(dot, "Core", {30, 30}, W::Middle);
+        core->AddComponent<Engine::Image>(UiBuilder::CircleSprite(), W::Primary)->raycastTarget = false;
+        highlight->m_Corners[i] = UiBuilder::RectOf(dot);
+        dot->SetActive(false);
+    }
     auto* topBar = UiBuilder::Box(canvas, "TopBar", {1080, 250}, W::Top);
     UiBuilder::Fill(topBar, kShade);
-    auto* title = W::Title(topBar, "SCAN-TITLE", -112, 50, Color::White());
-    title->GetComponentInChildren<Engine::Text>(true)->raycastTarget = false;
-    auto* infoButton = W::KeyButton(topBar, "InfoButton", "SCAN-CREATOR", {240, 110}, {1, 0.5f}, {-40, -30},
+    auto* title = W::Title(topBar, "SCAN-TITLE", -118, 44, Color::White());
+    // Between the two buttons; a longer translation shrinks to fit there.
+    UiBuilder::RectOf(title)->sizeDelta = {400, 72};
+    auto* titleText = title->GetComponentInChildren<Engine::Text>(true);
+    titleText->raycastTarget = false;
+    auto* infoButton = W::KeyButton(topBar, "InfoButton", "SCAN-CREATOR", {300, 110}, {1, 0.5f}, {-40, -30},
                                     Color::White(), W::Ink);
     auto* bottomBar = UiBuilder::Box(canvas, "BottomBar", {1080, 360}, W::Bottom);
     UiBuilder::Fill(bottomBar, kShade);
@@ -131,7 +149,7 @@ void ScannerScene::Build(Engine::Scene&, const TrackerFactory& makeTracker) {
     auto* returnCanvas =
         &UiBuilder::MakeCanvas("ReturnCanvas", Zentrel::Framework::UI::AppWidgets::LoadingSortingOrder + 5)
              ->gameObject();
-    auto* returnButton = W::KeyButton(returnCanvas, "ReturnButton", "BACK", {220, 110}, {0, 1}, {150, -95},
+    auto* returnButton = W::KeyButton(returnCanvas, "ReturnButton", "BACK", {200, 110}, {0, 1}, {40, -100},
                                       Color::White(), W::Ink);
 
     // One player per presentation template, hidden until its product is ready.
