@@ -128,16 +128,17 @@ protected:
         settings.SecretAppID = "zentrel-demo-secret";
         settings.LocalisationDictionaryResourcesPath = "Localisation/";
         settings.DefaultLocalisationLanguageCulture = "en-GB";
-        Zentrel::Scenes::AppScenes::RegisterAll(engine->scenes(), settings, [this](Engine::GameObject& host) -> Engine::ImageTracker* {
-            if (syntheticCamera) return SyntheticCameraTracker(host);
-            auto* fake = host.AddComponent<FakeImageTracker>();
-            fake->mutableLibrary = mutableLibrary;
-            fake->unavailable = unavailable;
-            for (auto& [name, reason] : refusals)
-                fake->checks->Refuse(name, reason);
-            tracker = fake;
-            return fake;
-        });
+        Zentrel::Scenes::AppScenes::RegisterAll(engine->scenes(), settings,
+                                                [this](Engine::GameObject& host) -> Engine::ImageTracker* {
+                                                    if (syntheticCamera) return SyntheticCameraTracker(host);
+                                                    auto* fake = host.AddComponent<FakeImageTracker>();
+                                                    fake->mutableLibrary = mutableLibrary;
+                                                    fake->unavailable = unavailable;
+                                                    for (auto& [name, reason] : refusals)
+                                                        fake->checks->Refuse(name, reason);
+                                                    tracker = fake;
+                                                    return fake;
+                                                });
         ASSERT_TRUE(engine->LoadScene("Startup"));
         ASSERT_TRUE(PumpUntil(
             [&] { return Menu() && Menu()->m_LoginPanel && Menu()->m_LoginPanel->m_LoginButton; }, 30));
