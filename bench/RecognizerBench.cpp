@@ -51,15 +51,19 @@ std::shared_ptr<MarkerRecognizer> Library(std::size_t count) {
 const std::vector<Data::View>& Views() {
     static auto views = [] {
         std::vector<Data::View> v;
-        for (std::uint32_t i = 0; i < kViews; ++i) v.push_back(Data::MakeView(i % 100, i));
+        for (std::uint32_t i = 0; i < kViews; ++i)
+            v.push_back(Data::MakeView(i % 100, i));
         return v;
     }();
     return views;
 }
 
-bool UseTree(const benchmark::State& state) { return state.range(1) == 0; }
+bool UseTree(const benchmark::State& state) {
+    return state.range(1) == 0;
+}
 
-std::optional<Engine::MarkerDetection> Search(const MarkerRecognizer& library, const cv::Mat& frame, bool tree) {
+std::optional<Engine::MarkerDetection> Search(const MarkerRecognizer& library, const cv::Mat& frame,
+                                              bool tree) {
     return tree ? library.Recognize(frame, kIntrinsics) : library.RecognizeBruteForce(frame, kIntrinsics);
 }
 
@@ -67,7 +71,8 @@ void BM_RecognitionPerFrame(benchmark::State& state) {
     const auto library = Library(static_cast<std::size_t>(state.range(0)));
     const auto& views = Views();
     std::size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(Search(*library, views[i++ % views.size()].grey, UseTree(state)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Search(*library, views[i++ % views.size()].grey, UseTree(state)));
     state.counters["references"] = static_cast<double>(library->ReferenceCount());
 }
 
@@ -83,8 +88,10 @@ void BM_Recall(benchmark::State& state) {
             if (views[i].coverage < 0.10) continue;
             ++seen;
             const auto result = Search(*library, views[i].grey, UseTree(state));
-            if (result && result->id == std::to_string(views[i].marker)) ++found;
-            else if (result) ++wrong;
+            if (result && result->id == std::to_string(views[i].marker))
+                ++found;
+            else if (result)
+                ++wrong;
         }
     }
     state.counters["views"] = seen;
@@ -99,7 +106,8 @@ void BM_FalsePositives(benchmark::State& state) {
     for (auto _ : state) {
         positives = 0;
         for (int i = 0; i < frames; ++i)
-            if (Search(*library, Data::MarkerFreeFrame(static_cast<std::uint32_t>(i)), UseTree(state))) ++positives;
+            if (Search(*library, Data::MarkerFreeFrame(static_cast<std::uint32_t>(i)), UseTree(state)))
+                ++positives;
     }
     state.counters["frames"] = frames;
     state.counters["false_positives"] = positives;
@@ -109,19 +117,22 @@ void BM_FalsePositives(benchmark::State& state) {
 void BM_AddPicture(benchmark::State& state) {
     const auto library = Library(10000);
     std::vector<cv::Mat> pictures;
-    for (std::uint32_t i = 0; i < 16; ++i) pictures.push_back(Data::MarkerPicture(2000000 + i));
+    for (std::uint32_t i = 0; i < 16; ++i)
+        pictures.push_back(Data::MarkerPicture(2000000 + i));
     std::size_t i = 0;
     for (auto _ : state) {
         const std::string id = "added-" + std::to_string(i % 16);
         benchmark::DoNotOptimize(library->AddReference(id, pictures[i % 16], 0.15));
         ++i;
     }
-    for (std::uint32_t k = 0; k < 16; ++k) library->RemoveReference("added-" + std::to_string(k));
+    for (std::uint32_t k = 0; k < 16; ++k)
+        library->RemoveReference("added-" + std::to_string(k));
 }
 
 void BM_MemoryPerReference(benchmark::State& state) {
     const auto library = Library(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(library->MemoryBytes());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(library->MemoryBytes());
     state.counters["bytes_per_reference"] =
         static_cast<double>(library->MemoryBytes()) / static_cast<double>(library->ReferenceCount());
 }
@@ -162,7 +173,11 @@ BENCHMARK(BM_RecognitionPerFrame)
     ->Args({1000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
-BENCHMARK(BM_RecognitionPerFrame)->ArgNames({"refs", "brute"})->Args({10000, 1})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RecognitionPerFrame)
+    ->ArgNames({"refs", "brute"})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_Recall)
     ->ArgNames({"refs", "brute", "views"})
     ->Args({100, 0, 200})

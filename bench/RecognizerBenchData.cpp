@@ -19,14 +19,17 @@ namespace {
 
 constexpr std::uint32_t kCacheVersion = 4;
 
-template <typename T> void Put(std::ostream& out, const T& v) { out.write(reinterpret_cast<const char*>(&v), sizeof v); }
+template <typename T> void Put(std::ostream& out, const T& v) {
+    out.write(reinterpret_cast<const char*>(&v), sizeof v);
+}
 template <typename T> bool Take(std::istream& in, T& v) {
     return static_cast<bool>(in.read(reinterpret_cast<char*>(&v), sizeof v));
 }
 
 double QuadArea(const std::array<cv::Point2f, 4>& q) {
     double a = 0;
-    for (int i = 0; i < 4; ++i) a += q[i].x * q[(i + 1) % 4].y - q[(i + 1) % 4].x * q[i].y;
+    for (int i = 0; i < 4; ++i)
+        a += q[i].x * q[(i + 1) % 4].y - q[(i + 1) % 4].x * q[i].y;
     return std::abs(a / 2);
 }
 
@@ -37,12 +40,15 @@ cv::Size MarkerSize(std::uint32_t seed) {
     return sizes[seed % 4];
 }
 
-cv::Mat MarkerPicture(std::uint32_t seed) { return SyntheticScenery::Marker(MarkerSize(seed), seed); }
+cv::Mat MarkerPicture(std::uint32_t seed) {
+    return SyntheticScenery::Marker(MarkerSize(seed), seed);
+}
 
 std::vector<std::pair<std::uint32_t, ReferenceFeatures>>
 ReferenceSet(const Engine::MarkerRecognizer& recognizer, std::size_t count, const std::string& cacheDir) {
     std::filesystem::create_directories(cacheDir);
-    const auto path = cacheDir + "/references-" + std::to_string(count) + "-v" + std::to_string(kCacheVersion) + ".bin";
+    const auto path =
+        cacheDir + "/references-" + std::to_string(count) + "-v" + std::to_string(kCacheVersion) + ".bin";
     std::vector<std::pair<std::uint32_t, ReferenceFeatures>> set;
     if (std::ifstream in{path, std::ios::binary}) {
         std::uint64_t n = 0;
@@ -56,7 +62,9 @@ ReferenceSet(const Engine::MarkerRecognizer& recognizer, std::size_t count, cons
             entry.second.descriptors.resize(features);
             entry.second.angles.resize(features);
             entry.second.octaves.resize(features);
-            good = good && in.read(reinterpret_cast<char*>(entry.second.points.data()), features * sizeof(cv::Point2f)) &&
+            good = good &&
+                   in.read(reinterpret_cast<char*>(entry.second.points.data()),
+                           features * sizeof(cv::Point2f)) &&
                    in.read(reinterpret_cast<char*>(entry.second.descriptors.data()),
                            features * sizeof(Engine::BinaryDescriptor)) &&
                    in.read(reinterpret_cast<char*>(entry.second.angles.data()), features * sizeof(float)) &&
@@ -77,7 +85,8 @@ ReferenceSet(const Engine::MarkerRecognizer& recognizer, std::size_t count, cons
                 if (recognizer.Assess(features).accepted()) made[i] = std::move(features);
             }
         });
-    for (auto& w : workers) w.join();
+    for (auto& w : workers)
+        w.join();
     for (std::size_t i = 0; i < count; ++i)
         if (made[i]) set.emplace_back(static_cast<std::uint32_t>(i), std::move(*made[i]));
 
@@ -89,7 +98,8 @@ ReferenceSet(const Engine::MarkerRecognizer& recognizer, std::size_t count, cons
         Put(out, f.height);
         Put(out, std::uint32_t(f.points.size()));
         out.write(reinterpret_cast<const char*>(f.points.data()), f.points.size() * sizeof(cv::Point2f));
-        out.write(reinterpret_cast<const char*>(f.descriptors.data()), f.descriptors.size() * sizeof(Engine::BinaryDescriptor));
+        out.write(reinterpret_cast<const char*>(f.descriptors.data()),
+                  f.descriptors.size() * sizeof(Engine::BinaryDescriptor));
         out.write(reinterpret_cast<const char*>(f.angles.data()), f.angles.size() * sizeof(float));
         out.write(reinterpret_cast<const char*>(f.octaves.data()), f.octaves.size());
     }
@@ -109,7 +119,8 @@ View MakeView(std::uint32_t marker, std::uint32_t seed) {
     std::array<cv::Point2f, 4> corners{};
     for (int attempt = 0; attempt < 200; ++attempt) {
         const double coverage = 0.10 + 0.40 * unit(random);
-        const double pitch = -40 + 80 * unit(random), yaw = -40 + 80 * unit(random), roll = -180 + 360 * unit(random);
+        const double pitch = -40 + 80 * unit(random), yaw = -40 + 80 * unit(random),
+                     roll = -180 + 360 * unit(random);
         Engine::MarkerPose pose = SyntheticScenery::PoseFromAngles(pitch, yaw, roll, {0, 0, 0.3});
         // Scale the distance until the marker covers the share wanted, then slide it somewhere
         // in the frame where all of it is visible.
@@ -122,7 +133,8 @@ View MakeView(std::uint32_t marker, std::uint32_t seed) {
         pose.translation[1] = (unit(random) - 0.5) * 0.4 * z;
         corners = SyntheticScenery::ProjectCorners(picture.size(), 0.15, pose, k);
         bool inside = true;
-        for (const auto& c : corners) inside = inside && cv::Rect2f(2, 2, 636, 476).contains(c);
+        for (const auto& c : corners)
+            inside = inside && cv::Rect2f(2, 2, 636, 476).contains(c);
         if (inside) {
             view.coverage = QuadArea(corners) / frameArea;
             break;

@@ -127,7 +127,7 @@ std::uint32_t BinaryVocabulary::Quantize(const BinaryDescriptor& descriptor,
 }
 
 void BinaryVocabulary::QuantizeNear(const BinaryDescriptor& descriptor, int slack, int spread,
-                                     std::vector<std::uint32_t>& words) const {
+                                    std::vector<std::uint32_t>& words) const {
     words.clear();
     // Depth-first with a small explicit stack; the tree is shallow and `spread` small.
     std::uint32_t stack[64];

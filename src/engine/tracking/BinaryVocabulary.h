@@ -38,7 +38,8 @@ public:
     // Every word within `slack` bits of the best choice at each level (at most `spread` children
     // per level): a frame feature looked up in its near-miss words too finds the reference features
     // that a few flipped bits sent down a neighbouring branch.
-    void QuantizeNear(const BinaryDescriptor& descriptor, int slack, int spread, std::vector<std::uint32_t>& words) const;
+    void QuantizeNear(const BinaryDescriptor& descriptor, int slack, int spread,
+                      std::vector<std::uint32_t>& words) const;
 
     int branching() const { return m_Branching; }
     int depth() const { return m_Depth; }

@@ -23,8 +23,8 @@ struct MarkerRecognizer::Reference {
 
     std::size_t Bytes(std::size_t postings) const {
         return sizeof *this + id.capacity() + points.capacity() * sizeof(cv::Point2f) +
-               descriptors.capacity() * sizeof(BinaryDescriptor) + angles.capacity() + words.capacity() * sizeof(std::uint32_t) +
-               postings * sizeof(Posting);
+               descriptors.capacity() * sizeof(BinaryDescriptor) + angles.capacity() +
+               words.capacity() * sizeof(std::uint32_t) + postings * sizeof(Posting);
     }
 };
 
@@ -130,6 +130,13 @@ std::vector<BinaryDescriptor> MarkerRecognizer::Describe(const cv::Mat& grey, in
     return out;
 }
 
+cv::Mat MarkerRecognizer::GreyFromRgba(int width, int height, const std::uint8_t* rgba) {
+    if (width <= 0 || height <= 0 || !rgba) return {};
+    cv::Mat grey;
+    cv::cvtColor(cv::Mat(height, width, CV_8UC4, const_cast<std::uint8_t*>(rgba)), grey, cv::COLOR_RGBA2GRAY);
+    return grey;
+}
+
 ReferenceFeatures MarkerRecognizer::ExtractFeatures(const cv::Mat& picture) const {
     ReferenceFeatures features;
     const cv::Mat grey = ToGrey(picture);
@@ -153,8 +160,10 @@ ReferenceFeatures MarkerRecognizer::ExtractFeatures(const cv::Mat& picture) cons
         for (std::size_t i = 0; i < keypoints.size(); ++i)
             keypoints[i].class_id = static_cast<int>(i);
         for (const auto& k : SpreadOut(keypoints, work.size(), static_cast<std::size_t>(count))) {
-            features.points.emplace_back(static_cast<float>(k.pt.x / scale), static_cast<float>(k.pt.y / scale));
-            features.descriptors.push_back(BinaryDescriptor::FromBytes(descriptors.ptr<std::uint8_t>(k.class_id)));
+            features.points.emplace_back(static_cast<float>(k.pt.x / scale),
+                                         static_cast<float>(k.pt.y / scale));
+            features.descriptors.push_back(
+                BinaryDescriptor::FromBytes(descriptors.ptr<std::uint8_t>(k.class_id)));
             features.angles.push_back(k.angle);
             features.octaves.push_back(static_cast<std::uint8_t>(std::clamp(k.octave, 0, 255)));
         }
@@ -249,13 +258,14 @@ ReferenceQuality MarkerRecognizer::AddReference(const std::string& id, Reference
     for (std::size_t i = 0; i < n; ++i) {
         const BinaryDescriptor& d = features.descriptors[i];
         postings[i] = {m_Vocabulary->Quantize(d),
-                       Posting{0, static_cast<std::uint16_t>(i), AngleStep(features.angles[i]), features.octaves[i],
-                               d.bits[0]}};
+                       Posting{0, static_cast<std::uint16_t>(i), AngleStep(features.angles[i]),
+                               features.octaves[i], d.bits[0]}};
         reference->words.push_back(postings[i].first);
         reference->angles.push_back(postings[i].second.angle);
     }
     std::sort(reference->words.begin(), reference->words.end());
-    reference->words.erase(std::unique(reference->words.begin(), reference->words.end()), reference->words.end());
+    reference->words.erase(std::unique(reference->words.begin(), reference->words.end()),
+                           reference->words.end());
     reference->words.shrink_to_fit();
     reference->points = std::move(features.points);
     reference->descriptors = std::move(features.descriptors);
@@ -284,7 +294,8 @@ void MarkerRecognizer::RemoveLocked(std::uint32_t slot) {
     for (const std::uint32_t word : m_Slots[slot]->words) {
         auto& postings = m_InvertedFile[word];
         const auto before = postings.size();
-        postings.erase(std::remove_if(postings.begin(), postings.end(), [slot](const Posting& p) { return p.slot == slot; }),
+        postings.erase(std::remove_if(postings.begin(), postings.end(),
+                                      [slot](const Posting& p) { return p.slot == slot; }),
                        postings.end());
         m_PostingCount -= before - postings.size();
     }
@@ -313,7 +324,8 @@ std::size_t MarkerRecognizer::ReferenceCount() const {
 
 std::size_t MarkerRecognizer::MemoryBytes() const {
     std::shared_lock lock(m_Mutex);
-    std::size_t bytes = m_Slots.capacity() * sizeof(m_Slots[0]) + m_InvertedFile.capacity() * sizeof(m_InvertedFile[0]) +
+    std::size_t bytes = m_Slots.capacity() * sizeof(m_Slots[0]) +
+                        m_InvertedFile.capacity() * sizeof(m_InvertedFile[0]) +
                         m_PostingCount * sizeof(Posting);
     for (const auto& slot : m_Slots)
         if (slot) bytes += slot->Bytes(0) + sizeof(std::pair<const std::string, std::uint32_t>) + 16;
@@ -339,9 +351,11 @@ MarkerRecognizer::FrameFeatures MarkerRecognizer::ExtractFrame(const cv::Mat& fr
         features.descriptors.push_back(BinaryDescriptor::FromBytes(descriptors.ptr<std::uint8_t>(int(i))));
         features.angles.push_back(AngleStep(keypoints[i].angle));
         features.wordStarts.push_back(static_cast<std::uint32_t>(features.words.size()));
-        m_Vocabulary->QuantizeNear(features.descriptors.back(), m_Settings.nearSlack, m_Settings.nearSpread, near);
+        m_Vocabulary->QuantizeNear(features.descriptors.back(), m_Settings.nearSlack, m_Settings.nearSpread,
+                                   near);
         for (const std::uint32_t w : near)
-            if (m_Vocabulary->weight(w) > 0) features.words.push_back(w); // a word in every photograph says nothing
+            if (m_Vocabulary->weight(w) > 0)
+                features.words.push_back(w); // a word in every photograph says nothing
     }
     features.wordStarts.push_back(static_cast<std::uint32_t>(features.words.size()));
     return features;
@@ -384,7 +398,7 @@ bool MarkerRecognizer::CompleteDetection(MarkerDetection& detection, const Camer
 }
 
 std::vector<MarkerRecognizer::Match> MarkerRecognizer::MatchAll(const Reference& reference,
-                                                               const FrameFeatures& frame) const {
+                                                                const FrameFeatures& frame) const {
     // Nearest reference descriptor for each frame descriptor, kept when it is close and clearly
     // closer than the runner-up.
     constexpr int kMaxDistance = 64;
@@ -420,7 +434,8 @@ std::optional<MarkerDetection> MarkerRecognizer::Fit(const Reference& reference,
     auto binOf = [&](const Match& m) {
         return static_cast<std::uint8_t>(frame.angles[m.frame] - reference.angles[m.reference]) >> 4;
     };
-    for (const auto& m : matches) ++histogram[binOf(m)];
+    for (const auto& m : matches)
+        ++histogram[binOf(m)];
     int peak = 0, peakCount = -1;
     for (int b = 0; b < kBins; ++b) {
         const int around = histogram[(b + kBins - 1) % kBins] + histogram[b] + histogram[(b + 1) % kBins];
@@ -510,7 +525,8 @@ std::optional<MarkerDetection> MarkerRecognizer::Recognize(const cv::Mat& frame,
         }
         if (best > 0) ranked.emplace_back(best, s);
     }
-    const std::size_t keep = std::min<std::size_t>(ranked.size(), static_cast<std::size_t>(m_Settings.candidates));
+    const std::size_t keep =
+        std::min<std::size_t>(ranked.size(), static_cast<std::size_t>(m_Settings.candidates));
     std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(keep), ranked.end(),
                       [](const auto& a, const auto& b) { return a.first > b.first; });
 
@@ -529,8 +545,8 @@ std::optional<MarkerDetection> MarkerRecognizer::Recognize(const cv::Mat& frame,
     return best;
 }
 
-std::optional<MarkerDetection> MarkerRecognizer::RecognizeBruteForce(const cv::Mat& frame,
-                                                                     const CameraIntrinsics& intrinsics) const {
+std::optional<MarkerDetection>
+MarkerRecognizer::RecognizeBruteForce(const cv::Mat& frame, const CameraIntrinsics& intrinsics) const {
     const FrameFeatures features = ExtractFrame(frame);
     std::shared_lock lock(m_Mutex);
     std::optional<MarkerDetection> best;

@@ -59,6 +59,9 @@ public:
     // vocabulary trainer must see features exactly as the recogniser will).
     static std::vector<BinaryDescriptor> Describe(const cv::Mat& grey, int features);
 
+    // The grey picture the recogniser works on, from RGBA8 pixels such as a decoded texture's.
+    static cv::Mat GreyFromRgba(int width, int height, const std::uint8_t* rgba);
+
     // Validation alone: features of the picture and the verdict on them.
     ReferenceFeatures ExtractFeatures(const cv::Mat& picture) const;
     ReferenceQuality Assess(const ReferenceFeatures& features) const;
@@ -101,7 +104,8 @@ private:
     };
     std::vector<Match> MatchAll(const Reference& reference, const FrameFeatures& frame) const;
     std::optional<MarkerDetection> Fit(const Reference& reference, const FrameFeatures& frame,
-                                       const std::vector<Match>& matches, const CameraIntrinsics& intrinsics) const;
+                                       const std::vector<Match>& matches,
+                                       const CameraIntrinsics& intrinsics) const;
     void RemoveLocked(std::uint32_t slot);
 
     VocabularyPtr m_Vocabulary;
