@@ -5,6 +5,7 @@
 #include "engine/ui/Display.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiBuilder.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 
@@ -64,6 +65,42 @@ void BM_Layout500Widgets(benchmark::State& state) {
 }
 BENCHMARK(BM_Layout500Widgets)->Unit(benchmark::kMicrosecond);
 
+// A frame asks for the layout three times (before pointer routing, after LateUpdate, before
+// drawing). Before the layout kept a record of what it read, each request was a full pass.
+void BM_LayoutPerFrameThreeFullPasses(benchmark::State& state) {
+    auto& f = Shared();
+    for (auto _ : state)
+        for (int i = 0; i < 3; ++i)
+            f.canvas->Layout();
+}
+BENCHMARK(BM_LayoutPerFrameThreeFullPasses)->Unit(benchmark::kMicrosecond);
+
+// The same three requests now, on a frame where nothing changed.
+void BM_LayoutPerFrameUnchanged(benchmark::State& state) {
+    auto& f = Shared();
+    f.canvas->Layout();
+    for (auto _ : state)
+        for (int i = 0; i < 3; ++i)
+            f.canvas->LayoutIfChanged();
+}
+BENCHMARK(BM_LayoutPerFrameUnchanged)->Unit(benchmark::kMicrosecond);
+
+// And on a frame where one label's text changed: one pass, two checks.
+void BM_LayoutPerFrameOneTextChanged(benchmark::State& state) {
+    auto& f = Shared();
+    auto* label = f.canvas->gameObject().FindChild("Column/Row7/Image2/Text")->GetComponent<Engine::Text>();
+    bool flip = false;
+    std::uint64_t before = f.canvas->layoutPasses();
+    for (auto _ : state) {
+        label->SetText((flip = !flip) ? "Changed Ειδος" : "Item 37 Ειδος");
+        for (int i = 0; i < 3; ++i)
+            f.canvas->LayoutIfChanged();
+    }
+    state.counters["passesPerFrame"] =
+        static_cast<double>(f.canvas->layoutPasses() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LayoutPerFrameOneTextChanged)->Unit(benchmark::kMicrosecond);
+
 void BM_BuildDrawList500Widgets(benchmark::State& state) {
     auto& f = Shared();
     Engine::DrawList list;
@@ -76,7 +113,7 @@ void BM_BuildDrawList500Widgets(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildDrawList500Widgets)->Unit(benchmark::kMicrosecond);
 
-// Layout, quads and the GL draw, waited for by reading one pixel back.
+// Layout (unchanged: a check), quads and the GL draw, waited for by reading one pixel back.
 void BM_RenderFrame500Widgets(benchmark::State& state) {
     auto& f = Shared();
     if (!f.display) {

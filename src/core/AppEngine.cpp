@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/core/SingleInstance.h"
 
 namespace Vextan::Framework {
 
@@ -37,11 +38,9 @@ bool AppEngine::instanceExists() {
 }
 
 void AppEngine::Awake() {
-    if (instance) {
-        Engine::Log::Error("You can not have more than one instance of the AppEngine.");
-        Engine::Destroy(&gameObject());
+    if (!Engine::SingleInstance<AppEngine>::Claim(
+            this, "You can not have more than one instance of the AppEngine."))
         return;
-    }
     instance = this;
     Engine::DontDestroyOnLoad(&gameObject());
     inputManager = std::make_unique<InputManager>();

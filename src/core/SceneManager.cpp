@@ -3,10 +3,13 @@
 #include "core/MessageType.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SingleInstance.h"
 
 namespace Vextan::Framework {
 
 void SceneManager::Awake() {
+    // A second loader would answer every scene change again (the start-up scene built twice).
+    if (!Engine::SingleInstance<SceneManager>::Claim(this)) return;
     m_Observer = Engine::MessageBus::Instance().AddObserver<std::string>(
         MessageType::ChangeScene, [this](const std::string& name) { StartLoadingNewScene(name); });
 }

@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/media/AudioResponseHandler.h"
 #include "engine/media/TextureResponseHandler.h"
+#include "engine/net/FileResponseHandler.h"
 #include "engine/net/UrlEncoding.h"
 #include "engine/storage/PreferenceStore.h"
 #include "rest/AccessTokenResponse.h"
@@ -121,6 +122,10 @@ RestUtil::CompletionCallback StoreTokens(RestManager::Callback onCompletion, Err
         std::string why;
         auto token = CaseInsensitiveJsonReader::Decode<AccessTokenResponse>(handler->text(), &why);
         if (!token) return Deliver(onError, Undecodable({}, why));
+        // "{}" reads as a token record with nothing in it; signing in on it would leave
+        // every later call without a bearer.
+        if (token->AccessToken.empty())
+            return Deliver(onError, Undecodable({}, "the answer holds no access token"));
         if (RestManager::instance) {
             RestManager::instance->accessToken = token->AccessToken;
             RestManager::instance->refreshToken = token->RefreshToken;
@@ -153,10 +158,7 @@ RestManager* RestManager::Create() {
 }
 
 void RestManager::Awake() {
-    if (instance) {
-        Engine::Destroy(&gameObject());
-        return;
-    }
+    if (!Engine::SingleInstance<RestManager>::Claim(this)) return;
     instance = this;
     Engine::DontDestroyOnLoad(&gameObject());
     restUtil = RestUtil::Initialize(this);
@@ -409,6 +411,7 @@ void RestManager::GetImage(const std::string& imageUrl, ResultCallback<Engine::T
             return WebRequestBuilder()
                 .Url(imageUrl)
                 .Verb(Verbs::GET)
+                .Media(WebRequestBuilder::MaxPictureBytes)
                 .Handler(std::make_shared<Engine::TextureResponseHandler>());
         },
         [picture = FromMedia(&Engine::TextureResponseHandler::texture, "no picture")](
@@ -427,30 +430,39 @@ void RestManager::GetImage(const std::string& imageUrl, ResultCallback<Engine::T
 void RestManager::GetVideoRaw(const std::string& url, ResultCallback<Engine::ResponseHandlerPtr> onCompletion,
                               ErrorCallback onError) {
     Fetch<Engine::ResponseHandlerPtr>(
-        [url] { return WebRequestBuilder().Url(url); },
+        [url] { return WebRequestBuilder().Url(url).Media(WebRequestBuilder::MaxVideoBytes); },
         [](const Engine::ResponseHandlerPtr& handler, Error&) { return std::optional(handler); },
         std::move(onCompletion), std::move(onError), MaxRepeatsAfterRefresh);
 }
 
 void RestManager::GetVideo(std::int32_t id, const std::string& url, ResultCallback<std::string> onCompletion,
                            ErrorCallback onError) {
-    GetVideoRaw(
-        url,
-        [id, url, onCompletion, onError](const Engine::ResponseHandlerPtr& handler) {
-            // Checked before writing, so an empty answer never replaces a good stored video.
-            if (!handler || handler->data().empty())
-                return Deliver(onError, MessageOnly("error_unsupported_video_type"));
-            std::optional<std::string> path;
-            try {
-                path = VideoWriter::GetVideoPathFromBytes(handler->data(),
-                                                          "Video" + std::to_string(id) + ".mp4");
-            } catch (const std::exception& e) {
-                Engine::Log::Info(e.what());
-            }
-            if (!path) return Deliver(onError, MessageOnly("error fetching video " + url));
-            if (onCompletion) onCompletion(*path);
+    const auto path = VideoWriter::VideoPath("Video" + std::to_string(id) + ".mp4");
+    if (!path) return Deliver(onError, MessageOnly("error fetching video " + url));
+    // Streamed to a file beside the stored one and moved over it only once whole, so a video
+    // never sits in memory and a failed download leaves the good stored file in place.
+    Fetch<std::string>(
+        [url, path] {
+            return WebRequestBuilder()
+                .Url(url)
+                .Media(WebRequestBuilder::MaxVideoBytes)
+                .Handler(std::make_shared<Engine::FileResponseHandler>(*path));
         },
-        onError);
+        [url](const Engine::ResponseHandlerPtr& handler, Error& failure) -> std::optional<std::string> {
+            auto* file = dynamic_cast<Engine::FileResponseHandler*>(handler.get());
+            if (!file || file->receivedBytes() == 0) {
+                failure = MessageOnly("error_unsupported_video_type");
+                return std::nullopt;
+            }
+            std::string why;
+            if (!file->Keep(&why)) {
+                Engine::Log::Info(why);
+                failure = MessageOnly("error fetching video " + url);
+                return std::nullopt;
+            }
+            return file->destination();
+        },
+        std::move(onCompletion), std::move(onError), MaxRepeatsAfterRefresh);
 }
 
 void RestManager::GetAudio(const std::string& audioUrl, ResultCallback<Engine::AudioClipPtr> onCompletion,
@@ -460,6 +472,7 @@ void RestManager::GetAudio(const std::string& audioUrl, ResultCallback<Engine::A
             return WebRequestBuilder()
                 .Url(audioUrl)
                 .Verb(Verbs::GET)
+                .Media(WebRequestBuilder::MaxAudioBytes)
                 .Handler(std::make_shared<Engine::AudioResponseHandler>(Engine::AudioType::MPEG, audioUrl));
         },
         FromMedia(&Engine::AudioResponseHandler::audioClip, "no sound"), std::move(onCompletion),
@@ -478,6 +491,10 @@ Engine::Task RestManager::PostStory(std::int32_t productID, std::string text, st
     auto request = Engine::HttpRequest::PostMultipart(url, std::move(parts));
     request->SetRequestHeader("Authorization",
                               "Bearer " + (instance ? instance->accessToken : std::string()));
+    // An upload may be slow while it moves; the bearer goes nowhere a redirect points.
+    request->SetKind(Engine::HttpRequest::Kind::Media);
+    request->SetFollowRedirects(false);
+    request->SetMaxResponseBytes(WebRequestBuilder::MaxJsonBytes);
     // Ends the transfer when the task is dropped before the answer (its component destroyed).
     struct AbortUnlessDone {
         Engine::HttpRequestPtr request;

@@ -32,7 +32,34 @@ std::string Describe(const std::exception_ptr& failure) {
     }
 }
 
+// What the log shows of an error answer: its status and the start of its body. Redacted over a
+// wider window before it is cut, so a secret that crosses the cut is still recognised whole.
+std::string LogExcerpt(const Engine::HttpRequest& request, const std::string& body,
+                       const std::vector<std::string>& secrets) {
+    constexpr std::size_t kShown = 300;
+    constexpr std::size_t kRedactedWindow = 4096;
+    std::string shown = LogRedactor::Redact(std::string_view(body).substr(0, kRedactedWindow), secrets);
+    const bool cut = shown.size() > kShown || body.size() > kRedactedWindow;
+    if (shown.size() > kShown) {
+        std::size_t end = kShown;
+        while (end > 0 && (static_cast<unsigned char>(shown[end]) & 0xC0) == 0x80)
+            --end; // not in the middle of a UTF-8 sequence
+        shown.resize(end);
+    }
+    std::string status = "status " + std::to_string(request.responseCode());
+    if (!request.error().empty()) status += " (" + LogRedactor::Redact(request.error(), secrets) + ")";
+    if (body.empty()) return status + ", no body";
+    return status + ", " + std::to_string(body.size()) + " bytes: " + shown + (cut ? "…" : "");
+}
+
 } // namespace
+
+std::string RestUtil::RestCallError::Summary() const {
+    if (!Description.empty()) return Description;
+    if (Response && !Response->Message.empty()) return Response->Message;
+    if (!Error.empty()) return Code > 0 ? Error + " (status " + std::to_string(Code) + ")" : Error;
+    return Code > 0 ? "status " + std::to_string(Code) : "no answer";
+}
 
 RestUtil::~RestUtil() {
     m_Task.Stop();
@@ -128,7 +155,7 @@ void RestUtil::Finish(Call& call) {
     }
     const std::string body = request.responseHandler() ? request.responseHandler()->text() : std::string();
     Engine::Log::Info("Called: {0}\nResponse: {1}", LogRedactor::Redact(request.url(), secrets),
-                      LogRedactor::Redact(body, secrets));
+                      LogExcerpt(request, body, secrets));
     RestCallError error;
     try {
         error = MakeError(request);

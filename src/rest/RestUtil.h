@@ -40,6 +40,10 @@ public:
         std::map<std::string, std::string> Headers;
         // Present whenever the body carried no OAuth error; all empty when it did not decode.
         std::optional<Zentrel::Framework::Data::ApiErrorResponse> Response;
+
+        // One line for the log: the OAuth description, else the API message, the transport
+        // error or the status, so an answer that was not JSON still says what happened.
+        std::string Summary() const;
     };
 
     struct RestAccountCallError {

@@ -10,13 +10,9 @@ namespace Vextan::Rest {
 
 std::optional<std::string> VideoWriter::GetVideoPathFromBytes(const std::vector<std::uint8_t>& data,
                                                               const std::string& filename) {
-    if (filename.empty() || filename.find('/') != std::string::npos || filename == "." || filename == "..") {
-        Engine::Log::Info("'{0}' is not a file name for a video", filename);
-        return std::nullopt;
-    }
-    const std::string folder = Engine::Paths::PersistentDataPath();
-    if (folder.empty()) return std::nullopt;
-    const std::string path = folder + "/" + filename;
+    const auto where = VideoPath(filename);
+    if (!where) return std::nullopt;
+    const std::string& path = *where;
     std::string error;
     if (!Engine::AtomicFile::Write(
             path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), &error)) {
@@ -24,6 +20,16 @@ std::optional<std::string> VideoWriter::GetVideoPathFromBytes(const std::vector<
         return std::nullopt;
     }
     return path;
+}
+
+std::optional<std::string> VideoWriter::VideoPath(const std::string& filename) {
+    if (filename.empty() || filename.find('/') != std::string::npos || filename == "." || filename == "..") {
+        Engine::Log::Info("'{0}' is not a file name for a video", filename);
+        return std::nullopt;
+    }
+    const std::string folder = Engine::Paths::PersistentDataPath();
+    if (folder.empty()) return std::nullopt;
+    return folder + "/" + filename;
 }
 
 } // namespace Vextan::Rest

@@ -15,6 +15,9 @@ public:
     // handed a path to a missing or stale file.
     static std::optional<std::string> GetVideoPathFromBytes(const std::vector<std::uint8_t>& data,
                                                             const std::string& filename);
+    // Where a video of this file name is kept; nothing when `filename` is not a plain file name
+    // or there is no data folder.
+    static std::optional<std::string> VideoPath(const std::string& filename);
 };
 
 } // namespace Vextan::Rest

@@ -1,6 +1,7 @@
 #include "rest/WebRequestBuilder.h"
 
 #include "engine/net/BufferResponseHandler.h"
+#include "rest/LogRedactor.h"
 
 namespace Vextan::Rest {
 
@@ -63,6 +64,12 @@ WebRequestBuilder& WebRequestBuilder::UploadHandler(Engine::UploadBody body) {
     return *this;
 }
 
+WebRequestBuilder& WebRequestBuilder::Media(std::uint64_t limit) {
+    kind = Engine::HttpRequest::Kind::Media;
+    maxResponseBytes = limit;
+    return *this;
+}
+
 Engine::HttpRequestPtr WebRequestBuilder::Build() {
     Engine::HttpRequestPtr request;
     if (verb == "POST" || verb == "CREATE") {
@@ -75,6 +82,15 @@ Engine::HttpRequestPtr WebRequestBuilder::Build() {
     if (uploadHandler) request->SetUploadBody(*uploadHandler);
     for (const auto& [name, value] : requestHeaders)
         request->SetRequestHeader(name, value);
+    request->SetKind(kind);
+    request->SetMaxResponseBytes(maxResponseBytes);
+    // A redirect would re-send the form, or the bearer, to wherever it points.
+    bool credentials = false;
+    for (const auto& [name, value] : formData)
+        credentials = credentials || LogRedactor::IsSensitiveName(name);
+    for (const auto& [name, value] : requestHeaders)
+        credentials = credentials || LogRedactor::IsSensitiveName(name);
+    request->SetFollowRedirects(!credentials);
     webRequest = request;
     return request;
 }

@@ -3,12 +3,17 @@
 #include "engine/ui/UiBuilder.h"
 #include "localisation/UITranslate.h"
 
+#include <algorithm>
+
 namespace Zentrel::Scenes {
 
 using Engine::UiBuilder;
 
 Engine::Text* SceneWidgets::Translated(Engine::Text* text) {
     text->gameObject().AddComponent<Vextan::Localisation::UITranslate>();
+    // A translation may be much longer than the text a box was made for: it shrinks to fit.
+    text->bestFit = true;
+    text->minFontSize = std::max(24.0f, text->fontSize * 0.6f);
     return text;
 }
 

@@ -25,6 +25,8 @@ public:
     static constexpr Engine::Vector2 Bottom{0.5f, 0.0f};
     static constexpr float Column = 880; // the width of the portrait column
 
+    // The text becomes a key that follows the language, and shrinks when a translation is too
+    // long for its box.
     static Engine::Text* Translated(Engine::Text* text);
     // A button whose label is a key.
     static Engine::Button* KeyButton(Engine::GameObject* parent, const std::string& name,

@@ -175,3 +175,20 @@ TEST(ApplicationInitTest, BothVariantsAskForTheirSceneOnceAfterTheWait) {
 }
 
 } // namespace
+
+namespace {
+
+// Building the start-up scene again (`--scene Startup`) makes a second loader next to the one
+// that survived: it must not answer scene changes a second time.
+TEST_F(SceneManagerTest, ASecondLoaderIsRefusedSoEachChangeRunsOnce) {
+    Engine::Ref<Engine::GameObject> second = Engine::GameObject::Create("Loader2");
+    second->AddComponent<SceneManager>();
+    engine.Step();
+    EXPECT_FALSE(second);
+    EXPECT_EQ(engine.messages().ObserverCount(MessageType::ChangeScene), 1u);
+    Vextan::Utils::Extensions::ChangeScene("Next");
+    engine.RunFor(2);
+    EXPECT_EQ(events, (std::vector<std::string>{"started Next", "ended true"}));
+}
+
+} // namespace

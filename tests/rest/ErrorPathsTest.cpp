@@ -258,7 +258,9 @@ TEST_F(ErrorPathsTest, RefusedConnectionAndStalledServerGiveStatusZero) {
     EXPECT_TRUE(refused.error.Raw.empty());
     EXPECT_FALSE(refused.error.Error.empty());
 
-    Engine::HttpClient::Configure({15, 1, {}});
+    Engine::HttpSettings stallQuickly;
+    stallQuickly.stallSeconds = 1;
+    Engine::HttpClient::Configure(stallQuickly);
     server.SetResponder([](const RecordedRequest&) {
         Reply r;
         r.stallSeconds = 8;

@@ -5,19 +5,24 @@
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
+#include "engine/render/Utf8.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Display.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextInput.h"
 
 #include <re2/re2.h>
 
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -73,6 +78,26 @@ bool ParseSeconds(const std::string& s, float& out) {
     }
 }
 
+bool ParseDistance(const std::string& s, float& out) {
+    try {
+        std::size_t used = 0;
+        out = std::stof(s, &used);
+        return used == s.size() && std::isfinite(out);
+    } catch (...) {
+        return false;
+    }
+}
+
+std::string Point(Vector2 p) {
+    return "(" + std::to_string(static_cast<int>(std::lround(p.x))) + ", " +
+           std::to_string(static_cast<int>(std::lround(p.y))) + ")";
+}
+
+bool OnScreen(Vector2 p) {
+    return p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(Screen::width) &&
+           p.y < static_cast<float>(Screen::height);
+}
+
 std::string Describe(const GameObject& g) {
     std::string d = g.name();
     std::vector<std::string> parts;
@@ -113,10 +138,18 @@ std::optional<std::vector<ScriptDriver::Step>> ScriptDriver::Parse(const std::st
         const char* verb;
         std::size_t min, max;
     };
-    static const Arity kVerbs[] = {
-        {"click", 1, 1},    {"type", 2, 2},        {"wait-visible", 1, 2},        {"wait-hidden", 1, 2},
-        {"wait-log", 1, 2}, {"expect-text", 2, 2}, {"expect-interactable", 2, 2}, {"screenshot", 1, 1},
-        {"sleep", 1, 1},    {"quit", 0, 0}};
+    static const Arity kVerbs[] = {{"click", 1, 1},
+                                   {"type", 2, 2},
+                                   {"wait-visible", 1, 2},
+                                   {"wait-hidden", 1, 2},
+                                   {"wait-log", 1, 2},
+                                   {"expect-text", 2, 2},
+                                   {"expect-interactable", 2, 2},
+                                   {"screenshot", 1, 1},
+                                   {"sleep", 1, 1},
+                                   {"quit", 0, 0},
+                                   {"scroll", 3, 3},
+                                   {"clear", 1, 1}};
     while (std::getline(in, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -146,6 +179,13 @@ std::optional<std::vector<ScriptDriver::Step>> ScriptDriver::Parse(const std::st
         if (timed && !ParseSeconds(step.args.back(), seconds)) {
             error =
                 "line " + std::to_string(number) + ": '" + step.args.back() + "' is not a number of seconds";
+            return std::nullopt;
+        }
+        float distance = 0;
+        if (step.verb == "scroll" &&
+            (!ParseDistance(step.args[1], distance) || !ParseDistance(step.args[2], distance))) {
+            error =
+                "line " + std::to_string(number) + ": scroll wants a distance in x and in y, in canvas units";
             return std::nullopt;
         }
         if (step.verb == "expect-interactable" && step.args[1] != "true" && step.args[1] != "false") {
@@ -274,15 +314,40 @@ void ScriptDriver::Finish(int code) {
     if (m_Engine) m_Engine->Quit();
 }
 
-bool ScriptDriver::PressAt(const Step& step, GameObject* target) {
+// Where a finger would press the widget: its centre, which must be on the screen, inside every
+// mask that clips it, and not under anything else that catches the pointer.
+std::optional<Vector2> ScriptDriver::FingerPoint(const Step& step, GameObject* target) {
     Canvas::LayoutAll();
     auto* rect = target->GetComponent<RectTransform>();
     Canvas* canvas = rect ? rect->rootCanvas() : nullptr;
     if (!rect || !canvas) {
         Fail(step, "'" + PathOf(target) + "' is not a widget on a canvas", step.args[0]);
-        return false;
+        return std::nullopt;
     }
-    Vector2 point = canvas->CanvasToScreen(rect->canvasCenter());
+    const Vector2 centre = rect->canvasCenter();
+    auto shown = canvas->ScreenPointOf(centre);
+    if (!shown) {
+        Fail(step, "no camera shows the world-space canvas of '" + PathOf(target) + "'", step.args[0]);
+        return std::nullopt;
+    }
+    const Vector2 point = *shown;
+    for (GameObject* g = target; g; g = g->parent()) {
+        auto* mask = g->GetComponent<RectMask2D>();
+        auto* maskRect = g->GetComponent<RectTransform>();
+        if (!mask || !mask->enabled() || !maskRect) continue;
+        if (!maskRect->canvasRect().Contains(centre)) {
+            Fail(step, "its centre is clipped away by '" + PathOf(g) + "' (scroll it into view first)",
+                 step.args[0]);
+            return std::nullopt;
+        }
+    }
+    if (!OnScreen(point)) {
+        Fail(step,
+             "its centre " + Point(point) + " is off the screen (" + std::to_string(Screen::width) + " x " +
+                 std::to_string(Screen::height) + "): no finger can reach it",
+             step.args[0]);
+        return std::nullopt;
+    }
     GameObject* hit = EventSystem::ObjectUnder(point);
     bool inside = false;
     for (GameObject* g = hit; g; g = g->parent())
@@ -290,10 +355,61 @@ bool ScriptDriver::PressAt(const Step& step, GameObject* target) {
     if (!inside) {
         Fail(step, hit ? "covered by '" + PathOf(hit) + "'" : "nothing under its centre catches the pointer",
              step.args[0]);
+        return std::nullopt;
+    }
+    return point;
+}
+
+bool ScriptDriver::PressAt(const Step& step, GameObject* target) {
+    auto point = FingerPoint(step, target);
+    if (!point) return false;
+    Input::mousePosition = {point->x, point->y, 0};
+    Input::Press(0);
+    return true;
+}
+
+// A finger's drag: down on the widget, a few frames of movement, up where the move ends.
+bool ScriptDriver::Scroll(Step& step, GameObject* target) {
+    constexpr int kMoves = 8;
+    if (m_Phase == 0) {
+        if (!IsVisible(target)) {
+            Fail(step, "not visible", step.args[0]);
+            return false;
+        }
+        bool scrolls = false;
+        for (GameObject* g = target; g && !scrolls; g = g->parent())
+            if (auto* s = g->GetComponent<ScrollRect>(); s && s->enabled()) scrolls = true;
+        if (!scrolls) {
+            Fail(step, "nothing here scrolls", step.args[0]);
+            return false;
+        }
+        auto start = FingerPoint(step, target);
+        if (!start) return false;
+        float dx = 0, dy = 0;
+        ParseDistance(step.args[1], dx);
+        ParseDistance(step.args[2], dy);
+        Canvas* canvas = target->GetComponent<RectTransform>()->rootCanvas();
+        const Vector2 end = *start + canvas->CanvasToScreen({dx, dy});
+        if (!OnScreen(end)) {
+            Fail(step, "the drag would end at " + Point(end) + ", off the screen: scroll in shorter steps",
+                 step.args[0]);
+            return false;
+        }
+        m_DragFrom = *start;
+        m_DragTo = end;
+        Input::mousePosition = {start->x, start->y, 0};
+        Input::Press(0);
+        m_Phase = 1;
         return false;
     }
-    Input::mousePosition = {point.x, point.y, 0};
-    Input::Press(0);
+    if (m_Phase <= kMoves) {
+        const float t = static_cast<float>(m_Phase) / kMoves;
+        const Vector2 at = m_DragFrom + (m_DragTo - m_DragFrom) * t;
+        Input::mousePosition = {at.x, at.y, 0};
+        ++m_Phase;
+        return false;
+    }
+    Input::Release(0);
     return true;
 }
 
@@ -406,14 +522,15 @@ bool ScriptDriver::RunStep(Step& step) {
             Fail(step, std::string("it is ") + (is ? "interactable" : "not interactable"), step.args[0]);
         return is == want;
     }
-    if (verb == "click" || verb == "type") {
+    if (verb == "scroll") return Scroll(step, target);
+    if (verb == "click" || verb == "type" || verb == "clear") {
         switch (m_Phase) {
         case 0:
             if (!IsVisible(target)) {
                 Fail(step, "not visible", step.args[0]);
                 return false;
             }
-            if (verb == "type" && !target->GetComponent<TextInput>()) {
+            if (verb != "click" && !target->GetComponent<TextInput>()) {
                 Fail(step, "not a text input", step.args[0]);
                 return false;
             }
@@ -424,14 +541,30 @@ bool ScriptDriver::RunStep(Step& step) {
             Input::Release(0);
             m_Phase = 2;
             return verb == "click";
-        default: {
+        case 2: {
             auto* input = target ? target->GetComponent<TextInput>() : nullptr;
             EventSystem* es = EventSystem::current();
             if (!input || !es || es->selected() != input) {
                 Fail(step, input ? "the field did not take the focus" : "not a text input", step.args[0]);
                 return false;
             }
-            Input::textEntered += step.args[1];
+            if (verb == "type") {
+                Input::textEntered += step.args[1];
+                return true;
+            }
+            // As a thumb empties a field: to the end, then back over every character.
+            Input::keysPressed.push_back(Key::End);
+            Input::keysPressed.insert(Input::keysPressed.end(), Utf8::Decode(input->text()).size(),
+                                      Key::Backspace);
+            m_Phase = 3;
+            return false;
+        }
+        default: {
+            auto* input = target ? target->GetComponent<TextInput>() : nullptr;
+            if (!input || !input->text().empty()) {
+                Fail(step, "the field still holds text", step.args[0], true);
+                return false;
+            }
             return true;
         }
         }

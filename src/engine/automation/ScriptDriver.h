@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Vector2.h"
+
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -14,12 +16,15 @@ class GameObject;
 // Runs a script of UI steps against the running app, one step after another, frame by frame:
 //   click PATH · type PATH TEXT · wait-visible PATH [SECONDS] · wait-hidden PATH [SECONDS]
 //   wait-log REGEX [SECONDS] · expect-text PATH TEXT · expect-interactable PATH true|false
-//   screenshot FILE · sleep SECONDS · quit
+//   screenshot FILE · sleep SECONDS · scroll PATH DX DY · clear PATH · quit
 // PATH is a path of object names from a scene root ("Canvas/LoginPanel/LoginButton"); an
 // argument with spaces goes in double quotes; '#' starts a comment. Waits count engine time
-// (unscaled). A failing step reports itself, the reason and the object tree below the nearest
-// object found, and the run ends with exit code 1; the end of the script or `quit` ends it
-// with 0.
+// (unscaled). `click`, `type`, `clear` and `scroll` act only as a finger could: at the widget's
+// centre, which must be on the screen, not clipped away by a scroll view and not covered.
+// `scroll` drags from there by DX, DY canvas units (y up: a positive DY moves the finger up and
+// brings what lies below into view); `clear` focuses a field and deletes what it holds. A
+// failing step reports itself, the reason and the object tree below the nearest object found,
+// and the run ends with exit code 1; the end of the script or `quit` ends it with 0.
 class ScriptDriver {
 public:
     struct Step {
@@ -60,7 +65,9 @@ private:
               bool hideValue = false);
     static std::string Shown(const Step& step, bool hideValue);
     void Finish(int code);
+    std::optional<Vector2> FingerPoint(const Step& step, GameObject* target);
     bool PressAt(const Step& step, GameObject* target);
+    bool Scroll(Step& step, GameObject* target);
 
     std::vector<Step> m_Steps;
     std::size_t m_Index = 0;
@@ -74,6 +81,7 @@ private:
     std::string m_ScreenshotError;
     std::vector<std::string> m_Log;
     std::size_t m_LogCursor = 0;
+    Vector2 m_DragFrom{}, m_DragTo{};
     int m_LogListener = 0;
     Engine* m_Engine = nullptr;
     int m_PumpId = 0;

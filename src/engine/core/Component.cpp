@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/MainThread.h"
 
 namespace Engine {
 
@@ -10,6 +11,18 @@ Component::~Component() {
     // entry in the update list.
     if (m_UpdateSlot != static_cast<std::size_t>(-1) && Engine::Instance())
         Engine::Instance()->UnregisterFromUpdate(this);
+}
+
+Engine& Component::engine() const {
+    return m_GameObject->engine();
+}
+
+Services& Component::services() const {
+    return engine().services();
+}
+
+Jobs& Component::jobs() const {
+    return engine().jobs();
 }
 
 Transform& Component::transform() const {
@@ -26,6 +39,7 @@ bool Component::isActiveAndEnabled() const {
 
 void Component::SetEnabled(bool value) {
     if (m_Enabled == value) return;
+    MainThread::Require("Component::SetEnabled");
     m_Enabled = value;
     Engine* engine = Engine::Instance();
     if (!engine || !m_GameObject->activeInHierarchy() || IsMarkedForDestroy()) return;
@@ -36,7 +50,8 @@ void Component::SetEnabled(bool value) {
 }
 
 TaskHandle Component::StartCoroutine(Task task) {
-    return Engine::Instance()->StartTask(this, std::move(task));
+    MainThread::Require("StartCoroutine");
+    return engine().StartTask(this, std::move(task));
 }
 
 void Component::StopAllCoroutines() {
@@ -47,7 +62,8 @@ void Component::StopAllCoroutines() {
 }
 
 InvokeHandle Component::Invoke(std::function<void()> call, float seconds) {
-    return Engine::Instance()->ScheduleInvoke(this, std::move(call), seconds);
+    MainThread::Require("Invoke");
+    return engine().ScheduleInvoke(this, std::move(call), seconds);
 }
 
 void Component::CancelInvoke() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Jobs.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/core/TaskHandle.h"
@@ -11,7 +12,9 @@
 
 namespace Engine {
 
+class Engine;
 class GameObject;
+class Services;
 class Transform;
 class Task;
 struct TaskEntry;
@@ -36,6 +39,10 @@ public:
     ~Component() override;
 
     GameObject& gameObject() const { return *m_GameObject; }
+    // The engine this component lives in, and its device services and jobs.
+    Engine& engine() const;
+    Services& services() const;
+    Jobs& jobs() const;
     Transform& transform() const;
     const std::string& name() const;
 
@@ -50,6 +57,9 @@ public:
     TaskHandle StartCoroutine(Task task);
     void StopCoroutine(TaskHandle& handle) { handle.Stop(); }
     void StopAllCoroutines();
+
+    // Background work owned by this component: once it is destroyed, nothing is delivered.
+    template <typename F> auto RunJob(F&& work) { return jobs().Run(*this, std::forward<F>(work)); }
 
     InvokeHandle Invoke(std::function<void()> call, float seconds);
     void CancelInvoke();

@@ -3,7 +3,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/core/JobExecutor.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 
@@ -32,6 +34,7 @@ constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
 Engine::Engine() {
     if (s_Instance) throw std::logic_error("only one Engine may exist at a time");
     s_Instance = this;
+    MainThread::Claim();
     Time::Reset();
     Input::Reset();
     m_ActiveScene = std::make_unique<Scene>("Untitled");
@@ -39,6 +42,10 @@ Engine::Engine() {
 }
 
 Engine::~Engine() {
+    // No job may run on behalf of objects that are about to go: the pool stops (running work
+    // finishes, queued work is dropped) and undelivered outcomes are thrown away.
+    m_Services.Remove<JobExecutor>();
+    m_Jobs.DropCompleted();
     // Hooks run while everything still exists, so observers and services can detach cleanly.
     for (Scene* scene : {m_ActiveScene.get(), m_PersistentScene.get()})
         TearDownScene(*scene);
@@ -47,7 +54,10 @@ Engine::~Engine() {
     m_ActiveScene.reset();
     m_PersistentScene.reset();
     m_Messages.RemoveAll();
+    // Services last: components may use them in their teardown.
+    m_Services.Clear();
     s_Instance = nullptr;
+    MainThread::Release();
 }
 
 Scene& Engine::SceneForNewObjects() {
@@ -68,6 +78,8 @@ void Engine::Step(float dt) {
         auto fn = m_Pumps[i].fn;
         Guarded("Pump", "engine", fn);
     }
+    DeliverJobs();
+    Log::DeliverDeferred();
     RunStarts();
     RunUpdates(false);
     ResumeTasks(false);
@@ -260,6 +272,8 @@ void Engine::ResumeEntry(const std::shared_ptr<TaskEntry>& entry) {
         if (e.root && e.root.promise().exception) {
             try {
                 std::rethrow_exception(e.root.promise().exception);
+            } catch (const JobCancelled&) {
+                // Its job was cancelled and it did not catch that: it just ends.
             } catch (const std::exception& ex) {
                 Log::Error("A task of '{0}' failed: {1}", *e.hostAlive ? e.host->name() : "?", ex.what());
             } catch (...) {
@@ -269,6 +283,24 @@ void Engine::ResumeEntry(const std::shared_ptr<TaskEntry>& entry) {
         e.DestroyFrames();
     } else if (e.stopped) {
         e.DestroyFrames();
+    }
+}
+
+void Engine::DeliverJobs() {
+    auto completed = m_Jobs.TakeCompleted();
+    for (auto& state : completed) {
+        // An owner that is gone gets nothing; a task still waiting on its job unwinds as if the
+        // job had been cancelled.
+        if (state->IsOrphaned()) state->cancelled.store(true, std::memory_order_relaxed);
+        if (!state->cancelled.load(std::memory_order_relaxed)) {
+            state->delivered = true;
+            Guarded("Job callback", "engine", [&] { state->Deliver(); });
+        }
+        for (auto& weak : state->waiters)
+            if (auto waiter = weak.lock(); waiter && waiter->wait == WaitKind::Job && !waiter->finished &&
+                                           !waiter->stopped && *waiter->hostAlive)
+                ResumeEntry(waiter);
+        state->Release();
     }
 }
 
@@ -356,6 +388,7 @@ std::size_t Engine::RunningTaskCount() const {
 // ---- destruction --------------------------------------------------------------------------
 
 void Engine::Destroy(Object* object) {
+    MainThread::Require("Destroy");
     if (!object || object->m_MarkedForDestroy || !*object->AliveFlag()) return;
     object->m_MarkedForDestroy = true;
     m_PendingDestroy.emplace_back(object);

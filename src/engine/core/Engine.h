@@ -1,15 +1,20 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Jobs.h"
 #include "engine/core/MessageBus.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneRegistry.h"
+#include "engine/core/Services.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Task.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 namespace Engine {
@@ -36,10 +41,15 @@ struct SceneLoadOperation {
     bool succeeded = false;
 };
 
-// The world: scenes, the frame loop, tasks, delayed calls and the message bus. One frame, in
-// this order: time; device pumps (and scene loads asked for earlier); Start; Update; tasks
-// waiting for a frame, seconds or a condition, then due delayed calls; LateUpdate; layout and
-// render steps; tasks waiting for the end of the frame; deferred destruction.
+// The world: scenes, the frame loop, tasks, delayed calls, the message bus, background jobs and
+// the device services. One frame, in this order: time; device pumps (and scene loads asked for
+// earlier); outcomes of finished jobs (callbacks run, waiting tasks resume); Start; Update;
+// tasks waiting for a frame, seconds or a condition, then due delayed calls; LateUpdate; layout
+// and render steps; tasks waiting for the end of the frame; deferred destruction.
+//
+// One engine at a time: `Instance()` is how the old static entry points (`MessageBus::Instance`
+// and the like) reach it. New code reaches its engine through its component (`engine()`,
+// `services()`).
 class Engine {
 public:
     Engine();
@@ -60,6 +70,8 @@ public:
     bool QuitRequested() const { return m_QuitRequested; }
 
     MessageBus& messages() { return m_Messages; }
+    Services& services() { return m_Services; }
+    Jobs& jobs() { return m_Jobs; }
     SceneRegistry& scenes() { return m_Registry; }
     Scene& activeScene() { return *m_ActiveScene; }
     Scene& persistentScene() { return *m_PersistentScene; }
@@ -110,6 +122,9 @@ private:
     friend class Component;
     friend class GameObject;
     friend struct TaskEntry;
+    friend bool detail::ClaimSingleInstance(const std::type_info&, Component*, std::string_view);
+    friend void detail::ReleaseSingleInstance(const std::type_info&, Component*);
+    friend Component* detail::CurrentSingleInstance(const std::type_info&);
 
     struct Hook {
         int id;
@@ -142,8 +157,13 @@ private:
     void CompactUpdateList();
     void ResumeEntry(const std::shared_ptr<TaskEntry>& entry);
 
+    void DeliverJobs();
+
     static inline Engine* s_Instance = nullptr;
 
+    // First member, so it is the last to go: everything below may use a service while it dies.
+    Services m_Services;
+    Jobs m_Jobs{m_Services};
     MessageBus m_Messages;
     SceneRegistry m_Registry;
     std::unique_ptr<Scene> m_ActiveScene;
@@ -160,6 +180,7 @@ private:
     std::vector<Ref<Object>> m_PendingDestroy;
     std::vector<std::shared_ptr<SceneLoadOperation>> m_PendingLoads;
 
+    std::map<std::type_index, Ref<Component>> m_SingleInstances;
     std::vector<Hook> m_Pumps;
     std::vector<Hook> m_RenderSteps;
     int m_NextHookId = 1;

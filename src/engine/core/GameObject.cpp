@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Scene.h"
 
 #include <sstream>
@@ -20,8 +21,10 @@ GameObject::~GameObject() {
 GameObject* GameObject::Create(std::string name, GameObject* parent) {
     Engine* engine = Engine::Instance();
     if (!engine) throw std::logic_error("GameObject::Create without a running engine");
+    MainThread::Require("GameObject::Create");
     auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
     GameObject* raw = owned.get();
+    raw->m_Engine = engine;
     if (parent) {
         owned->m_Parent = parent;
         parent->m_Children.push_back(std::move(owned));
@@ -46,6 +49,7 @@ bool GameObject::activeInHierarchy() const {
 
 void GameObject::SetActive(bool value) {
     if (m_ActiveSelf == value) return;
+    MainThread::Require("GameObject::SetActive");
     const bool parentActive = !m_Parent || m_Parent->activeInHierarchy();
     m_ActiveSelf = value;
     if (parentActive) PropagateActivation(value);
@@ -77,6 +81,7 @@ void GameObject::PropagateActivation(bool nowActive) {
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component) {
+    MainThread::Require("GameObject::AddComponent");
     Component* raw = component.get();
     raw->m_GameObject = this;
     m_Components.push_back(std::move(component));

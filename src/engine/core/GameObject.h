@@ -11,6 +11,7 @@
 namespace Engine {
 
 class Component;
+class Engine;
 class Scene;
 
 class GameObject : public Object {
@@ -26,6 +27,8 @@ public:
     GameObject* parent() const { return m_Parent; }
     const std::vector<std::unique_ptr<GameObject>>& children() const { return m_Children; }
     Scene* scene() const;
+    // The engine this object lives in.
+    Engine& engine() const { return *m_Engine; }
 
     int layer = 0;
     std::string tag;
@@ -90,6 +93,7 @@ private:
     void PropagateActivation(bool nowActive);
 
     std::string m_Name;
+    Engine* m_Engine = nullptr;
     Transform m_Transform{*this};
     GameObject* m_Parent = nullptr;
     Scene* m_Scene = nullptr; // for roots; children ask their root

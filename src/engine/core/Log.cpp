@@ -1,5 +1,7 @@
 #include "engine/core/Log.h"
 
+#include "engine/core/MainThread.h"
+
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
@@ -19,6 +21,7 @@ struct LogState {
     std::shared_ptr<spdlog::logger> consoleLogger;
     std::shared_ptr<spdlog::logger> fileLogger;
     std::map<int, Log::Listener> listeners;
+    std::vector<std::pair<LogLevel, std::string>> deferred;
     int nextId = 1;
 };
 
@@ -61,6 +64,12 @@ void Log::Write(LogLevel level, std::string_view text) {
             s.consoleLogger->log(ToSpd(level), "{}", text);
         }
         if (s.fileLogger) s.fileLogger->log(ToSpd(level), "{}", text);
+        if (s.listeners.empty()) return;
+        // Listeners are the on-screen log and scripted waits: scene things, main thread only.
+        if (!MainThread::IsCurrent()) {
+            s.deferred.emplace_back(level, std::string(text));
+            return;
+        }
         listeners.reserve(s.listeners.size());
         for (auto& [id, l] : s.listeners)
             listeners.push_back(l);
@@ -69,6 +78,22 @@ void Log::Write(LogLevel level, std::string_view text) {
     const std::string line(text);
     for (auto& l : listeners)
         l(level, line);
+}
+
+void Log::DeliverDeferred() {
+    std::vector<std::pair<LogLevel, std::string>> lines;
+    std::vector<Listener> listeners;
+    {
+        auto& s = State();
+        std::lock_guard lock(s.mutex);
+        if (s.deferred.empty()) return;
+        lines.swap(s.deferred);
+        for (auto& [id, l] : s.listeners)
+            listeners.push_back(l);
+    }
+    for (auto& [level, line] : lines)
+        for (auto& l : listeners)
+            l(level, line);
 }
 
 void Log::SetLevel(LogLevel level) {

@@ -38,11 +38,15 @@ public:
     static bool SetFile(const std::string& path, std::string* error = nullptr);
     static void SetConsole(bool enabled);
 
+    // Listeners run on the main thread: a line written by a job reaches them at the next frame.
     static int AddListener(Listener listener);
     static void RemoveListener(int id);
 
     static std::string_view LevelName(LogLevel level);
     static bool ParseLevel(std::string_view name, LogLevel& out);
+
+    // The frame loop hands lines written off the main thread to the listeners.
+    static void DeliverDeferred();
 };
 
 } // namespace Engine

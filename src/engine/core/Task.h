@@ -12,7 +12,8 @@ namespace Engine {
 
 class Component;
 
-enum class WaitKind { None, NextFrame, EndOfFrame, Seconds, RealSeconds, Until, While };
+// `Job`: resumed by the job delivery of the frame loop, not by the task scheduler.
+enum class WaitKind { None, NextFrame, EndOfFrame, Seconds, RealSeconds, Until, While, Job };
 
 struct TaskEntry;
 
@@ -73,7 +74,7 @@ private:
 
 // Scheduler record of one started task: what it waits for and which coroutine of its chain
 // resumes next.
-struct TaskEntry {
+struct TaskEntry : std::enable_shared_from_this<TaskEntry> {
     Component* host = nullptr;
     std::shared_ptr<bool> hostAlive;
     std::coroutine_handle<Task::promise_type> root;

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Scene.h"
 
 #include <algorithm>
@@ -64,6 +65,7 @@ Vector3 Transform::lossyScale() const {
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    MainThread::Require("Transform::SetParent");
     GameObject& self = m_GameObject;
     if (newParent == parent()) return;
     for (Transform* t = newParent; t; t = t->parent()) {
@@ -118,6 +120,7 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
+    MainThread::Require("Transform::SetSiblingIndex");
     auto* list = m_GameObject.m_Parent ? &m_GameObject.m_Parent->m_Children
                                        : (m_GameObject.scene() ? &m_GameObject.scene()->m_Roots : nullptr);
     if (!list) return;

@@ -1,6 +1,7 @@
 #include "engine/media/AudioSource.h"
 
 #include "engine/core/Log.h"
+#include "engine/media/AudioListener.h"
 #include "engine/media/AudioOutput.h"
 
 #include <SDL_mixer.h>
@@ -33,9 +34,13 @@ bool AudioSource::isPlaying() const {
     return Mix_Playing(m_Channel) && Mix_GetChunk(m_Channel) == m_Playing->nativeHandle();
 }
 
+float AudioSource::effectiveVolume() const {
+    return mute ? 0.0f : std::clamp(volume, 0.0f, 1.0f) * AudioListener::volume();
+}
+
 void AudioSource::ApplyVolume() {
     if (!isPlaying()) return;
-    int level = mute ? 0 : static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME);
+    int level = static_cast<int>(effectiveVolume() * MIX_MAX_VOLUME);
     Mix_Volume(m_Channel, level);
 }
 

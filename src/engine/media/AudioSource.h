@@ -18,6 +18,8 @@ public:
     bool isPlaying() const;
     // Applies `volume` and `mute` to a clip already playing.
     void ApplyVolume();
+    // What it plays at: its own volume, muted or not, times the listener's.
+    float effectiveVolume() const;
 
 protected:
     void OnDisable() override { Stop(); }

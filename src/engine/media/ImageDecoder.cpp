@@ -1,5 +1,7 @@
 #include "engine/media/ImageDecoder.h"
 
+#include "engine/media/PictureHeader.h"
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -12,6 +14,14 @@ TexturePtr ImageDecoder::Decode(const std::vector<std::uint8_t>& bytes, std::str
         return nullptr;
     };
     if (bytes.empty()) return fail("The picture data is empty");
+    const auto size = PictureHeader::Read(bytes);
+    if (!size) return fail("The data is not a picture in a known format");
+    if (size->width == 0 || size->height == 0) return fail("The picture has no pixels");
+    if (size->width > MaxSide || size->height > MaxSide ||
+        std::uint64_t{size->width} * size->height > MaxPixels)
+        return fail("The picture is " + std::to_string(size->width) + " x " + std::to_string(size->height) +
+                    " pixels, more than the " + std::to_string(MaxSide) + " a side and " +
+                    std::to_string(MaxPixels) + " in all that are decoded");
     try {
         cv::Mat encoded(1, static_cast<int>(bytes.size()), CV_8UC1, const_cast<std::uint8_t*>(bytes.data()));
         cv::Mat decoded = cv::imdecode(encoded, cv::IMREAD_UNCHANGED);

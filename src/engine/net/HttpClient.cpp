@@ -33,6 +33,7 @@ struct HttpClient::Impl {
         curl_slist* headers = nullptr;
         curl_mime* mime = nullptr;
         char errorText[CURL_ERROR_SIZE] = {};
+        bool tooLarge = false;
     };
 
     CURLM* multi = nullptr;
@@ -57,8 +58,17 @@ struct HttpClient::Impl {
     static size_t OnBody(char* data, size_t size, size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
         const size_t n = size * count;
-        if (t->request->m_Handler) t->request->m_Handler->Receive(data, n);
-        t->request->m_DownloadedBytes += n;
+        auto& r = *t->request;
+        // Checked as bytes arrive: a chunked body announces no length to refuse up front.
+        if (r.m_MaxResponseBytes > 0 && r.m_DownloadedBytes + n > r.m_MaxResponseBytes) {
+            t->tooLarge = true;
+            const auto room = static_cast<size_t>(r.m_MaxResponseBytes - r.m_DownloadedBytes);
+            if (r.m_Handler) r.m_Handler->Receive(data, room);
+            r.m_DownloadedBytes += room;
+            return 0; // ends the transfer
+        }
+        if (r.m_Handler) r.m_Handler->Receive(data, n);
+        r.m_DownloadedBytes += n;
         return n;
     }
 
@@ -119,7 +129,7 @@ struct HttpClient::Impl {
         // re-sent form would carry a password or the client secret.
         const bool secure = r.m_Url.rfind("https:", 0) == 0;
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, r.m_FollowRedirects ? 1L : 0L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -127,10 +137,14 @@ struct HttpClient::Impl {
         if (!s.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, s.caFile.c_str());
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(std::max(1.0, s.connectTimeoutSeconds * 1000.0)));
-        // The stall limit counts whole seconds; a shorter setting still waits one second.
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
-                         static_cast<long>(std::max(1.0, std::ceil(s.stallSeconds))));
+        // The rate limits count whole seconds; a shorter setting still waits one second.
+        const bool media = r.m_Kind == HttpRequest::Kind::Media;
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, media ? std::max(1L, s.mediaMinBytesPerSecond) : 1L);
+        curl_easy_setopt(
+            easy, CURLOPT_LOW_SPEED_TIME,
+            static_cast<long>(std::max(1.0, std::ceil(media ? s.mediaRateWindowSeconds : s.stallSeconds))));
+        if (!media && s.callDeadlineSeconds > 0)
+            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(s.callDeadlineSeconds * 1000.0));
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorText);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, t);
@@ -224,7 +238,26 @@ struct HttpClient::Impl {
             r.m_ResponseCode = code;
             if (code >= 400)
                 r.m_Error = r.m_StatusLine.empty() ? "HTTP " + std::to_string(code) : r.m_StatusLine;
+            else if (code >= 300 && code < 400 && !r.m_FollowRedirects)
+                r.m_Error = (r.m_StatusLine.empty() ? "HTTP " + std::to_string(code) : r.m_StatusLine) +
+                            ": a redirect is not followed for this request";
             r.m_Done = true;
+        } else if (long code = 0; t.tooLarge &&
+                                  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK &&
+                                  code >= 400) {
+            // An error answer is still the server's answer: its status stands, its body is cut.
+            r.m_ResponseCode = code;
+            r.m_Error = (r.m_StatusLine.empty() ? "HTTP " + std::to_string(code) : r.m_StatusLine) +
+                        " (body cut at " + std::to_string(r.m_MaxResponseBytes) + " bytes)";
+            r.m_Done = true;
+        } else if (t.tooLarge) {
+            Fail(r, "The response is larger than the " + std::to_string(r.m_MaxResponseBytes) +
+                        " bytes allowed");
+            r.m_Done = true;
+        } else if (result == CURLE_OPERATION_TIMEDOUT) {
+            Fail(r, r.m_Kind == HttpRequest::Kind::Media
+                        ? "The download became too slow: " + std::string(t.errorText)
+                        : "The call did not end within its deadline: " + std::string(t.errorText));
         } else {
             Fail(r, t.errorText[0] ? std::string(t.errorText) : std::string(curl_easy_strerror(result)));
         }

@@ -45,6 +45,19 @@ public:
     const std::optional<UploadBody>& uploadBody() const { return m_Body; }
     const std::vector<MultipartSection>& multipartSections() const { return m_Multipart; }
 
+    // How the transfer is bounded in time (see HttpSettings): a call by an overall
+    // deadline, a media download by a minimum rate.
+    enum class Kind { Call, Media };
+    void SetKind(Kind kind) { m_Kind = kind; }
+    Kind kind() const { return m_Kind; }
+    // A body larger than this ends the transfer with an error; 0 is no limit.
+    void SetMaxResponseBytes(std::uint64_t bytes) { m_MaxResponseBytes = bytes; }
+    std::uint64_t maxResponseBytes() const { return m_MaxResponseBytes; }
+    // Off for requests that carry credentials: a redirect would send them (and
+    // the form) to wherever it points. A redirect answer then ends the request.
+    void SetFollowRedirects(bool follow) { m_FollowRedirects = follow; }
+    bool followRedirects() const { return m_FollowRedirects; }
+
     void SetResponseHandler(ResponseHandlerPtr handler) { m_Handler = std::move(handler); }
     const ResponseHandlerPtr& responseHandler() const { return m_Handler; }
 
@@ -82,6 +95,9 @@ private:
     std::optional<UploadBody> m_Body;
     std::vector<MultipartSection> m_Multipart;
     ResponseHandlerPtr m_Handler;
+    Kind m_Kind = Kind::Call;
+    std::uint64_t m_MaxResponseBytes = 0;
+    bool m_FollowRedirects = true;
 
     bool m_Sent = false;
     bool m_Done = false;

@@ -11,6 +11,14 @@ struct HttpSettings {
     double connectTimeoutSeconds = 15;
     // A transfer that moves no byte in either direction for this long ends with an error.
     double stallSeconds = 30;
+    // The whole of a call (a short JSON exchange) must end within this, so a
+    // server that answers a few bytes a second cannot hold it, or the calls
+    // queued behind it, for ever.
+    double callDeadlineSeconds = 30;
+    // A media download may take as long as it needs while it moves: it ends
+    // only when it brings fewer than this many bytes a second over a whole window.
+    long mediaMinBytesPerSecond = 1024;
+    double mediaRateWindowSeconds = 20;
     std::string caFile;
 };
 

@@ -14,7 +14,9 @@ class ResponseHandler {
 public:
     virtual ~ResponseHandler() = default;
 
-    void Receive(const char* bytes, std::size_t count);
+    virtual void Receive(const char* bytes, std::size_t count);
+    // The body's length so far; a kind that keeps its bytes elsewhere (a file) counts them there.
+    virtual std::uint64_t receivedBytes() const { return m_Data.size(); }
     void Reset() { m_Data.clear(); }
 
     const std::vector<std::uint8_t>& data() const { return m_Data; }

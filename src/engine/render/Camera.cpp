@@ -60,6 +60,7 @@ Matrix4x4 Camera::worldToCameraMatrix() const {
 }
 
 Matrix4x4 Camera::projectionMatrix() const {
+    if (m_CustomProjection) return *m_CustomProjection;
     float a = aspect();
     if (projection == Projection::Orthographic)
         return Matrix4x4::Orthographic(-orthographicSize * a, orthographicSize * a, -orthographicSize,

@@ -9,6 +9,7 @@
 #include "engine/render/Sprite.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace Engine {
@@ -51,6 +52,11 @@ public:
     float aspect() const;
     Matrix4x4 worldToCameraMatrix() const;
     Matrix4x4 projectionMatrix() const;
+    // A projection of one's own in place of the field of view or size (an AR camera matching
+    // the real lens's intrinsics), until reset.
+    void SetProjectionMatrix(const Matrix4x4& projection) { m_CustomProjection = projection; }
+    void ResetProjectionMatrix() { m_CustomProjection.reset(); }
+    bool hasCustomProjection() const { return m_CustomProjection.has_value(); }
     Matrix4x4 viewProjectionMatrix() const { return projectionMatrix() * worldToCameraMatrix(); }
 
     // Through a window pixel (origin bottom-left), from the near plane into the scene.
@@ -67,6 +73,7 @@ protected:
 
 private:
     std::uint64_t m_Order = 0;
+    std::optional<Matrix4x4> m_CustomProjection;
 };
 
 } // namespace Engine

@@ -34,7 +34,7 @@ GlyphAtlas::Slot GlyphAtlas::Add(int width, int height, const std::vector<std::u
         for (int x = 0; x < width; ++x)
             px[(static_cast<std::size_t>(slot.y + y) * m_PageSize + slot.x + x) * 4 + 3] =
                 coverage[static_cast<std::size_t>(y) * stride + x];
-    tex.MarkChanged();
+    if (height > 0) tex.MarkRowsChanged(slot.y, slot.y + height - 1);
     m_ShelfX += width + kGap;
     m_ShelfHeight = std::max(m_ShelfHeight, height);
     return slot;

@@ -23,12 +23,15 @@ const char* kUiVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in uint aSlot;
 uniform mat4 uMVP;
 out vec2 vUV;
 out vec4 vColor;
+flat out uint vSlot;
 void main() {
     vUV = aUV;
     vColor = aColor;
+    vSlot = aSlot;
     gl_Position = uMVP * vec4(aPos, 1.0);
 }
 )";
@@ -37,9 +40,20 @@ const char* kUiFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUV;
 in vec4 vColor;
-uniform sampler2D uTex;
+flat in uint vSlot;
+uniform sampler2D uTex[8];
 out vec4 outColor;
-void main() { outColor = texture(uTex, vUV) * vColor; }
+// GLSL ES 3.00 indexes sampler arrays by constants only. The slot is the same for a whole
+// quad, so every branch stays uniform where texture() takes its derivatives.
+vec4 Sample() {
+    if (vSlot < 4u) {
+        if (vSlot < 2u) return vSlot == 0u ? texture(uTex[0], vUV) : texture(uTex[1], vUV);
+        return vSlot == 2u ? texture(uTex[2], vUV) : texture(uTex[3], vUV);
+    }
+    if (vSlot < 6u) return vSlot == 4u ? texture(uTex[4], vUV) : texture(uTex[5], vUV);
+    return vSlot == 6u ? texture(uTex[6], vUV) : texture(uTex[7], vUV);
+}
+void main() { outColor = Sample() * vColor; }
 )";
 
 const char* kMeshVertex = R"(#version 300 es
@@ -180,6 +194,24 @@ void SetColor(ShaderProgram& p, const char* name, Color c) {
     glUniform4f(p.Uniform(name), c.r, c.g, c.b, c.a);
 }
 
+// The six planes of a view-projection's frustum, each as (normal, distance) with the inside
+// where n·p + d >= 0.
+std::array<std::array<float, 4>, 6> FrustumPlanes(const Matrix4x4& m) {
+    std::array<std::array<float, 4>, 6> planes{};
+    for (int i = 0; i < 3; ++i)
+        for (int side = 0; side < 2; ++side) {
+            float sign = side ? -1.0f : 1.0f;
+            auto& p = planes[i * 2 + side];
+            for (int c = 0; c < 4; ++c)
+                p[c] = m(3, c) + sign * m(i, c);
+            float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+            if (len > 0)
+                for (float& v : p)
+                    v /= len;
+        }
+    return planes;
+}
+
 bool IsTransparent(int queue) {
     return queue >= Material::FirstTransparent;
 }
@@ -254,6 +286,9 @@ bool Renderer::Initialise(std::string* error) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(DrawVertex),
                           reinterpret_cast<void*>(offsetof(DrawVertex, r)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribIPointer(3, 1, GL_UNSIGNED_BYTE, sizeof(DrawVertex),
+                           reinterpret_cast<void*>(offsetof(DrawVertex, slot)));
     glBindVertexArray(0);
     glGenVertexArrays(1, &m_EmptyVao);
 
@@ -294,7 +329,7 @@ void Renderer::Upload(Resident& r, Texture& tex) {
     if (tex.streaming) {
         // Storage made once per size; each new picture goes through the pixel buffer that the
         // GPU is not reading, orphaned first so the copy never waits for the last draw.
-        if (r.width != w || r.height != h) {
+        if (!r.streamed || r.width != w || r.height != h) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -304,6 +339,7 @@ void Renderer::Upload(Resident& r, Texture& tex) {
             if (!r.pixelBuffers[0]) glGenBuffers(2, r.pixelBuffers);
             r.width = w;
             r.height = h;
+            r.streamed = true;
             ++m_Stats.textureAllocations;
         }
         const auto bytes = static_cast<GLsizeiptr>(tex.pixels().size());
@@ -322,6 +358,15 @@ void Renderer::Upload(Resident& r, Texture& tex) {
         r.nextBuffer ^= 1;
         return;
     }
+    int first = 0, last = 0;
+    bool rowsOnly = tex.TakeChangedRows(first, last);
+    if (rowsOnly && !r.streamed && r.width == w && r.height == h) {
+        // A glyph page that grew by a glyph: send its rows, not the whole page.
+        const auto row = static_cast<std::size_t>(w) * 4;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, w, last - first + 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                        tex.pixels().data() + static_cast<std::size_t>(first) * row);
+        return;
+    }
     ++m_Stats.textureAllocations;
     for (int level = 0; level < tex.mipCount(); ++level) {
         glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -335,7 +380,9 @@ void Renderer::Upload(Resident& r, Texture& tex) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    r.width = r.height = 0;
+    r.width = tex.width();
+    r.height = tex.height();
+    r.streamed = false;
 }
 
 unsigned Renderer::Bind(const Texture* texture) {
@@ -443,6 +490,13 @@ ShaderProgram* Renderer::ProgramFor(const Material& material) {
     return nullptr;
 }
 
+void Renderer::UseUiProgram() {
+    glUseProgram(m_Ui.handle());
+    const int units[DrawBatch::MaxTextures] = {0, 1, 2, 3, 4, 5, 6, 7};
+    glUniform1iv(m_Ui.Uniform("uTex[0]"), DrawBatch::MaxTextures, units);
+    glBindVertexArray(m_Vao);
+}
+
 void Renderer::DrawList2D(const DrawList& list, const float* mvp, bool clipToScissor, float pixelScale) {
     if (list.indices.empty()) return;
     glUniformMatrix4fv(m_Ui.Uniform("uMVP"), 1, GL_FALSE, mvp);
@@ -465,7 +519,10 @@ void Renderer::DrawList2D(const DrawList& list, const float* mvp, bool clipToSci
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
-        Bind(batch.texture);
+        for (int i = batch.textureCount - 1; i >= 0; --i) {
+            glActiveTexture(GL_TEXTURE0 + i);
+            Bind(batch.textures[i]);
+        }
         glDrawElements(
             GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
             reinterpret_cast<void*>(static_cast<std::uintptr_t>(batch.firstIndex) * sizeof(std::uint32_t)));
@@ -691,7 +748,7 @@ void Renderer::DrawCamera(const Camera& camera, const std::vector<const DrawList
     // screen (a screenshot of another size).
     Matrix4x4 view = camera.worldToCameraMatrix();
     Matrix4x4 projection = camera.projectionMatrix();
-    if (camera.aspect() > 0) {
+    if (camera.aspect() > 0 && !camera.hasCustomProjection()) {
         float fix = camera.aspect() / (static_cast<float>(w) / h);
         projection(0, 0) *= fix;
     }
@@ -699,12 +756,26 @@ void Renderer::DrawCamera(const Camera& camera, const std::vector<const DrawList
 
     std::vector<Item> items;
     items.reserve(MeshRenderer::All().size());
+    auto planes = FrustumPlanes(viewProjection);
     for (const MeshRenderer* mr : MeshRenderer::All()) {
         if (!mr->mesh || !mr->material || mr->IsMarkedForDestroy()) continue;
         if (!camera.Sees(mr->gameObject().layer)) continue;
         Item item{mr, mr->transform().localToWorldMatrix(), 0, mr->material->renderQueue};
-        Vector3 centre = (mr->mesh->boundsMin() + mr->mesh->boundsMax()) * 0.5f;
-        item.distance = view.MultiplyPoint(item.model.MultiplyPoint(centre)).z;
+        // A sphere around the mesh's bounds, grown by the largest scale, against the frustum.
+        Vector3 lo = mr->mesh->boundsMin(), hi = mr->mesh->boundsMax();
+        Vector3 centre = item.model.MultiplyPoint((lo + hi) * 0.5f);
+        float scale = std::max({item.model.MultiplyVector({1, 0, 0}).Length(),
+                                item.model.MultiplyVector({0, 1, 0}).Length(),
+                                item.model.MultiplyVector({0, 0, 1}).Length()});
+        float radius = (hi - lo).Length() * 0.5f * scale;
+        bool outside = false;
+        for (const auto& p : planes)
+            outside = outside || p[0] * centre.x + p[1] * centre.y + p[2] * centre.z + p[3] < -radius;
+        if (outside) {
+            ++m_Stats.culled;
+            continue;
+        }
+        item.distance = view.MultiplyPoint(centre).z;
         items.push_back(item);
     }
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
@@ -740,13 +811,11 @@ void Renderer::DrawCamera(const Camera& camera, const std::vector<const DrawList
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(m_Ui.handle());
-    glUniform1i(m_Ui.Uniform("uTex"), 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(m_Vao);
+    UseUiProgram();
     for (const DrawList* list : worldLists)
         if (camera.Sees(list->layer)) DrawList2D(*list, viewProjection.data(), false, 1);
     glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
 }
@@ -780,14 +849,11 @@ void Renderer::Render(const std::vector<const DrawList*>& lists, int pixelWidth,
         DrawCamera(*camera, world, pixelWidth, pixelHeight);
     glViewport(0, 0, pixelWidth, pixelHeight);
 
-    glUseProgram(m_Ui.handle());
-    glUniform1i(m_Ui.Uniform("uTex"), 0);
-    glActiveTexture(GL_TEXTURE0);
+    UseUiProgram();
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glBindVertexArray(m_Vao);
     if (cameras.empty())
         for (const DrawList* list : world)
             DrawList2D(*list, worldViewProjection.data(), false, 1);
@@ -796,6 +862,7 @@ void Renderer::Render(const std::vector<const DrawList*>& lists, int pixelWidth,
         DrawList2D(*list, mvp.data(), true, list->scale);
     }
     glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
     EvictUnused();
 }
 

@@ -56,6 +56,7 @@ public:
     struct Stats {
         int drawCalls = 0;
         int meshesDrawn = 0;
+        int culled = 0; // mesh renderers outside a camera's view, left out
         int shadowCasters = 0;
         int textureUploads = 0;     // textures whose pixels went to the GPU this frame
         int textureAllocations = 0; // of those, how many needed new storage
@@ -68,7 +69,8 @@ private:
     struct Resident {
         unsigned handle = 0;
         std::uint64_t lastUsedFrame = 0;
-        int width = 0, height = 0;
+        int width = 0, height = 0; // of the storage on the GPU
+        bool streamed = false;     // storage made for refills through the pixel buffers
         unsigned pixelBuffers[2] = {0, 0};
         int nextBuffer = 0;
     };
@@ -86,6 +88,7 @@ private:
     void EvictUnused();
     ShaderProgram* ProgramFor(const Material& material);
 
+    void UseUiProgram();
     void DrawList2D(const DrawList& list, const float* mvp, bool clipToScissor, float pixelScale);
     void DrawShadowMap(const Light& light);
     void DrawCamera(const Camera& camera, const std::vector<const DrawList*>& worldLists, int pixelWidth,

@@ -16,6 +16,27 @@ void Texture::SetPixels(int width, int height, std::vector<std::uint8_t> rgba) {
     MarkChanged();
 }
 
+void Texture::MarkRowsChanged(int first, int last) {
+    ++version;
+    if (m_LastChangedRow < m_FirstChangedRow) {
+        m_FirstChangedRow = first;
+        m_LastChangedRow = last;
+    } else {
+        m_FirstChangedRow = std::min(m_FirstChangedRow, first);
+        m_LastChangedRow = std::max(m_LastChangedRow, last);
+    }
+}
+
+bool Texture::TakeChangedRows(int& first, int& last) {
+    bool rows = !m_WholeChanged && m_LastChangedRow >= m_FirstChangedRow && mipCount() == 1;
+    first = std::clamp(m_FirstChangedRow, 0, std::max(0, m_Height - 1));
+    last = std::clamp(m_LastChangedRow, 0, std::max(0, m_Height - 1));
+    m_WholeChanged = false;
+    m_FirstChangedRow = 0;
+    m_LastChangedRow = -1;
+    return rows;
+}
+
 void Texture::GenerateMipChain() {
     m_Levels.resize(1);
     int w = m_Width, h = m_Height;

@@ -26,7 +26,15 @@ public:
     void GenerateMipChain();
 
     void SetPixels(int width, int height, std::vector<std::uint8_t> rgba);
-    void MarkChanged() { ++version; }
+    void MarkChanged() {
+        ++version;
+        m_WholeChanged = true;
+    }
+    // Only rows `first` to `last` changed (a glyph added to an atlas page): the renderer then
+    // re-sends just those rows, when the texture is already on the GPU at this size.
+    void MarkRowsChanged(int first, int last);
+    // The rows changed since the renderer last took them; none when the whole picture did.
+    bool TakeChangedRows(int& first, int& last);
 
     std::uint32_t version = 1;
     // Changes most frames (a video, the camera image): the renderer keeps its storage and
@@ -36,6 +44,8 @@ public:
     std::uint32_t gpuVersion = 0;
 
 private:
+    bool m_WholeChanged = true;
+    int m_FirstChangedRow = 0, m_LastChangedRow = -1;
     int m_Width = 0;
     int m_Height = 0;
     std::vector<std::vector<std::uint8_t>> m_Levels{std::vector<std::uint8_t>{}};

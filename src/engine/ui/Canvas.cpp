@@ -8,12 +8,15 @@
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace Engine {
 
@@ -41,6 +44,32 @@ Rect Intersect(const Rect& a, const Rect& b) {
 }
 
 } // namespace
+
+Canvas::PartKind Canvas::KindOf(const Component& c, const std::type_info* type) {
+    // Asked for every component whenever a layout is recorded; the exact type decides, so
+    // each type is classified once.
+    static std::unordered_map<const std::type_info*, PartKind> known;
+    if (auto it = known.find(type); it != known.end()) return it->second;
+    PartKind kind = PartKind::Other;
+    if (dynamic_cast<const RectTransform*>(&c))
+        kind = PartKind::Rect;
+    else if (dynamic_cast<const Canvas*>(&c))
+        kind = PartKind::Canvas;
+    else if (dynamic_cast<const AspectRatioFitter*>(&c))
+        kind = PartKind::AspectFitter;
+    else if (dynamic_cast<const ContentSizeFitter*>(&c))
+        kind = PartKind::SizeFitter;
+    else if (dynamic_cast<const LayoutGroup*>(&c))
+        kind = PartKind::Group;
+    else if (dynamic_cast<const LayoutElement*>(&c))
+        kind = PartKind::Element;
+    else if (dynamic_cast<const Text*>(&c))
+        kind = PartKind::Text;
+    else if (dynamic_cast<const ScrollRect*>(&c))
+        kind = PartKind::Scroll;
+    known.emplace(type, kind);
+    return kind;
+}
 
 void Canvas::Awake() {
     if (!GetComponent<RectTransform>()) gameObject().AddComponent<RectTransform>();
@@ -147,6 +176,128 @@ void Canvas::Layout() {
                 scroll->AfterLayout();
         };
     walk(gameObject(), {}, {}, true);
+    ++m_LayoutPasses;
+    Describe(true);
+}
+
+void Canvas::LayoutIfChanged() {
+    if (!m_HasRecord || Describe(false)) Layout();
+}
+
+bool Canvas::Describe(bool record) {
+    if (record) {
+        m_Key.BeginRecord();
+        m_Nodes.clear();
+        m_Parts.clear();
+    } else {
+        m_Key.BeginCheck();
+    }
+    m_Key.Add(Screen::width);
+    m_Key.Add(Screen::height);
+    std::size_t index = 0;
+    bool same = DescribeNode(gameObject(), record, index);
+    if (record) {
+        m_HasRecord = true;
+        return false;
+    }
+    return !same || index != m_Nodes.size() || m_Key.EndCheck();
+}
+
+bool Canvas::DescribeNode(GameObject& g, bool record, std::size_t& index) {
+    const bool active = g.activeSelf() && !g.IsMarkedForDestroy();
+    const auto& components = g.components();
+    const auto& children = g.children();
+    std::size_t self = index++;
+    if (record) {
+        m_Nodes.push_back({&g, static_cast<std::uint32_t>(m_Parts.size()), 0, 0, active});
+    } else {
+        if (self >= m_Nodes.size()) return false;
+        const NodeEntry& n = m_Nodes[self];
+        if (n.object != &g || n.active != active) return false;
+        if (active && (n.partCount != components.size() || n.childCount != children.size())) return false;
+    }
+    if (!active) return true;
+
+    const Transform& t = g.transform();
+    m_Key.Add(t.localPosition.x), m_Key.Add(t.localPosition.y);
+    m_Key.Add(t.localRotation.x), m_Key.Add(t.localRotation.y), m_Key.Add(t.localRotation.z),
+        m_Key.Add(t.localRotation.w);
+    m_Key.Add(t.localScale.x), m_Key.Add(t.localScale.y);
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        Component* c = components[i].get();
+        const std::type_info* type = &typeid(*c);
+        PartKind kind = PartKind::Other;
+        if (record) {
+            kind = KindOf(*c, type);
+            m_Parts.push_back({c, type, kind});
+        } else {
+            const PartEntry& p = m_Parts[m_Nodes[self].firstPart + i];
+            if (p.component != c || p.type != type) return false;
+            kind = p.kind;
+        }
+        if (kind == PartKind::Other) continue;
+        m_Key.Add(c->IsMarkedForDestroy());
+        DescribePart(kind, *c);
+    }
+    if (record) {
+        m_Nodes[self].partCount = static_cast<std::uint32_t>(components.size());
+        m_Nodes[self].childCount = static_cast<std::uint32_t>(children.size());
+    }
+    for (auto& child : children)
+        if (!DescribeNode(*child, record, index)) return false;
+    return true;
+}
+
+void Canvas::DescribePart(PartKind kind, const Component& c) {
+    LayoutKey& k = m_Key;
+    switch (kind) {
+    case PartKind::Rect: {
+        const auto& r = static_cast<const RectTransform&>(c);
+        for (Vector2 v : {r.anchorMin, r.anchorMax, r.pivot, r.anchoredPosition, r.sizeDelta})
+            k.Add(v.x), k.Add(v.y);
+        break;
+    }
+    case PartKind::Canvas: {
+        const auto& canvas = static_cast<const Canvas&>(c);
+        k.Add(canvas.enabled());
+        k.Add(static_cast<int>(canvas.renderMode));
+        k.Add(canvas.referenceResolution.x), k.Add(canvas.referenceResolution.y);
+        break;
+    }
+    case PartKind::AspectFitter: {
+        const auto& f = static_cast<const AspectRatioFitter&>(c);
+        k.Add(f.enabled()), k.Add(static_cast<int>(f.aspectMode)), k.Add(f.aspectRatio);
+        break;
+    }
+    case PartKind::SizeFitter: {
+        const auto& f = static_cast<const ContentSizeFitter&>(c);
+        k.Add(f.enabled()), k.Add(f.fitHeight), k.Add(f.fitWidth);
+        break;
+    }
+    case PartKind::Group:
+        static_cast<const LayoutGroup&>(c).DescribeLayout(k);
+        break;
+    case PartKind::Element: {
+        const auto& e = static_cast<const LayoutElement&>(c);
+        k.Add(e.enabled()), k.Add(e.ignoreLayout), k.Add(e.preferredWidth), k.Add(e.preferredHeight);
+        break;
+    }
+    case PartKind::Text: {
+        const auto& t = static_cast<const Text&>(c);
+        k.Add(t.enabled()), k.Add(static_cast<std::uint64_t>(t.textVersion())), k.Add(t.fontSize);
+        k.Add(static_cast<int>(t.fontStyle)), k.Add(t.wrap), k.Add(t.richText), k.Add(t.lineSpacing);
+        break;
+    }
+    case PartKind::Scroll: {
+        const auto& s = static_cast<const ScrollRect&>(c);
+        k.Add(s.enabled()), k.Add(static_cast<const void*>(s.content.Get())),
+            k.Add(static_cast<const void*>(s.viewport.Get()));
+        k.Add(s.horizontal), k.Add(s.hasPendingPosition());
+        break;
+    }
+    case PartKind::Other:
+        break;
+    }
 }
 
 void Canvas::BuildDrawList(DrawList& out) {
@@ -215,7 +366,7 @@ std::vector<Canvas*> Canvas::ActiveCanvases() {
 
 void Canvas::LayoutAll() {
     for (Canvas* c : ActiveCanvases())
-        c->Layout();
+        c->LayoutIfChanged();
 }
 
 std::vector<const DrawList*> Canvas::BuildAllDrawLists(std::vector<DrawList>& storage) {
@@ -227,6 +378,18 @@ std::vector<const DrawList*> Canvas::BuildAllDrawLists(std::vector<DrawList>& st
         lists.push_back(&storage[i]);
     }
     return lists;
+}
+
+std::optional<Vector2> Canvas::ScreenPointOf(Vector2 point) const {
+    if (renderMode != RenderMode::WorldSpace) return CanvasToScreen(point);
+    Vector3 world = transform().TransformPoint({point.x, point.y, 0});
+    auto cameras = Camera::AllCameras();
+    for (auto cam = cameras.rbegin(); cam != cameras.rend(); ++cam) {
+        if (!(*cam)->Sees(gameObject().layer)) continue;
+        Vector3 s = (*cam)->WorldToScreenPoint(world);
+        if (s.z > 0 && (*cam)->pixelRect().Contains({s.x, s.y})) return Vector2{s.x, s.y};
+    }
+    return std::nullopt;
 }
 
 Graphic* Canvas::RaycastAll(Vector2 screenPixels) {

@@ -7,6 +7,16 @@
 
 namespace Engine {
 
+void GridLayoutGroup::DescribeLayout(LayoutKey& key) const {
+    LayoutGroup::DescribeLayout(key);
+    key.Add(cellSize.x);
+    key.Add(cellSize.y);
+    key.Add(spacing.x);
+    key.Add(spacing.y);
+    key.Add(static_cast<int>(constraint));
+    key.Add(constraintCount);
+}
+
 int GridLayoutGroup::ColumnsFor(float width) const {
     if (constraint == Constraint::FixedColumnCount) return std::max(1, constraintCount);
     float inner = width - padding.horizontal();

@@ -17,6 +17,7 @@ public:
 
     int ColumnsFor(float width) const;
     void SetLayout(const Rect& rect) override;
+    void DescribeLayout(LayoutKey& key) const override;
     Vector2 PreferredSize(float width) override;
 };
 

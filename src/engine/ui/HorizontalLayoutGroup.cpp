@@ -6,6 +6,13 @@
 
 namespace Engine {
 
+void HorizontalLayoutGroup::DescribeLayout(LayoutKey& key) const {
+    LayoutGroup::DescribeLayout(key);
+    key.Add(spacing);
+    key.Add(childControlHeight);
+    key.Add(childForceExpandWidth);
+}
+
 Vector2 HorizontalLayoutGroup::PreferredSize(float width) {
     auto children = ActiveChildren();
     float w = padding.horizontal(), h = 0;

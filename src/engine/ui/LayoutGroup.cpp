@@ -6,6 +6,12 @@
 
 namespace Engine {
 
+void LayoutGroup::DescribeLayout(LayoutKey& key) const {
+    key.Add(enabled());
+    key.Add(padding.left), key.Add(padding.right), key.Add(padding.top), key.Add(padding.bottom);
+    key.Add(static_cast<int>(childAlignment));
+}
+
 std::vector<RectTransform*> LayoutGroup::ActiveChildren() const {
     std::vector<RectTransform*> out;
     for (auto& child : gameObject().children())

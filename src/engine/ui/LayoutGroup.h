@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Vector2.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/LayoutKey.h"
 #include "engine/ui/Text.h"
 
 #include <vector>
@@ -25,6 +26,8 @@ public:
     TextAnchor childAlignment = TextAnchor::UpperLeft;
 
     virtual void SetLayout(const Rect& rect) = 0;
+    // Feeds every field the layout reads to the canvas's record of its last layout.
+    virtual void DescribeLayout(LayoutKey& key) const;
     // Size the children need along both axes, for a given width of this rectangle.
     virtual Vector2 PreferredSize(float width) = 0;
 

@@ -100,10 +100,11 @@ float Text::DefaultScale() const {
     return 1;
 }
 
-void Text::Build(const Rect& rect, float scale, bool wrapLines, Layout& out) const {
+void Text::Build(const Rect& rect, float scale, bool wrapLines, float size, Layout& out) const {
     out = Layout{};
+    out.fontSize = size;
     if (scale <= 0) scale = 1;
-    int px = std::max(1, static_cast<int>(std::lround(fontSize * scale)));
+    int px = std::max(1, static_cast<int>(std::lround(size * scale)));
     Font* regular = FontLibrary::Get(FontStyle::Normal, px);
     Font* boldFont = FontLibrary::Get(FontStyle::Bold, px);
     if (!regular) return;
@@ -233,15 +234,51 @@ void Text::Build(const Rect& rect, float scale, bool wrapLines, Layout& out) con
     }
 }
 
+void Text::BuildToFit(const Rect& rect, float scale, Layout& out) const {
+    Build(rect, scale, wrap, fontSize, out);
+    if (!bestFit || rect.width <= 0 || rect.height <= 0) return;
+    const auto fits = [&](const Layout& l) {
+        return l.height <= rect.height + 0.5f && l.width <= rect.width + 0.5f;
+    };
+    const float floor = std::min(fontSize, std::max(1.0f, minFontSize));
+    float size = fontSize;
+    while (!fits(out) && size > floor) {
+        // Steps of a few percent: few layouts, and a size close to the largest that fits.
+        size = std::max(floor, size - std::max(1.0f, size * 0.06f));
+        Build(rect, scale, wrap, size, out);
+    }
+    if (out.height <= rect.height + 0.5f || out.lineTop.empty()) return;
+    // Even the smallest size is too tall: keep the lines that fit from the top, drop the rest.
+    const float lineHeight = out.lineHeight > 0 ? out.lineHeight : out.height;
+    const float first = out.height - lineHeight * static_cast<float>(out.lineTop.size() - 1);
+    int keep = 1 + static_cast<int>(std::floor((rect.height + 0.5f - first) / lineHeight));
+    keep = std::clamp(keep, 1, static_cast<int>(out.lineTop.size()));
+    const float top = rect.y + rect.height;
+    const float shift = top - out.lineTop.front(); // the kept block starts at the top of the box
+    std::vector<PlacedGlyph> kept;
+    for (const PlacedGlyph& g : out.glyphs)
+        if (out.caretLine[g.index] < keep) {
+            PlacedGlyph moved = g;
+            moved.rect.y += shift;
+            kept.push_back(moved);
+        }
+    out.glyphs = std::move(kept);
+    for (float& t : out.lineTop)
+        t += shift;
+    out.height = first + lineHeight * static_cast<float>(keep - 1);
+}
+
 const Text::Layout& Text::LayoutIn(const Rect& rect, float scale) {
     if (scale <= 0) scale = DefaultScale();
     auto pages = static_cast<std::uint64_t>(FontLibrary::Atlas().pageCount());
     bool same = m_CachedText == m_Text && m_CachedRect == rect && m_CachedScale == scale &&
                 m_CachedSize == fontSize && m_CachedSpacing == lineSpacing && m_CachedAlign == alignment &&
                 m_CachedWrap == wrap && m_CachedRich == richText && m_CachedStyle == fontStyle &&
-                m_CachedAtlasPages == pages;
+                m_CachedFit == bestFit && m_CachedMinSize == minFontSize && m_CachedAtlasPages == pages;
     if (!same) {
-        Build(rect, scale, wrap, m_Layout);
+        BuildToFit(rect, scale, m_Layout);
+        m_CachedFit = bestFit;
+        m_CachedMinSize = minFontSize;
         m_CachedText = m_Text;
         m_CachedRect = rect;
         m_CachedScale = scale;
@@ -272,14 +309,14 @@ float Text::MeasureWidth(const std::u32string& text, float size, FontStyle style
 float Text::PreferredWidth(float scale) {
     if (scale <= 0) scale = DefaultScale();
     Layout l;
-    Build({0, 0, 0, 0}, scale, false, l);
+    Build({0, 0, 0, 0}, scale, false, fontSize, l);
     return l.width;
 }
 
 float Text::PreferredHeight(float width, float scale) {
     if (scale <= 0) scale = DefaultScale();
     Layout l;
-    Build({0, 0, width, 0}, scale, wrap, l);
+    Build({0, 0, width, 0}, scale, wrap, fontSize, l);
     return l.height;
 }
 

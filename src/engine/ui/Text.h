@@ -22,7 +22,9 @@ enum class TextAnchor {
 
 // A label in DejaVu Sans. Rich text understands <b>…</b> and <color=#rrggbb|name>…</color>;
 // other tags show as written. Lines wrap at spaces (words longer than a line break anywhere)
-// unless `wrap` is off; "\n" always breaks.
+// unless `wrap` is off; "\n" always breaks. With `bestFit` a text too long for its rectangle
+// shrinks, down to `minFontSize`, until it fits; what still does not fit at that size is left
+// out line by line, so the text never runs over the widgets beside it.
 class Text : public Graphic {
 public:
     Text() = default;
@@ -32,7 +34,13 @@ public:
     }
 
     const std::string& text() const { return m_Text; }
-    void SetText(std::string value) { m_Text = std::move(value); }
+    void SetText(std::string value) {
+        if (value == m_Text) return;
+        m_Text = std::move(value);
+        ++m_TextVersion;
+    }
+    // Goes up whenever the text changes, so a layout knows to measure it again.
+    std::uint32_t textVersion() const { return m_TextVersion; }
 
     float fontSize = 40; // canvas units
     FontStyle fontStyle = FontStyle::Normal;
@@ -40,6 +48,8 @@ public:
     bool wrap = true;
     bool richText = true;
     float lineSpacing = 1;
+    bool bestFit = false;
+    float minFontSize = 20; // canvas units, the smallest `bestFit` goes
 
     struct PlacedGlyph {
         Rect rect; // own space
@@ -55,6 +65,7 @@ public:
         std::vector<float> lineTop; // own space, per line
         float lineHeight = 0;
         float width = 0, height = 0; // of the laid-out block
+        float fontSize = 0;          // the size it was laid out at (smaller than asked with best fit)
     };
 
     // The layout in a rectangle at a pixel scale (canvas units to pixels).
@@ -75,16 +86,19 @@ private:
         std::optional<Color> color;
     };
     std::vector<Span> Parse() const;
-    void Build(const Rect& rect, float pixelScale, bool wrapLines, Layout& out) const;
+    void Build(const Rect& rect, float pixelScale, bool wrapLines, float size, Layout& out) const;
+    void BuildToFit(const Rect& rect, float pixelScale, Layout& out) const;
     float DefaultScale() const;
 
     std::string m_Text;
+    std::uint32_t m_TextVersion = 0;
     Layout m_Layout;
     std::string m_CachedText;
     Rect m_CachedRect{-1, -1, -1, -1};
     float m_CachedScale = -1, m_CachedSize = -1, m_CachedSpacing = -1;
     TextAnchor m_CachedAlign{};
-    bool m_CachedWrap = false, m_CachedRich = false;
+    bool m_CachedWrap = false, m_CachedRich = false, m_CachedFit = false;
+    float m_CachedMinSize = -1;
     FontStyle m_CachedStyle{};
     Color m_CachedColor{};
     std::uint64_t m_CachedAtlasPages = 0;

@@ -6,6 +6,13 @@
 
 namespace Engine {
 
+void VerticalLayoutGroup::DescribeLayout(LayoutKey& key) const {
+    LayoutGroup::DescribeLayout(key);
+    key.Add(spacing);
+    key.Add(childControlWidth);
+    key.Add(childControlHeight);
+}
+
 Vector2 VerticalLayoutGroup::PreferredSize(float width) {
     float inner = width - padding.horizontal();
     float h = padding.vertical(), w = 0;

@@ -13,6 +13,7 @@ public:
     bool childControlHeight = false;
 
     void SetLayout(const Rect& rect) override;
+    void DescribeLayout(LayoutKey& key) const override;
     Vector2 PreferredSize(float width) override;
 };
 

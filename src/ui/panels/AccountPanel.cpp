@@ -93,6 +93,13 @@ void AccountPanel::OnEnablePanel() {
         nullptr);
 }
 
+void AccountPanel::OnDisablePanel() {
+    // Passwords do not wait in a hidden form until the next opening.
+    Empty(m_CurrentPassword);
+    Empty(m_NewPassword);
+    Empty(m_ConfirmPassword);
+}
+
 void AccountPanel::ValidPassword(const std::string& password) {
     const bool valid = FieldRules::ValidPassword(password);
     FieldIndicator::Show(m_PasswordValid, m_PasswordInvalid, valid);

@@ -40,6 +40,7 @@ public:
     void DeleteAccount();
 
     void OnEnablePanel() override;
+    void OnDisablePanel() override;
 
 protected:
     void Awake() override;

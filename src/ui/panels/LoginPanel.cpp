@@ -159,7 +159,7 @@ std::function<void(const RestUtil::RestCallError&)> LoginPanel::ChainError() {
 }
 
 void LoginPanel::FailChain(const RestUtil::RestCallError& error) {
-    Engine::Log::Warning("{0}", error.Description);
+    Engine::Log::Warning("{0}", error.Summary());
     LoadingScreenManager::HideLoading();
     Engine::Ref<LoginPanel> self = this;
     std::make_shared<PopUpMessage>(LocalisationManager::T("LOGIN-CATALOGUE-FAILED"), [self] {

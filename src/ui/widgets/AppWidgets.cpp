@@ -9,6 +9,7 @@
 #include "ui/widgets/DebugManager.h"
 #include "ui/widgets/LoadingProgressView.h"
 #include "ui/widgets/LoadingScreenManager.h"
+#include "ui/widgets/PopUpBoxFitter.h"
 #include "ui/widgets/PopUpBoxLabels.h"
 #include "ui/widgets/PopUpMessageManager.h"
 #include "ui/widgets/PupUpWindowManager.h"
@@ -86,8 +87,23 @@ GameObject* AppWidgets::CreatePopUpCanvas() {
     bg->raycastTarget = false;
     bg->preserveAspect = true;
 
-    auto* message = UiBuilder::Label(box, "Message", "", 46, kInk, Engine::TextAnchor::MiddleCenter);
+    // The message scrolls inside its own area, so a long one never pushes the buttons off screen.
+    auto* scroll = UiBuilder::MakeScrollView(box, "MessageScroll", 0);
+    auto* messageArea = scroll->gameObject().AddComponent<Engine::LayoutElement>(0.0f);
+    auto* message = UiBuilder::Label(&scroll->content->gameObject(), "Message", "", 46, kInk,
+                                     Engine::TextAnchor::MiddleCenter);
     message->lineSpacing = 1.1f;
+    auto* messageBlock = message->gameObject().AddComponent<Engine::LayoutElement>(0.0f);
+    scroll->content->gameObject().GetComponent<Engine::VerticalLayoutGroup>()->childControlHeight = true;
+    auto* fitter = box->AddComponent<PopUpBoxFitter>();
+    fitter->messageScroll = scroll;
+    fitter->messageArea = messageArea;
+    fitter->messageBlock = messageBlock;
+    fitter->messageText = message;
+    auto* indicator = UiBuilder::Box(&scroll->gameObject(), "ScrollIndicator", {8, 60}, {1, 1}, {28, 0});
+    UiBuilder::RectOf(indicator)->pivot = {0.5f, 1};
+    UiBuilder::Fill(indicator, Color{kInk.r, kInk.g, kInk.b, 0.35f}, 4)->raycastTarget = false;
+    fitter->scrollIndicator = UiBuilder::RectOf(indicator);
     auto* input = UiBuilder::MakeInput(box, "InputField", "", {788, 120});
     input->gameObject().GetComponent<Engine::Image>()->color = kQuiet;
 
@@ -147,27 +163,34 @@ GameObject* AppWidgets::CreateLoadingCanvas() {
     auto* canvas = InactiveCanvas("LoadingCanvas", LoadingSortingOrder);
     GameObject* root = &canvas->gameObject();
     auto* overlay = UiBuilder::Panel(root, "LoadingOverlay");
-    UiBuilder::Fill(overlay, Color{0.05f, 0.06f, 0.09f, 0.72f});
+    UiBuilder::Fill(overlay, Color{0.03f, 0.04f, 0.07f, 0.78f});
 
-    auto* spinner = UiBuilder::Box(overlay, "Spinner", {180, 180}, {0.5f, 0.5f}, {0, 60});
+    // Spinner, bar and figures sit on a card of their own, so nothing of the form behind runs
+    // through them.
+    auto* block = UiBuilder::Box(overlay, "Block", {520, 360});
+    UiBuilder::Fill(block, kInk, 40);
+    // Turns about its centre; the view lifts it when the figures show below it.
+    auto* spinner = UiBuilder::Box(block, "Spinner", {150, 150});
     auto* ring = spinner->AddComponent<Engine::Image>(SpinnerSprite(), Color::White());
     ring->raycastTarget = false;
 
-    auto* progress = UiBuilder::Box(overlay, "Progress", {640, 120}, {0.5f, 0.5f}, {0, -120});
-    auto* track = UiBuilder::Box(progress, "Track", {640, 22}, {0.5f, 1});
-    UiBuilder::Fill(track, Color{1, 1, 1, 0.25f}, 11);
+    auto* progress = UiBuilder::Box(block, "Progress", {440, 100}, {0.5f, 0}, {0, 36});
+    auto* track = UiBuilder::Box(progress, "Track", {440, 16}, {0.5f, 1});
+    UiBuilder::Fill(track, Color{1, 1, 1, 0.22f}, 8);
     auto* bar = UiBuilder::Panel(track, "Bar");
     auto* fill = bar->AddComponent<Engine::Image>();
     fill->color = Color::White();
     fill->type = Engine::Image::Type::Filled;
     fill->fillAmount = 0;
     auto* figures =
-        UiBuilder::Label(progress, "Figures", "", 38, Color::White(), Engine::TextAnchor::LowerCenter);
+        UiBuilder::Label(progress, "Figures", "", 36, Color{1, 1, 1, 0.9f}, Engine::TextAnchor::LowerCenter);
+    UiBuilder::RectOf(&figures->gameObject())->SetInsets(0, 0, 0, 30);
 
     auto* view = overlay->AddComponent<LoadingProgressView>();
     view->spinner = spinner;
     view->progressGroup = progress;
     view->progressBar = fill;
+    view->progressTrack = track;
     view->progressText = figures;
 
     auto* manager = root->AddComponent<LoadingScreenManager>();

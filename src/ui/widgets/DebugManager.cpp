@@ -8,11 +8,8 @@
 namespace Zentrel::Framework::UI {
 
 void DebugManager::Awake() {
+    if (!Engine::SingleInstance<DebugManager>::Claim(this)) return;
     Engine::DontDestroyOnLoad(&gameObject());
-    if (s_Instance && s_Instance != this) {
-        Engine::Destroy(this);
-        return;
-    }
     s_Instance = this;
     SetVisible(false);
 }

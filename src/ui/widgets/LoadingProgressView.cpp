@@ -1,7 +1,7 @@
 #include "ui/widgets/LoadingProgressView.h"
 
-#include "core/CallProgressSource.h"
 #include "engine/core/Time.h"
+#include "engine/ui/RectTransform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,12 +15,29 @@ std::string LoadingProgressView::FormatBytes(std::uint64_t bytes) {
     return fmt::format("{:.1f} MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
 }
 
-std::string LoadingProgressView::Describe(bool uploading, float fraction, std::uint64_t done,
-                                          std::uint64_t expected) {
-    const char* arrow = uploading ? "↑" : "↓";
-    if (expected > 0) return fmt::format("{} {} / {}", arrow, FormatBytes(done), FormatBytes(expected));
-    return fmt::format("{} {} %", arrow,
-                       static_cast<int>(std::lround(std::clamp(fraction, 0.0f, 1.0f) * 100)));
+LoadingProgressView::Shown LoadingProgressView::Describe(const CallProgress& call) {
+    Shown shown;
+    // An upload in flight is what the user waits for; afterwards the answer's download.
+    const bool uploading = call.bytesSent > 0 && call.uploadProgress < 1.0f;
+    if (uploading) {
+        const float fraction = std::clamp(call.uploadProgress, 0.0f, 1.0f);
+        shown.flowing = true;
+        shown.fraction = fraction;
+        shown.figures = fmt::format("↑ {} %", static_cast<int>(std::lround(fraction * 100)));
+        return shown;
+    }
+    if (call.bytesReceived == 0) return shown; // sent, waiting for the answer's first byte
+    shown.flowing = true;
+    if (call.bytesExpected > 0) {
+        shown.fraction = std::clamp(static_cast<float>(static_cast<double>(call.bytesReceived) /
+                                                       static_cast<double>(call.bytesExpected)),
+                                    0.0f, 1.0f);
+        shown.figures =
+            fmt::format("↓ {} / {}", FormatBytes(call.bytesReceived), FormatBytes(call.bytesExpected));
+    } else {
+        shown.figures = fmt::format("↓ {}", FormatBytes(call.bytesReceived));
+    }
+    return shown;
 }
 
 void LoadingProgressView::Update() {
@@ -32,17 +49,15 @@ void LoadingProgressView::Update() {
 
     const CallProgressSource* source = CallProgressSource::Get();
     std::optional<CallProgress> call = source ? source->CurrentCall() : std::nullopt;
-    if (progressGroup) progressGroup->SetActive(call.has_value());
-    if (!call) return;
-    // An upload in flight is what the user waits for; afterwards the answer's download.
-    bool uploading = call->bytesSent > 0 && call->uploadProgress < 1.0f;
-    float fraction = uploading ? call->uploadProgress : call->downloadProgress;
-    std::uint64_t done = uploading ? call->bytesSent : call->bytesReceived;
-    std::uint64_t expected = uploading ? 0 : call->bytesExpected;
-    if (!uploading && expected > 0)
-        fraction = static_cast<float>(static_cast<double>(done) / static_cast<double>(expected));
-    if (progressBar) progressBar->fillAmount = std::clamp(fraction, 0.0f, 1.0f);
-    if (progressText) progressText->SetText(Describe(uploading, fraction, done, expected));
+    const Shown shown = call ? Describe(*call) : Shown{};
+    if (progressGroup) progressGroup->SetActive(shown.flowing);
+    if (spinner)
+        if (auto* rect = spinner->GetComponent<Engine::RectTransform>())
+            rect->anchoredPosition.y = shown.flowing ? spinnerLift : 0;
+    if (!shown.flowing) return;
+    if (progressTrack) progressTrack->SetActive(shown.fraction.has_value());
+    if (progressBar) progressBar->fillAmount = shown.fraction.value_or(0);
+    if (progressText) progressText->SetText(shown.figures);
 }
 
 } // namespace Zentrel::Framework::UI

@@ -6,10 +6,7 @@
 namespace Zentrel::Framework::UI {
 
 void LoadingScreenManager::Awake() {
-    if (s_LoadingScreenManager && s_LoadingScreenManager != this) {
-        Engine::Destroy(&gameObject());
-        return;
-    }
+    if (!Engine::SingleInstance<LoadingScreenManager>::Claim(this)) return;
     s_LoadingScreenManager = this;
     Engine::DontDestroyOnLoad(&gameObject());
     HideLoadingScreen();

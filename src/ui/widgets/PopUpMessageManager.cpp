@@ -23,11 +23,7 @@ void PopUpMessageManager::ResetQueue() {
 }
 
 void PopUpMessageManager::Awake() {
-    if (instance && instance != this) {
-        Engine::Log::Warning("A second PopUpMessageManager was removed; the first one stays.");
-        Engine::Destroy(&gameObject());
-        return;
-    }
+    if (!Engine::SingleInstance<PopUpMessageManager>::Claim(this)) return;
     instance = this;
     if (acceptButton) m_AcceptListener = acceptButton->onClick.AddListener([this] { AcceptButtonAction(); });
     if (closeButton) m_CloseListener = closeButton->onClick.AddListener([this] { CloseButtonAtion(); });

@@ -8,10 +8,7 @@
 namespace Vextan::PopUpUI {
 
 void PupUpWindowManager::Awake() {
-    if (instace && instace != this) {
-        Engine::Destroy(&gameObject());
-        return;
-    }
+    if (!Engine::SingleInstance<PupUpWindowManager>::Claim(this)) return;
     instace = this;
     Engine::DontDestroyOnLoad(&gameObject());
     Hide();

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Display.h"
 #include "engine/ui/UiBuilder.h"
 
@@ -46,6 +47,20 @@ protected:
                     1.0f);
             });
         });
+        engine.scenes().Register("Stage", [](Scene&) {
+            auto* cam = GameObject::Create("Camera");
+            cam->transform().localPosition = {0, 0, -10};
+            cam->transform().localRotation = Quaternion::AngleAxis(10, Vector3::Up());
+            cam->AddComponent<Camera>();
+            auto* board = GameObject::Create("Board");
+            board->transform().localPosition = {1.5f, 0.5f, 2};
+            board->transform().localRotation = Quaternion::AngleAxis(-25, Vector3::Up());
+            board->transform().localScale = {0.01f, 0.01f, 0.01f};
+            UiBuilder::RectOf(board)->sizeDelta = {300, 200};
+            board->AddComponent<Canvas>(Canvas::RenderMode::WorldSpace);
+            auto* play = UiBuilder::MakeButton(board, "Play", "Play", {200, 80}, {0.5f, 0.5f});
+            play->onClick.AddListener([] { Log::Info("Play pressed"); });
+        });
         engine.LoadScene("Form");
     }
 
@@ -64,6 +79,19 @@ protected:
 
     Engine::Engine engine;
 };
+
+// A button on a turned board in the world, seen by a turned camera: the click lands where the
+// camera shows it. Without the camera, the step says why it cannot click.
+TEST_F(ScriptDriverTest, ClicksAWorldSpaceButtonThroughItsCamera) {
+    engine.LoadScene("Stage");
+    EXPECT_EQ(Run("click Board/Play\nwait-log \"^Play pressed\" 1\n"), 0);
+    for (auto* cam : Camera::AllCameras())
+        cam->SetEnabled(false);
+    std::string report;
+    EXPECT_EQ(Run("click Board/Play\n", &report), 1);
+    EXPECT_NE(report.find("no camera shows the world-space canvas of 'Board/Play'"), std::string::npos)
+        << report;
+}
 
 TEST_F(ScriptDriverTest, ClicksTypesAndWaitsThroughTheRealWidgets) {
     std::string report;
@@ -143,6 +171,63 @@ TEST_F(ScriptDriverTest, CoveredTargetsFailInsteadOfClickingWhatIsOnTop) {
     EXPECT_NE(report.find("covered by 'Canvas/Cover'"), std::string::npos) << report;
 }
 
+// A script passes only where a finger could: a widget off the screen or scrolled out of its
+// view must be refused, and scrolling brings it back within reach.
+TEST_F(ScriptDriverTest, ClicksOnlyWhatAFingerCanReachAndScrollsToReachTheRest) {
+    auto* form = FindObjectOfType<Canvas>()->gameObject().FindChild("Form");
+    UiBuilder::MakeButton(form, "Offscreen", "Gone", {400, 120}, {0.5f, 0}, {0, -300});
+    auto* box = UiBuilder::Box(form, "ListBox", {600, 400}, {0.5f, 0.5f}, {0, -300});
+    auto* list = UiBuilder::MakeScrollView(box, "List", 0);
+    int pressed = -1;
+    for (int i = 0; i < 10; ++i) {
+        auto* item = UiBuilder::MakeButton(&list->content->gameObject(), "Item" + std::to_string(i),
+                                           "Item " + std::to_string(i), {600, 120});
+        item->onClick.AddListener([&pressed, i] { pressed = i; });
+    }
+    const std::string item9 = "Canvas/Form/ListBox/List/Viewport/Content/Item9";
+    struct Case {
+        std::string script, reason;
+    };
+    const Case refused[] = {
+        {"click Canvas/Form/Offscreen", "is off the screen (1080 x 1920): no finger can reach it"},
+        {"click " + item9, "clipped away by 'Canvas/Form/ListBox/List/Viewport'"},
+        {"scroll Canvas/Form/Status 0 300", "nothing here scrolls"},
+        {"scroll Canvas/Form/ListBox/List 0 1400", "off the screen: scroll in shorter steps"},
+        {"clear Canvas/Form/Status", "not a text input"},
+    };
+    for (const Case& c : refused) {
+        std::string report;
+        EXPECT_EQ(Run(c.script, &report), 1) << c.script;
+        EXPECT_NE(report.find(c.reason), std::string::npos) << report;
+    }
+    EXPECT_EQ(pressed, -1);
+
+    std::string report;
+    EXPECT_EQ(
+        Run("scroll Canvas/Form/ListBox/List 0 500\nscroll Canvas/Form/ListBox/List 0 500\nclick " + item9,
+            &report),
+        0)
+        << report;
+    EXPECT_EQ(pressed, 9);
+    EXPECT_NEAR(list->verticalNormalizedPosition(), 0, 1e-3); // dragged up: at the bottom of the list
+    EXPECT_EQ(Run("scroll Canvas/Form/ListBox/List 0 -600\nscroll Canvas/Form/ListBox/List 0 -600\nclick "
+                  "Canvas/Form/ListBox/List/Viewport/Content/Item0",
+                  &report),
+              0)
+        << report;
+    EXPECT_EQ(pressed, 0);
+}
+
+// A retry types into a field that already holds the last attempt: `clear` empties it first.
+TEST_F(ScriptDriverTest, ClearEmptiesAFieldSoTypingDoesNotAppend) {
+    std::string report;
+    EXPECT_EQ(Run("type Canvas/Form/Name \"Ελένη 1\"\nclear Canvas/Form/Name\ntype Canvas/Form/Name Ada\n"
+                  "expect-text Canvas/Form/Name Ada",
+                  &report),
+              0)
+        << report;
+}
+
 TEST(ScriptParse, RejectsMalformedScriptsWithTheLine) {
     const std::pair<const char*, const char*> cases[] = {
         {"jump A", "line 1: unknown step 'jump'"},
@@ -152,6 +237,7 @@ TEST(ScriptParse, RejectsMalformedScriptsWithTheLine) {
         {"wait-visible A -1", "line 1: '-1' is not a number of seconds"},
         {"expect-interactable A maybe", "line 1: expect-interactable wants true or false"},
         {"wait-log \"(\"", "line 1: bad regular expression '('"},
+        {"scroll A 0 far", "line 1: scroll wants a distance in x and in y, in canvas units"},
     };
     for (auto [script, message] : cases) {
         std::string error;

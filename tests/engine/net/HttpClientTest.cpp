@@ -127,7 +127,9 @@ TEST_F(HttpClientTest, RefusedConnectionIsANetworkErrorWithoutStatus) {
 }
 
 TEST_F(HttpClientTest, StalledServerHitsTheStallLimit) {
-    Engine::HttpClient::Configure({15, 1, {}});
+    Engine::HttpSettings stallQuickly;
+    stallQuickly.stallSeconds = 1;
+    Engine::HttpClient::Configure(stallQuickly);
     server.SetResponder([](const RecordedRequest&) {
         Reply reply;
         reply.stallSeconds = 8;

@@ -6,6 +6,7 @@
 #include "engine/storage/Resources.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Display.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/UiBuilder.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,63 @@ TEST_F(OffscreenRenderTest, ScreenshotFileDecodesWithGreekTextPixels) {
     EXPECT_GT(dark, 150);
     EXPECT_GT(white, 2000);
     std::filesystem::remove(path);
+}
+
+// A glyph first needed once the page is on the GPU goes up as the rows it took, not as a
+// fresh copy of the page, and shows at once.
+TEST_F(OffscreenRenderTest, NewGlyphReachesTheGpuAsItsRowsOnly) {
+    auto* canvas = UiBuilder::MakeCanvas("Canvas");
+    auto* box = UiBuilder::Panel(&canvas->gameObject(), "Box");
+    UiBuilder::Fill(box, Color::White());
+    auto* label = UiBuilder::Label(box, "Label", "Ж", 404, Color::Black(), TextAnchor::MiddleLeft);
+    engine.Step();
+    display->RenderFrame();
+    auto darkRightHalf = [&] {
+        Texture frame = display->renderer().ReadPixels(270, 480);
+        int dark = 0;
+        for (int y = 180; y < 300; ++y)
+            for (int x = 150; x < 270; ++x)
+                dark += At(frame, x, y).r < 80;
+        return dark;
+    };
+    EXPECT_EQ(darkRightHalf(), 0);
+    // Each step draws a frame.
+    label->SetText("ЖЖЖ");
+    engine.Step();
+    EXPECT_EQ(display->renderer().stats().textureUploads, 0);
+    label->SetText("ЖЩ");
+    engine.Step();
+    EXPECT_EQ(display->renderer().stats().textureUploads, 1);
+    EXPECT_EQ(display->renderer().stats().textureAllocations, 0);
+    display->RenderFrame();
+    EXPECT_GT(darkRightHalf(), 200);
+}
+
+// Twelve overlapping pictures, each in its own texture, each a step further right: one
+// draw call holds eight textures, so two calls, and every overlap still shows the later one.
+TEST_F(OffscreenRenderTest, PicturesOfManyTexturesBatchInDrawingOrder) {
+    auto* canvas = UiBuilder::MakeCanvas("Canvas");
+    std::vector<TexturePtr> textures;
+    for (int i = 0; i < 12; ++i) {
+        auto t = std::make_shared<Texture>(1, 1);
+        t->pixels() = {static_cast<std::uint8_t>(i * 20), static_cast<std::uint8_t>(255 - i * 20), 0, 255};
+        textures.push_back(t);
+        auto* box = UiBuilder::Box(&canvas->gameObject(), "Box" + std::to_string(i), {200, 400}, {0, 0.5f},
+                                   {100.0f + i * 60, 0});
+        box->AddComponent<RawImage>(t);
+    }
+    engine.Step();
+    display->renderer().clearColor = Color::Black();
+    display->RenderFrame();
+    EXPECT_EQ(display->renderer().drawCallsLastFrame(), 2);
+    Texture frame = display->renderer().ReadPixels(270, 480);
+    for (int i = 0; i < 12; ++i) {
+        // The strip where picture i lies on top: right of i's left edge, left of i+1's.
+        int x = static_cast<int>((100.0f + i * 60 + 30) * 0.25f);
+        Rgba p = At(frame, x, 240);
+        EXPECT_NEAR(p.r, i * 20, 2) << i;
+        EXPECT_NEAR(p.g, 255 - i * 20, 2) << i;
+    }
 }
 
 } // namespace

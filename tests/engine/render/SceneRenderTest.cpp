@@ -213,6 +213,22 @@ TEST_F(SceneRenderTest, StreamingTextureShowsEveryFramesPictureWithoutNewStorage
     }
 }
 
+TEST_F(SceneRenderTest, RenderersOutsideTheViewAreLeftOut) {
+    Frame();
+    // Backdrop, cube, hole and video; the cube on the left-out layer is not even considered.
+    EXPECT_EQ(display->renderer().stats().meshesDrawn, 4);
+    EXPECT_EQ(display->renderer().stats().culled, 0);
+    AddMesh("Behind", Mesh::Cube(), Material::Lit(), {0, 0, -20}, {1, 1, 1});
+    AddMesh("FarRight", Mesh::Cube(), Material::Lit(), {30, 0, 2}, {1, 1, 1});
+    // Its centre is outside, but the big scale reaches into the view.
+    AddMesh("HugeEdge", Mesh::Cube(), Material::Unlit(Color{0, 0, 0, 1}), {9, 0, 5}, {6, 6, 6});
+    Texture frame = Frame();
+    EXPECT_EQ(display->renderer().stats().meshesDrawn, 5);
+    EXPECT_EQ(display->renderer().stats().culled, 2);
+    Rgba edge = At(frame, {kWidth - 2.0f, kHeight / 2.0f, 0});
+    EXPECT_LT(edge.r + edge.g + edge.b, 10);
+}
+
 TEST_F(SceneRenderTest, OpaqueQueueDrawsNearestFirstAndTransparentBlendsOverIt) {
     // A half-transparent red quad in front of the cube: the cube's grey shows through.
     AddMesh("Glass", Mesh::Quad(), Material::Unlit(Color{1, 0, 0, 0.5f}), {-1.5f, 0, -2}, {1, 1, 1});
@@ -228,11 +244,20 @@ TEST(CameraMathTest, RayThroughAPixelMeetsThePointDrawnThere) {
     Engine::Engine engine;
     Screen::width = 400;
     Screen::height = 300;
-    for (auto projection : {Camera::Projection::Perspective, Camera::Projection::Orthographic}) {
+    for (int kind = 0; kind < 3; ++kind) {
         auto* g = GameObject::Create("Camera");
         g->transform().localPosition = {1, 2, -5};
         g->transform().localRotation = Quaternion::LookRotation({-0.2f, -0.3f, 1});
-        auto* cam = g->AddComponent<Camera>(projection);
+        auto* cam = g->AddComponent<Camera>(kind == 1 ? Camera::Projection::Orthographic
+                                                      : Camera::Projection::Perspective);
+        if (kind == 2) {
+            // A lens whose centre sits off the middle of the picture, as real intrinsics have it.
+            Matrix4x4 p = Matrix4x4::Perspective(50, 4.0f / 3, 0.1f, 100);
+            p(0, 2) = 0.08f;
+            p(1, 2) = -0.05f;
+            cam->SetProjectionMatrix(p);
+            EXPECT_EQ(cam->projectionMatrix().m, p.m);
+        }
         Vector3 world{0.5f, 0.4f, 3};
         Vector3 screen = cam->WorldToScreenPoint(world);
         Ray ray = cam->ScreenPointToRay({screen.x, screen.y});

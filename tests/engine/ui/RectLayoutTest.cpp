@@ -5,6 +5,7 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/LayoutElement.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiBuilder.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 
@@ -157,6 +158,51 @@ TEST_F(UiTest, RichTextBoldAndColourTagsAreMarkupOnly) {
     float bold = t->PreferredWidth(1);
     t->SetText("wwww");
     EXPECT_GT(bold, t->PreferredWidth(1));
+}
+
+// A text longer than its fixed box (a translation, a missing-key marker) shrinks to fit, and at
+// its smallest size keeps only the lines that fit: it never runs over the next widget.
+TEST_F(UiTest, BestFitTextShrinksIntoItsBoxAndNeverRunsOut) {
+    auto* canvas = UiBuilder::MakeCanvas("Canvas");
+    struct Case {
+        const char* what;
+        std::string text;
+        Vector2 box;
+        bool shrinks;
+    };
+    const Case cases[] = {
+        {"fits as it is", "Sign in", {880, 115}, false},
+        {"a Greek title", "Δημιουργία λογαριασμού", {880, 115}, true},
+        {"a missing-key marker", "REGISTRATION-CONFIRMATION-TITLE_NO_KEY_", {880, 115}, true},
+        {"a page in a small box", std::string(300, 'w') + " and more", {400, 100}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* box = UiBuilder::Box(&canvas->gameObject(), "Box", c.box);
+        auto* text = UiBuilder::Label(box, "Text", c.text, 72);
+        text->fontStyle = FontStyle::Bold;
+        text->bestFit = true;
+        text->minFontSize = 40;
+        canvas->Layout();
+        const Rect r = UiBuilder::RectOf(&text->gameObject())->rect();
+        const Text::Layout& layout = text->LayoutIn(r, 1);
+        EXPECT_EQ(layout.fontSize < 72, c.shrinks);
+        EXPECT_GE(layout.fontSize, 40);
+        EXPECT_LE(layout.width, r.width + 0.5f);
+        EXPECT_LE(layout.height, r.height + 0.5f);
+        EXPECT_LE(layout.lineTop.front(), r.y + r.height + 0.5f);
+        EXPECT_GE(layout.lineTop.front() - layout.height, r.y - 0.5f);
+        for (const Text::PlacedGlyph& g : layout.glyphs) // nothing drawn below the box
+            EXPECT_GE(g.rect.y + g.rect.height, r.y) << g.index;
+        Destroy(box);
+        engine.Step();
+    }
+    // Without best fit the same Greek title takes two lines and runs out of the box.
+    auto* box = UiBuilder::Box(&canvas->gameObject(), "Plain", {880, 115});
+    auto* plain = UiBuilder::Label(box, "Text", "Δημιουργία λογαριασμού", 72);
+    plain->fontStyle = FontStyle::Bold;
+    canvas->Layout();
+    EXPECT_GT(plain->LayoutIn(UiBuilder::RectOf(&plain->gameObject())->rect(), 1).height, 115);
 }
 
 } // namespace

@@ -173,6 +173,9 @@ TEST_F(AccountPanelsTest, AccountPasswordFormIsEmptyAtEveryOpeningAndNeedsAValid
     p->m_CancelButton->Press();
     EXPECT_TRUE(MenuShown());
     EXPECT_FALSE(p->m_AccountPanel->activeSelf());
+    for (auto* f : {p->m_CurrentPassword.Get(), p->m_NewPassword.Get(), p->m_ConfirmPassword.Get()})
+        EXPECT_EQ(f->text(), "") << "kept while hidden: " << f->gameObject().name();
+    p->m_CurrentPassword->SetText("typed while hidden");
 
     p->m_Username->SetText("someone before");
     Menu()->m_AccountButton->Press();

@@ -96,6 +96,9 @@ protected:
         });
         engine->scenes().Register(Zentrel::Scenes::MainScene::Name, Zentrel::Scenes::MainScene::Build);
         engine->LoadScene("Startup");
+        // The start-up load joins only the first engine of a process; later tests would keep
+        // whatever language an earlier one left.
+        Vextan::Localisation::LocalisationManager::LoadDicionary("Localisation/", "en-GB");
         LoadMain();
     }
 

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuilder.h"
 #include "ui/widgets/AppWidgets.h"
 #include "ui/widgets/DebugManager.h"
@@ -79,9 +80,54 @@ TEST_F(SmallWidgetsTest, OverlayShowsCallProgressOnlyWhileACallIsInFlight) {
     progress.call = Zentrel::Framework::CallProgress{"u", 0.45f, 0, 4500, 0, 0};
     Step();
     EXPECT_EQ(view->progressText->text(), "↑ 45 %");
+    // Sent, and the answer has not begun: only the spinner turns, no "0 %" that reads as stalled.
+    progress.call = Zentrel::Framework::CallProgress{"u", 1, 0, 300, 0, 0};
+    Step();
+    EXPECT_FALSE(view->progressGroup->activeSelf());
+    EXPECT_TRUE(view->spinner->activeInHierarchy());
+    // Data flows without a known whole: the bytes, and no bar pretending to a fraction.
+    progress.call = Zentrel::Framework::CallProgress{"u", 1, 0, 300, 12 * 1024, 0};
+    Step();
+    EXPECT_TRUE(view->progressGroup->activeSelf());
+    EXPECT_EQ(view->progressText->text(), "↓ 12.0 KB");
+    EXPECT_FALSE(view->progressTrack->activeSelf());
     progress.call.reset();
     Step();
     EXPECT_FALSE(view->progressGroup->activeSelf());
+}
+
+// Spinner, bar and figures sit inside one opaque card, clear of whatever form is behind.
+TEST_F(SmallWidgetsTest, OverlayKeepsItsSpinnerAndFiguresInABlockOfTheirOwn) {
+    AppWidgets::CreateLoadingCanvas();
+    LoadingScreenManager::ShowLoading();
+    FakeProgress progress;
+    progress.call = Zentrel::Framework::CallProgress{"u", 1, 0.5f, 300, 1024, 2048};
+    Zentrel::Framework::CallProgressSource::Set(&progress);
+    Step();
+    auto* view = Engine::FindObjectOfType<LoadingProgressView>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->progressGroup->activeSelf());
+    Engine::GameObject* block = view->spinner->parent();
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(view->progressGroup->parent(), block);
+    auto* card = block->GetComponent<Engine::Image>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->color.a, 1);
+    Engine::Canvas::LayoutAll();
+    const Engine::Rect b = UiBuilder::RectOf(block)->canvasRect();
+    for (Engine::GameObject* part : {view->spinner.Get(), view->progressGroup.Get()}) {
+        const Engine::Rect r = UiBuilder::RectOf(part)->canvasRect();
+        EXPECT_GE(r.x, b.x);
+        EXPECT_GE(r.y, b.y);
+        EXPECT_LE(r.x + r.width, b.x + b.width);
+        EXPECT_LE(r.y + r.height, b.y + b.height);
+    }
+    // Spinner above the figures, not overlapping them.
+    EXPECT_GE(UiBuilder::RectOf(view->spinner.Get())->canvasRect().y,
+              UiBuilder::RectOf(view->progressGroup.Get())->canvasRect().y +
+                  UiBuilder::RectOf(view->progressGroup.Get())->canvasRect().height);
+    // The screen behind is dimmed clearly.
+    EXPECT_GE(view->gameObject().GetComponent<Engine::Image>()->color.a, 0.7f);
 }
 
 TEST_F(SmallWidgetsTest, TapsTellSingleFromDoubleByTheirSpacing) {

@@ -230,6 +230,14 @@ AccountService::PasswordGrant(const std::string& username, const std::string& pa
     });
 }
 
+std::optional<std::int64_t> AccountService::VerifyCredentials(const std::string& username,
+                                                              const std::string& password) {
+    const auto account = FindByUsername(username);
+    const bool passwordOk = VerifyPassword(account ? account->passwordHash : m_DummyHash, password);
+    if (!account || !passwordOk || !account->confirmed) return std::nullopt;
+    return account->id;
+}
+
 std::variant<AccountService::Tokens, AccountService::GrantRefused>
 AccountService::RefreshGrant(const std::string& refreshToken) {
     const auto hash = TokenCodec::Hash(refreshToken);

@@ -60,6 +60,9 @@ public:
     // Rotates: the refresh token given is spent whatever happens next.
     std::variant<Tokens, GrantRefused> RefreshGrant(const std::string& refreshToken);
     std::optional<Caller> Authenticate(const std::string& accessToken);
+    // The id of the confirmed account with this user name and password. A wrong user name costs
+    // as long as a wrong password.
+    std::optional<std::int64_t> VerifyCredentials(const std::string& username, const std::string& password);
 
     std::optional<AccountError> Register(const std::string& username, const std::string& password,
                                          const std::string& email, const std::string& name);

@@ -29,6 +29,10 @@ struct BackendOptions {
     std::string clientSecret{"zentrel-demo-secret"};
     std::int64_t tokenTtlSeconds{3600};
     std::int64_t refreshTtlSeconds{14 * 24 * 3600};
+    // The older web-service API under /ws/{key}/: the key that is the first part of every path,
+    // and how long a session lasts after its login.
+    std::string legacyApiKey{"zentrel-legacy-demo"};
+    std::int64_t legacySessionTtlSeconds{30 * 60};
     bool dev{false};
     std::string certFile;
     std::string keyFile;

@@ -7,6 +7,7 @@
 #include "EngagementService.h"
 #include "FormBody.h"
 #include "GuardedHttpServer.h"
+#include "LegacyService.h"
 #include "MultipartBody.h"
 #include "TokenCodec.h"
 
@@ -266,6 +267,8 @@ BackendServer::BackendServer(BackendOptions options)
     m_Engagement = std::make_unique<EngagementService>(*m_Db);
     m_Throttle = std::make_unique<AttemptThrottle>(AttemptThrottle::Policy{},
                                                    AttemptThrottle::Policy{.lockAfterFailures = 20});
+    m_Legacy = std::make_unique<LegacyService>(*m_Db, *m_Accounts, *m_Throttle, m_Options);
+    m_Legacy->EnsureDemoMembership();
     if (m_Options.dev) WriteDevToken();
 
     const bool tls = !m_Options.certFile.empty() || !m_Options.keyFile.empty();
@@ -390,8 +393,8 @@ void BackendServer::Routes() {
             }
             {
                 std::lock_guard lock(g_LogMutex);
-                std::cerr << "error: " << Printable(req.method) << " " << Printable(req.path) << ": " << what
-                          << "\n";
+                std::cerr << "error: " << Printable(req.method) << " "
+                          << Printable(LegacyService::LoggedPath(req.path)) << ": " << what << "\n";
             }
             ApiError(res, 500, "The server could not handle the request.");
         });
@@ -400,7 +403,8 @@ void BackendServer::Routes() {
         // credentials and tokens, and never reach the log.
         http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
             std::lock_guard lock(g_LogMutex);
-            std::cerr << Printable(req.method) << " " << Printable(req.path) << " " << res.status << "\n";
+            std::cerr << Printable(req.method) << " " << Printable(LegacyService::LoggedPath(req.path)) << " "
+                      << res.status << "\n";
         });
     }
 
@@ -744,6 +748,8 @@ void BackendServer::Routes() {
                 m_Engagement->DiscountCode(who->accountId, *productId, shop.value_or(0), m_Accounts->Now());
             Json(res, 200, ordered_json{{"productId", *productId}, {"couponCode", code}});
         });
+
+    m_Legacy->AddRoutes(http);
 
     if (m_Options.dev) {
         http.Get(Route("dev/outbox"), [this](const httplib::Request& req, httplib::Response& res) {

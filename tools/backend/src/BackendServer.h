@@ -20,6 +20,7 @@ class Catalogue;
 class GuardedHttpServer;
 class Database;
 class EngagementService;
+class LegacyService;
 
 // The demo backend: the token endpoint, account, catalogue, media and
 // engagement endpoints over HTTP on one address, with its data in SQLite.
@@ -76,6 +77,7 @@ private:
     std::unique_ptr<AccountService> m_Accounts;
     std::unique_ptr<EngagementService> m_Engagement;
     std::unique_ptr<AttemptThrottle> m_Throttle;
+    std::unique_ptr<LegacyService> m_Legacy;
     std::unique_ptr<httplib::Server> m_Http;
     GuardedHttpServer* m_Guarded{nullptr}; // m_Http itself, unless it serves TLS
     std::string m_DevToken;

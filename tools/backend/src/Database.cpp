@@ -146,6 +146,29 @@ CREATE TABLE discount_codes (
     UNIQUE (account_id, product_id, shop_id)
 );
 )sql",
+    R"sql(
+CREATE TABLE legacy_members (
+    organisation_key TEXT NOT NULL,
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    role INTEGER NOT NULL CHECK (role BETWEEN 1 AND 3),
+    PRIMARY KEY (organisation_key, account_id)
+) WITHOUT ROWID;
+CREATE TABLE legacy_sessions (
+    hash BLOB PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    organisation TEXT NOT NULL,
+    role INTEGER NOT NULL,
+    expires_at INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX legacy_sessions_by_account ON legacy_sessions(account_id);
+CREATE TABLE legacy_feedback (
+    id INTEGER PRIMARY KEY,
+    account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    organisation TEXT NOT NULL,
+    text TEXT NOT NULL,
+    created_at INTEGER NOT NULL
+);
+)sql",
 };
 
 } // namespace

@@ -46,6 +46,13 @@ int main(int argc, char** argv) {
     app.add_option("--refresh-ttl", options.refreshTtlSeconds, "Refresh token lifetime in seconds")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
+    app.add_option("--legacy-api-key", options.legacyApiKey,
+                   "Key in the paths of the older web-service API under /ws/ (default: the demo's)")
+        ->envname("ZENTREL_BACKEND_LEGACY_API_KEY");
+    app.add_option("--legacy-session-ttl", options.legacySessionTtlSeconds,
+                   "Lifetime of an older web-service session in seconds")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     app.add_flag("--dev", options.dev,
                  "Keep the e-mails the server would send and show them at /dev/outbox to requests that carry "
                  "the token from the file dev-token beside the database in an X-Dev-Token header");

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+namespace Engine {
+
+// Where jobs run. The desktop back end is a thread pool sized to the machine; a test may put a
+// hand-driven one in place to choose exactly when each job runs.
+class JobExecutor {
+public:
+    virtual ~JobExecutor() = default;
+    // Runs `work` once on some thread other than the caller's, or never if the executor is
+    // destroyed first (then `work` is simply dropped).
+    virtual void Post(std::function<void()> work) = 0;
+    virtual std::size_t ThreadCount() const = 0;
+
+    static std::unique_ptr<JobExecutor> CreateDesktop();
+};
+
+} // namespace Engine

@@ -1,0 +1,72 @@
+#include "minigame/GameManager.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "minigame/GameMode.h"
+#include "minigame/PlayerData.h"
+
+#include <fmt/format.h>
+
+namespace Zentrel::Minigame {
+
+namespace {
+constexpr float CashButtonAmount = 100;
+}
+
+void GameManager::Awake() {
+    if (!gameMode) gameMode = GetComponent<GameMode>();
+    // Loaded again at every visit of the scene: another scene may have cleared it.
+    PlayerData::Create();
+    GameInitialized.Subscribe([this] { OnGameIntialized.Invoke(); });
+    GameStarted.Subscribe([this] { OnGameStarted.Invoke(); });
+    GameOver.Subscribe([this] { OnGameOver.Invoke(); });
+}
+
+void GameManager::Start() {
+    InitGame();
+}
+
+void GameManager::InitGame() {
+    m_Phase = Phase::Prepared;
+    if (GameInitialized.HasSubscribers()) GameInitialized.Invoke();
+    if (gameMode) gameMode->SetEnabled(true);
+}
+
+void GameManager::StartGame() {
+    RaiseGameStarted();
+}
+
+void GameManager::EndGame() {
+    RaiseGameOver();
+}
+
+void GameManager::RaiseGameStarted() {
+    if (m_Phase == Phase::Running) return;
+    m_Phase = Phase::Running;
+    if (GameStarted.HasSubscribers()) GameStarted.Invoke();
+}
+
+void GameManager::RaiseGameOver() {
+    if (m_Phase != Phase::Running) return;
+    m_Phase = Phase::Over;
+    if (GameOver.HasSubscribers()) GameOver.Invoke();
+}
+
+void GameManager::IncreasePlayerCash() {
+    PlayerData::Instance().cash += CashButtonAmount;
+    PlayerData::Instance().SaveData();
+    Engine::Log::Info("player cash increased by {}", CashButtonAmount);
+}
+
+void GameManager::DecreasePlayerCash() {
+    PlayerData::Instance().cash -= CashButtonAmount;
+    PlayerData::Instance().SaveData();
+    Engine::Log::Info("player cash decreased by {}", CashButtonAmount);
+}
+
+void GameManager::ClearPlayerData() {
+    PlayerData::Clear();
+    Engine::Log::Info("player data cleared");
+}
+
+} // namespace Zentrel::Minigame

@@ -1,0 +1,90 @@
+#include "minigame/UIManager.h"
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "localisation/LocalisationManager.h"
+#include "minigame/GameManager.h"
+#include "minigame/SoundManager.h"
+
+#include <fmt/format.h>
+
+namespace Zentrel::Minigame {
+
+UIManager* UIManager::Instance() {
+    if (!s_Instance)
+        s_Instance = Engine::Engine::Instance() ? Engine::FindObjectOfType<UIManager>() : nullptr;
+    return s_Instance.Get();
+}
+
+std::string UIManager::GeneralFormat(float value) {
+    return fmt::format("{}", value);
+}
+
+void UIManager::AwakeInit() {
+    s_Instance = this;
+    if (auto* gm = GameManager::Instance()) {
+        m_Init = gm->GameInitialized.Subscribe([this] { OpenHomeScreen(); });
+        m_Started = gm->GameStarted.Subscribe([this] { OpenHUDScreen(); });
+        m_Continued = gm->GameContinued.Subscribe([this] { OpenGameContinueScreen(); });
+        m_Over = gm->GameOver.Subscribe([this] { OpenGameOverScreen(); });
+    }
+}
+
+void UIManager::OnDestroy() {
+    if (auto* gm = GameManager::Instance()) {
+        gm->GameInitialized.Unsubscribe(m_Init);
+        gm->GameStarted.Unsubscribe(m_Started);
+        gm->GameContinued.Unsubscribe(m_Continued);
+        gm->GameOver.Unsubscribe(m_Over);
+    }
+}
+
+void UIManager::OpenHomeScreen() {
+    OpenScreen(UIScreensList::HomeScreen);
+}
+
+void UIManager::OpenHUDScreen() {
+    if (auto* sound = SoundManager::Instance()) sound->playSound(AudioClips::UI);
+    OpenScreen(UIScreensList::HUD);
+}
+
+void UIManager::OpenGameContinueScreen() {
+    OpenScreen(UIScreensList::ContinueGame);
+}
+
+void UIManager::OpenGameOverScreen() {
+    OpenScreen(UIScreensList::GameOver);
+}
+
+void UIManager::UpdateHudData(int score, float cash) {
+    if (scoretext_HUD) scoretext_HUD->SetText(std::to_string(score));
+    if (cashtext_HUD) cashtext_HUD->SetText(GeneralFormat(cash));
+}
+
+void UIManager::UpdateGameOverData(int score, int highScore, float cash) {
+    if (scoreText_Gameover) scoreText_Gameover->SetText(std::to_string(score));
+    if (highScoreText_GameOver) highScoreText_GameOver->SetText(std::to_string(highScore));
+    if (cashText_GameOver) cashText_GameOver->SetText(GeneralFormat(cash));
+}
+
+void UIManager::ToggleOpenCostPopUp(bool status, const std::string& text) {
+    if (status) {
+        if (buyPopUpText) buyPopUpText->SetText(Vextan::Localisation::LocalisationManager::T(text));
+        OpenModal(UIScreensList::BuyPopUp);
+    } else {
+        CloseModal();
+    }
+}
+
+void UIManager::ToggleSoundSprite(bool isSoundOn) {
+    if (soundImage) soundImage->sprite = isSoundOn ? soundOnSprite : soundOffSprite;
+}
+
+void UIManager::ToggleARModeSprite(bool isARModeOn) {
+    if (!ARBtn) return;
+    if (auto* img = ARBtn->GetComponent<Engine::Image>()) img->sprite = isARModeOn ? AROnSprite : AROffSprite;
+}
+
+} // namespace Zentrel::Minigame

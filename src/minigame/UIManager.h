@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/core/Ref.h"
+#include "engine/render/Sprite.h"
+#include "minigame/UIScreensList.h"
+#include "minigame/kit/TreskUIManger.h"
+
+#include <string>
+
+namespace Engine {
+class Image;
+class Text;
+class Button;
+} // namespace Engine
+
+namespace Zentrel::Minigame {
+
+// The game's screens bound to its events, and the texts on them.
+class UIManager : public TreskCasualGameKit::TreskUIManger {
+public:
+    static UIManager* Instance();
+
+    Engine::Ref<Engine::Image> soundImage;
+    Engine::SpritePtr soundOnSprite, soundOffSprite;
+    Engine::Ref<Engine::Button> ARBtn;
+    Engine::SpritePtr AROnSprite, AROffSprite;
+    Engine::Ref<Engine::Text> scoretext_HUD, cashtext_HUD;
+    Engine::Ref<Engine::Text> cashText;
+    Engine::Ref<Engine::Text> buyPopUpText;
+    Engine::Ref<Engine::Text> scoreText_Gameover, highScoreText_GameOver, cashText_GameOver;
+
+    void OpenHomeScreen();
+    void OpenHUDScreen();
+    void OpenGameContinueScreen();
+    void OpenGameOverScreen();
+    void UpdateHudData(int score, float cash);
+    void UpdateGameOverData(int score, int highScore, float cash);
+    // `text` is a dictionary key, shown in the current language.
+    void ToggleOpenCostPopUp(bool status, const std::string& text = "BUY-SKIN-CONFIRM");
+    void ToggleSoundSprite(bool isSoundOn);
+    void ToggleARModeSprite(bool isARModeOn);
+
+    // A number as the game shows cash: no trailing zeros (100, 2.5).
+    static std::string GeneralFormat(float value);
+
+protected:
+    void AwakeInit() override;
+    void OnDestroy() override;
+
+private:
+    static inline Engine::Ref<UIManager> s_Instance;
+    int m_Init = 0, m_Started = 0, m_Continued = 0, m_Over = 0;
+};
+
+} // namespace Zentrel::Minigame

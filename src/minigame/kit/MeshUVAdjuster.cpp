@@ -1,0 +1,89 @@
+#include "minigame/kit/MeshUVAdjuster.h"
+
+#include <cmath>
+
+namespace TreskCasualGameKit {
+
+using Engine::Vector2;
+
+MeshUVAdjuster::UVs MeshUVAdjuster::ScaledUVs(Engine::Vector3 s, std::size_t vertexCount) {
+    UVs uv(std::max<std::size_t>(vertexCount, 24), Vector2{0, 0});
+    const float f = scaleFactor;
+    const float X = s.x / f, Y = s.y / f, Z = s.z / f;
+    uv[0] = {0, 0};
+    uv[1] = {0, X};
+    uv[2] = {Y, 0};
+    uv[3] = {Y, X};
+    uv[4] = {0, 0};
+    uv[5] = {0, X};
+    uv[6] = {0, 0};
+    uv[7] = {0, X};
+    uv[8] = {Z, 0};
+    uv[9] = {Z, X};
+    uv[10] = {Y, 0};
+    uv[11] = {Y, X};
+    uv[12] = {0, 0};
+    uv[13] = {Z, 0};
+    uv[14] = {Z, X};
+    uv[15] = {0, X};
+    uv[16] = {0, Z};
+    uv[17] = {Y, Z};
+    uv[18] = {Y, 0};
+    uv[19] = {0, 0};
+    uv[20] = {0, 0};
+    uv[21] = {Y, 0};
+    uv[22] = {Y, Z};
+    uv[23] = {0, Z};
+    uv.resize(vertexCount);
+    return uv;
+}
+
+float MeshUVAdjuster::SplitValue(float start, float end, float pSize, float baseSize) {
+    // A kept part of no width leaves a base of no width; its pieces then share no range.
+    if (!(std::abs(baseSize) > 1e-6f)) return start;
+    return start + (end - start) * pSize / baseSize;
+}
+
+void MeshUVAdjuster::SplitFromX(const UVs& base, float pSize, float baseSize, UVs& p, UVs& q) {
+    if (base.size() < 24) return;
+    p = base;
+    q = base;
+    const float s = SplitValue(base[4].y, base[5].y, pSize, baseSize);
+    for (int i : {1, 3, 5, 7, 9, 11, 14, 15})
+        p[i].y = s;
+    p[15].x = base[5].x;
+    p[7].x = base[1].x;
+    p[14].x = base[9].x;
+    p[11].x = base[3].x;
+    for (int i : {0, 2, 4, 6, 8, 10, 12, 13})
+        q[i].y = s;
+    q[12].x = base[4].x;
+    q[13].x = base[8].x;
+    q[6].x = base[0].x;
+    q[10].x = base[2].x;
+}
+
+void MeshUVAdjuster::SplitFromZ(const UVs& base, float pSize, float baseSize, UVs& p, UVs& q) {
+    if (base.size() < 24) return;
+    p = base;
+    q = base;
+    const float s = SplitValue(base[4].x, base[8].x, pSize, baseSize);
+    for (int i : {8, 9, 13, 14})
+        p[i].x = s;
+    for (int i : {16, 17, 22, 23})
+        p[i].y = s;
+    p[13].y = base[8].y;
+    p[14].y = base[9].y;
+    p[22].x = base[17].x;
+    p[23].x = base[16].x;
+    for (int i : {4, 5, 12, 15})
+        q[i].x = s;
+    for (int i : {18, 19, 20, 21})
+        q[i].y = s;
+    q[12].y = base[4].y;
+    q[15].y = base[5].y;
+    q[21].x = base[18].x;
+    q[20].x = base[19].x;
+}
+
+} // namespace TreskCasualGameKit

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# A new user's first road against the real app and a fresh demo backend on a free port:
+# register (first run of the app), read the confirmation code the backend "mailed" from its
+# development outbox, then confirm with it (second run, as a user coming back with the code).
+#   run-registration.sh APP BACKEND SCRIPT-DIR OUTDIR [app options...]
+# ZENTREL_E2E_LOCALE=el-GR starts the app in that language, as if the user had chosen it.
+set -euo pipefail
+app="$1" backend="$2" scripts="$3" out="$4"
+shift 4
+mkdir -p "$out"
+work=$(mktemp -d)
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+
+here=$(cd "$(dirname "$0")" && pwd)
+backend_pid=$("$here/../../tools/backend/ensure-backend.sh" "$backend" --port "$port" --db "$work/backend.db" --dev \
+                --password-hashing min --quiet)
+trap 'if [ -n "$backend_pid" ]; then kill "$backend_pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
+
+mkdir -p "$work/config/zentrel"
+if [ -n "${ZENTREL_E2E_LOCALE:-}" ]; then
+  printf '{"locale": "%s"}\n' "$ZENTREL_E2E_LOCALE" >"$work/config/zentrel/preferences.json"
+fi
+
+cd "$out"
+export SDL_VIDEODRIVER=offscreen XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+export ZENTREL_REST_HOST="http://127.0.0.1:$port"
+"$app" --headless --script "$scripts/register.script" --log-file "$out/register.log" "$@"
+
+# The outbox may sit behind a token the backend writes beside its database.
+token=$(python3 - "$port" "$work/dev-token" <<'PY'
+import json, os, sys, urllib.request
+port, token_file = sys.argv[1], sys.argv[2]
+request = urllib.request.Request(f"http://127.0.0.1:{port}/dev/outbox")
+if os.path.exists(token_file):
+    request.add_header("X-Dev-Token", open(token_file).read().strip())
+messages = json.load(urllib.request.urlopen(request, timeout=10))
+codes = [m["token"] for m in messages if m.get("username") == "eleni" and m.get("kind") == "confirm"]
+if not codes:
+    sys.exit("no confirmation code was sent")
+print(codes[-1])
+PY
+)
+sed "s/@TOKEN@/$token/" "$scripts/confirm.script.in" >"$work/confirm.script"
+"$app" --headless --script "$work/confirm.script" --log-file "$out/confirm.log" "$@"

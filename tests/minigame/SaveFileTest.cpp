@@ -1,0 +1,192 @@
+#include "engine/core/Log.h"
+#include "engine/storage/Paths.h"
+#include "minigame/PlayerData.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+using Zentrel::Minigame::PlayerData;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+void WriteFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+std::string Golden(const char* name) {
+    return ReadFile(fs::path(ZENTREL_SOURCE_DIR) / "tests/minigame/data" / name);
+}
+
+class SaveFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("zentrel-save-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Engine::Paths::SetPersistentDataPath(dir.string());
+        PlayerData::Forget();
+    }
+    void TearDown() override {
+        PlayerData::Forget();
+        fs::remove_all(dir);
+    }
+    fs::path file() const { return dir / "gameData.sv"; }
+    fs::path bad() const { return dir / "gameData.sv.bad"; }
+
+    static void ExpectFresh(const PlayerData& d) {
+        EXPECT_EQ(d.score, 0);
+        EXPECT_EQ(d.highScore, 0);
+        EXPECT_EQ(d.cash, 100.0f);
+        EXPECT_TRUE(d.unlockedSkinItems.empty());
+        EXPECT_EQ(d.selectedSkinID, 0);
+        EXPECT_TRUE(d.soundSetting);
+    }
+
+    fs::path dir;
+};
+
+TEST_F(SaveFileTest, NoFileGivesANewRecordAndWritesNothing) {
+    PlayerData::Create();
+    ExpectFresh(PlayerData::Instance());
+    EXPECT_FALSE(fs::exists(file()));
+}
+
+TEST_F(SaveFileTest, RoundTripThroughTheFile) {
+    auto& d = PlayerData::Instance();
+    d.highScore = 412;
+    d.cash = 73.5f;
+    d.unlockedSkinItems = {3, 1, 4};
+    d.selectedSkinID = 4;
+    d.soundSetting = false;
+    ASSERT_TRUE(d.SaveData());
+    PlayerData::Forget();
+    PlayerData::Create();
+    auto& back = PlayerData::Instance();
+    EXPECT_EQ(back.highScore, 412);
+    EXPECT_EQ(back.cash, 73.5f);
+    EXPECT_EQ(back.unlockedSkinItems, (std::vector<std::int32_t>{3, 1, 4}));
+    EXPECT_EQ(back.selectedSkinID, 4);
+    EXPECT_FALSE(back.soundSetting);
+    // Nothing is left beside it from the atomic write.
+    int entries = 0;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator(dir))
+        ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(SaveFileTest, WritesTheLayoutEarlierVersionsWrote) {
+    // The golden file is made byte by byte from the published record layout, not by our writer.
+    EXPECT_EQ(PlayerData().Encode(), Golden("golden-empty-list.sv"));
+}
+
+struct GoldenCase {
+    const char* file;
+    std::int32_t score, highScore;
+    float cash;
+    std::vector<std::int32_t> skins;
+    std::int32_t selected;
+    bool sound;
+};
+
+TEST_F(SaveFileTest, GoldenFilesStayReadable) {
+    const GoldenCase cases[] = {
+        {"golden-empty-list.sv", 0, 0, 100.0f, {}, 0, true},
+        // Array of capacity 4 holding 2 items, with unusual object ids.
+        {"golden-capacity.sv", 0, 37, 12.5f, {2, 5}, 5, false},
+        // A namespaced class name in another library.
+        {"golden-namespace.sv", 3, 250, 1024.25f, {1, 2, 3}, 3, true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteFile(file(), Golden(c.file));
+        PlayerData::Create();
+        auto& d = PlayerData::Instance();
+        EXPECT_EQ(d.score, c.score);
+        EXPECT_EQ(d.highScore, c.highScore);
+        EXPECT_EQ(d.cash, c.cash);
+        EXPECT_EQ(d.unlockedSkinItems, c.skins);
+        EXPECT_EQ(d.selectedSkinID, c.selected);
+        EXPECT_EQ(d.soundSetting, c.sound);
+        EXPECT_FALSE(fs::exists(bad()));
+    }
+}
+
+TEST_F(SaveFileTest, EveryTruncationIsRefused) {
+    PlayerData d;
+    d.unlockedSkinItems = {7, 8};
+    const std::string full = d.Encode();
+    ASSERT_TRUE(PlayerData::Decode(full));
+    for (std::size_t n = 0; n < full.size(); ++n)
+        EXPECT_FALSE(PlayerData::Decode(full.substr(0, n))) << "prefix of " << n << " bytes";
+}
+
+std::string Replace(std::string s, const std::string& from, const std::string& to) {
+    auto at = s.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) s.replace(at, from.size(), to);
+    return s;
+}
+
+TEST_F(SaveFileTest, HostileFilesAreKeptAsBadAndTheGameStartsFresh) {
+    PlayerData good;
+    good.highScore = 9;
+    good.unlockedSkinItems = {1, 2};
+    const std::string bytes = good.Encode();
+    PlayerData nan;
+    nan.cash = std::numeric_limits<float>::quiet_NaN();
+    PlayerData inf;
+    inf.cash = std::numeric_limits<float>::infinity();
+    const std::string arrayTail = std::string("\x0f\x04\0\0\0\x02\0\0\0\x08", 10);
+
+    const std::pair<const char*, std::string> cases[] = {
+        {"truncated", bytes.substr(0, bytes.size() / 2)},
+        {"huge array length",
+         Replace(bytes, arrayTail, std::string("\x0f\x04\0\0\0\xff\xff\xff\x7f\x08", 10))},
+        {"huge string length", Replace(bytes, std::string("\x0c\x02\0\0\0\x49", 6),
+                                       std::string("\x0c\x02\0\0\0\xff\xff\xff\xff\x07", 10))},
+        {"wrong record type", Replace(bytes, "PlayerData", "PlayerList")},
+        {"class record without types", Replace(bytes, std::string("\x05\x01\0\0\0\x0aPlayerData", 16),
+                                               std::string("\x03\x01\0\0\0\x0aPlayerData", 16))},
+        {"NaN cash", nan.Encode()},
+        {"infinite cash", inf.Encode()},
+        {"size beyond the array", Replace(bytes, std::string("\x09\x04\0\0\0\x02\0\0\0", 9),
+                                          std::string("\x09\x04\0\0\0\x03\0\0\0", 9))},
+        {"no MessageEnd", bytes.substr(0, bytes.size() - 1)},
+        {"bytes after MessageEnd", bytes + "x"},
+        {"not a save file at all", "{\"cash\": 100}"},
+        {"empty", ""},
+    };
+    for (auto& [what, content] : cases) {
+        SCOPED_TRACE(what);
+        fs::remove(bad());
+        WriteFile(file(), content);
+        PlayerData::Create();
+        ExpectFresh(PlayerData::Instance());
+        EXPECT_FALSE(fs::exists(file()));
+        ASSERT_TRUE(fs::exists(bad()));
+        EXPECT_EQ(ReadFile(bad()), content);
+    }
+}
+
+TEST_F(SaveFileTest, ClearDeletesTheFileAndStartsANewRecord) {
+    auto& d = PlayerData::Instance();
+    d.highScore = 5;
+    d.SaveData();
+    PlayerData::Clear();
+    EXPECT_FALSE(fs::exists(file()));
+    ExpectFresh(PlayerData::Instance());
+    // Clearing with no file is no failure.
+    PlayerData::Clear();
+    ExpectFresh(PlayerData::Instance());
+}
+
+} // namespace
