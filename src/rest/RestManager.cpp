@@ -401,7 +401,7 @@ void RestManager::GetProduct(std::int32_t productID,
             return builder;
         },
         FromJson<Product>(&JsonManager::DeserializedJson<Product>), std::move(onCompletion),
-        std::move(onError), NoRepeats);
+        std::move(onError), MaxRepeatsAfterRefresh);
 }
 
 void RestManager::GetImage(const std::string& imageUrl, ResultCallback<Engine::TexturePtr> onCompletion,

@@ -54,6 +54,14 @@ std::string LogExcerpt(const Engine::HttpRequest& request, const std::string& bo
 
 } // namespace
 
+RestUtil::OwnerScope::OwnerScope(const Engine::Object& owner) : m_Previous(s_CurrentOwner) {
+    s_CurrentOwner = owner.AliveFlag();
+}
+
+RestUtil::OwnerScope::~OwnerScope() {
+    s_CurrentOwner = m_Previous;
+}
+
 std::string RestUtil::RestCallError::Summary() const {
     if (!Description.empty()) return Description;
     if (Response && !Response->Message.empty()) return Response->Message;
@@ -78,7 +86,7 @@ std::unique_ptr<RestUtil> RestUtil::Initialize(Engine::Component* hostComponent)
 std::int32_t RestUtil::Send(WebRequestBuilder builder, CompletionCallback onCompletion,
                             ErrorCallback onError) {
     callQueue.push_back(Call{std::make_shared<WebRequestBuilder>(std::move(builder)), std::move(onCompletion),
-                             std::move(onError), nullptr});
+                             std::move(onError), nullptr, s_CurrentOwner});
     return callCounter++;
 }
 
@@ -179,6 +187,11 @@ Engine::Task RestUtil::Run() {
         currentCall = std::move(callQueue.front());
         callQueue.pop_front();
         Call& call = *currentCall;
+        if (call.OwnerAlive && !*call.OwnerAlive) {
+            Engine::Log::Info("Call dropped: the object that sent it is gone");
+            currentCall.reset();
+            continue;
+        }
         try {
             call.Request = call.Builder->Build();
         } catch (...) {
@@ -200,7 +213,15 @@ Engine::Task RestUtil::Run() {
                           LogRedactor::Redact(call.Request->url(), CallSecrets(*call.Builder)));
         call.Request->Send();
         auto request = call.Request;
-        co_await Engine::Until([&request] { return request->isDone(); });
+        auto owner = call.OwnerAlive;
+        co_await Engine::Until([&request, &owner] { return request->isDone() || (owner && !*owner); });
+        if (!request->isDone()) {
+            request->Abort();
+            Engine::Log::Info("Call aborted: the object that sent it is gone");
+            currentCall->Builder->Dispose();
+            currentCall.reset();
+            continue;
+        }
         Finish(call);
         // Released only now: the callbacks read the body through the request's handler.
         if (currentCall) currentCall->Builder->Dispose();

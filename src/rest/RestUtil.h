@@ -76,6 +76,22 @@ public:
         CompletionCallback OnCompletion;
         ErrorCallback OnError;
         Engine::HttpRequestPtr Request;
+        // Set for calls sent inside an `OwnerScope`: once it reads false the call is dropped
+        // unanswered (aborted when running), since nobody is left to take its answer.
+        std::shared_ptr<bool> OwnerAlive;
+    };
+
+    // While one lives, every call sent (by any operation) belongs to `owner`: a scene object
+    // whose answers must not outlive it. Main thread only; scopes nest.
+    class OwnerScope {
+    public:
+        explicit OwnerScope(const Engine::Object& owner);
+        ~OwnerScope();
+        OwnerScope(const OwnerScope&) = delete;
+        OwnerScope& operator=(const OwnerScope&) = delete;
+
+    private:
+        std::shared_ptr<bool> m_Previous;
     };
 
     ~RestUtil() override;
@@ -110,6 +126,7 @@ private:
     void Finish(Call& call);
 
     Engine::TaskHandle m_Task;
+    static inline std::shared_ptr<bool> s_CurrentOwner;
 };
 
 } // namespace Vextan::Rest

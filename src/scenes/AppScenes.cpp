@@ -7,12 +7,13 @@
 
 namespace Zentrel::Scenes {
 
-void AppScenes::RegisterAll(Engine::SceneRegistry& registry, const Vextan::Framework::AppSettings& settings) {
+void AppScenes::RegisterAll(Engine::SceneRegistry& registry, const Vextan::Framework::AppSettings& settings,
+                            ScannerScene::TrackerFactory makeTracker) {
     registry.Register(StartupScene::Name, [settings](Engine::Scene& s) { StartupScene::Build(s, settings); });
     registry.Register(MainScene::Name, [](Engine::Scene& s) { MainScene::Build(s); });
-    // Until the scanner and the minigame arrive, each says so and leads back to the menu.
-    registry.Register(ScannerScene,
-                      [](Engine::Scene& s) { PendingScene::Build(s, "SCAN", "SCANNER-NOT-READY"); });
+    registry.Register(ScannerScene::Name,
+                      [makeTracker](Engine::Scene& s) { ScannerScene::Build(s, makeTracker); });
+    // Until the minigame arrives, it says so and leads back to the menu.
     registry.Register(MinigameScene,
                       [](Engine::Scene& s) { PendingScene::Build(s, "MINIGAME", "MINIGAME-NOT-READY"); });
 }

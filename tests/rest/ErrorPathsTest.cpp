@@ -138,13 +138,11 @@ TEST_F(ErrorPathsTest, DirectAndRawKindsNeverRefresh) {
     GetInfos(forbidden);
     ASSERT_TRUE(Settle(forbidden));
     Answer({{401, "{}"}});
-    Outcome product, game;
-    RestManager::GetProduct(3, product.Result<Data::Product>(), product.Failed());
+    Outcome game;
     RestManager::DeleteAccount(game.Done(), game.Failed());
-    ASSERT_TRUE(PumpUntil([&] { return product.total() && game.total(); }));
+    ASSERT_TRUE(PumpUntil([&] { return game.total(); }));
     Drain();
     EXPECT_EQ(forbidden.error.Code, 403);
-    EXPECT_EQ(product.error.Code, 401);
     EXPECT_EQ(game.error.Code, 401);
     for (const auto& path : Paths())
         EXPECT_NE(path, "/oauth/v2/token");

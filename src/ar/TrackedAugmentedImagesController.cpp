@@ -1,0 +1,46 @@
+#include "ar/TrackedAugmentedImagesController.h"
+
+#include "ar/ARImagesManager.h"
+
+namespace Zentrel::Framework::Managers {
+
+std::array<ARPresentationManagerNew*, 5> TrackedAugmentedImagesController::Players() const {
+    return {m_ARPresentationCircles.Get(), m_ARPresentationStar.Get(), m_ARPresentationHeart.Get(),
+            m_ARPresentationForkspoon.Get(), m_ARPresentationSnowflake.Get()};
+}
+
+void TrackedAugmentedImagesController::OnEnable() {
+    if (!m_TrackedImageManager) return;
+    m_SubscribedTo = m_TrackedImageManager;
+    m_Subscription = m_TrackedImageManager->trackedImagesChanged.Subscribe(
+        [this](const Engine::TrackedImagesChangedEventArgs& e) { OnChanged(e); });
+}
+
+void TrackedAugmentedImagesController::OnDisable() {
+    if (m_SubscribedTo && m_Subscription) m_SubscribedTo->trackedImagesChanged.Unsubscribe(m_Subscription);
+    m_Subscription = 0;
+    m_SubscribedTo.Reset();
+}
+
+void TrackedAugmentedImagesController::OnChanged(const Engine::TrackedImagesChangedEventArgs& eventArgs) {
+    for (const auto& added : eventArgs.added) {
+        if (!added || !ARImagesManager::s_Instance) continue;
+        Engine::Ref<Engine::TrackedImage> image = added;
+        Engine::Ref<TrackedAugmentedImagesController> self(this);
+        ARImagesManager::s_Instance->GetProduct(added->referenceImageName(), [self, image] {
+            if (!self) return;
+            // The marker may have been lost while the record was on its way: the players then
+            // stay where they are until the next update.
+            Engine::TrackedImage* target = image.Get();
+            for (auto* player : self->Players())
+                if (player) player->Setup(target, target ? &target->transform() : nullptr);
+        });
+    }
+    for (const auto& updated : eventArgs.updated) {
+        if (!updated) continue;
+        for (auto* player : Players())
+            if (player) player->OnTrackedImageUpdate(&updated->transform());
+    }
+}
+
+} // namespace Zentrel::Framework::Managers

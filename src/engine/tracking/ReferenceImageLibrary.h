@@ -1,0 +1,115 @@
+#pragma once
+
+#include "engine/core/Vector2.h"
+#include "engine/render/Texture.h"
+#include "engine/tracking/ReferenceImageIndex.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Engine {
+
+class Engine;
+
+// One image the tracker can find: its name and physical size in metres.
+struct ReferenceImage {
+    std::string name;
+    Vector2 size;
+    int quality = 0;
+};
+
+enum class AddReferenceImageJobStatus { Pending, Success, ErrorInvalidImage };
+
+// The handle of one scheduled addition; its state changes on the main thread when the frame loop
+// collects the finished check.
+class AddReferenceImageJob {
+public:
+    AddReferenceImageJob() = default;
+    AddReferenceImageJobStatus status() const {
+        return m_State ? m_State->status : AddReferenceImageJobStatus::ErrorInvalidImage;
+    }
+    bool isDone() const { return status() != AddReferenceImageJobStatus::Pending; }
+    int quality() const { return m_State ? m_State->quality : 0; }
+    // Why it was refused; empty otherwise.
+    std::string reason() const { return m_State ? m_State->reason : std::string("no such job"); }
+
+private:
+    friend class ReferenceImageLibrary;
+    struct State {
+        AddReferenceImageJobStatus status = AddReferenceImageJobStatus::Pending;
+        int quality = 0;
+        std::string reason;
+    };
+    explicit AddReferenceImageJob(std::shared_ptr<State> state) : m_State(std::move(state)) {}
+    std::shared_ptr<State> m_State;
+};
+
+// A reference image library that takes pictures while the app runs. Each picture is checked in
+// the background (the frame loop never waits for it); the finished checks take effect on the
+// main thread, once a frame, with the quality score or the refusal in the log. Made by an
+// `ImageTracker`; a library without an index accepts nothing (`IsMutable` is false).
+class ReferenceImageLibrary {
+public:
+    explicit ReferenceImageLibrary(std::shared_ptr<ReferenceImageIndex> index);
+    ~ReferenceImageLibrary();
+    ReferenceImageLibrary(const ReferenceImageLibrary&) = delete;
+    ReferenceImageLibrary& operator=(const ReferenceImageLibrary&) = delete;
+
+    bool IsMutable() const { return m_Index != nullptr; }
+
+    // A picture without pixels, an empty name or a width that is not positive is refused at
+    // once (the job is done and failed, with a warning); so is anything on a library that is
+    // not mutable.
+    AddReferenceImageJob ScheduleAddImageJob(const TexturePtr& texture, const std::string& name,
+                                             float widthInMeters);
+
+    // The accepted images, in the order their checks finished.
+    const std::vector<ReferenceImage>& images() const { return m_Images; }
+    std::size_t count() const { return m_Images.size(); }
+    // Additions scheduled and not yet taken effect.
+    std::size_t pendingJobCount() const { return m_Pending; }
+    std::size_t refusedCount() const { return m_Refused; }
+
+    // Main thread: applies the checks that have finished. The library does this itself once a
+    // frame; tests without frames may call it.
+    void CompleteFinishedJobs();
+
+private:
+    struct Work {
+        ReferenceImagePicture picture;
+        std::shared_ptr<AddReferenceImageJob::State> state;
+    };
+    struct Finished {
+        std::string name;
+        Vector2 size;
+        ReferenceImageCheck check;
+        std::shared_ptr<AddReferenceImageJob::State> state;
+    };
+
+    void Refuse(const std::shared_ptr<AddReferenceImageJob::State>& state, const std::string& name,
+                const std::string& reason);
+    void WorkerLoop();
+
+    std::shared_ptr<ReferenceImageIndex> m_Index;
+    std::vector<ReferenceImage> m_Images;
+    std::size_t m_Pending = 0;
+    std::size_t m_Refused = 0;
+    Engine* m_Engine = nullptr;
+    int m_PumpId = 0;
+
+    // Guarded by m_Mutex: the hand-over between the main thread and the worker.
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    std::deque<Work> m_Queue;
+    std::vector<Finished> m_Finished;
+    bool m_Stopping = false;
+    std::thread m_Worker; // started with the first picture
+};
+
+} // namespace Engine

@@ -1,0 +1,177 @@
+// The tracking service on the headless engine with the fake tracker: the run-time library's
+// background checks, and the added / updated / removed reports with their lost time-out.
+#include "PumpUntil.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/tracking/FakeImageTracker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using Engine::AddReferenceImageJobStatus;
+using Engine::FakeImageTracker;
+using Engine::TrackedImagesChangedEventArgs;
+using Engine::TrackingState;
+
+namespace {
+
+Engine::TexturePtr Picture(int w = 64, int h = 32) {
+    auto t = std::make_shared<Engine::Texture>(w, h);
+    for (std::size_t i = 0; i < t->pixels().size(); ++i)
+        t->pixels()[i] = static_cast<std::uint8_t>(i * 7);
+    return t;
+}
+
+class ImageTrackerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        logId = Engine::Log::AddListener([this](Engine::LogLevel level, const std::string& line) {
+            log.push_back((level == Engine::LogLevel::Warning ? "W " : "I ") + line);
+        });
+        tracker = Engine::GameObject::Create("Session")->AddComponent<FakeImageTracker>();
+        tracker->trackedImagesChanged.Subscribe([this](const TrackedImagesChangedEventArgs& e) {
+            for (auto& a : e.added)
+                events.push_back("added " + a->referenceImageName());
+            for (auto& u : e.updated)
+                events.push_back("updated " + u->referenceImageName() +
+                                 (u->trackingState() == TrackingState::Limited ? " limited" : ""));
+            for (auto& r : e.removed)
+                events.push_back("removed " + r->referenceImageName());
+        });
+    }
+    void TearDown() override { Engine::Log::RemoveListener(logId); }
+
+    // A library holding "a" (0.2 m wide) once its check is done, assigned to the tracker.
+    void LibraryWithA() {
+        auto library = tracker->CreateRuntimeLibrary();
+        library->ScheduleAddImageJob(Picture(), "a", 0.2f);
+        ASSERT_TRUE(ZentrelTest::PumpUntil([&] { return library->pendingJobCount() == 0; }));
+        tracker->SetReferenceLibrary(library);
+    }
+    std::vector<std::string> TakeEvents() { return std::exchange(events, {}); }
+
+    Engine::Engine engine;
+    FakeImageTracker* tracker = nullptr;
+    std::vector<std::string> log, events;
+    int logId = 0;
+};
+
+TEST_F(ImageTrackerTest, LibraryChecksPicturesInTheBackgroundAndLogsQualityOrRefusal) {
+    auto library = tracker->CreateRuntimeLibrary();
+    ASSERT_TRUE(library->IsMutable());
+    tracker->checks->quality = 73;
+    tracker->checks->Refuse("plain", "too few distinctive features");
+    auto good = library->ScheduleAddImageJob(Picture(100, 50), "good", 0.15f);
+    auto plain = library->ScheduleAddImageJob(Picture(), "plain", 0.15f);
+    // Scheduling never waits for the check.
+    EXPECT_EQ(good.status(), AddReferenceImageJobStatus::Pending);
+    EXPECT_EQ(library->pendingJobCount(), 2u);
+    ASSERT_TRUE(ZentrelTest::PumpUntil([&] { return library->pendingJobCount() == 0; }));
+    EXPECT_EQ(good.status(), AddReferenceImageJobStatus::Success);
+    EXPECT_EQ(good.quality(), 73);
+    EXPECT_EQ(plain.status(), AddReferenceImageJobStatus::ErrorInvalidImage);
+    EXPECT_EQ(plain.reason(), "too few distinctive features");
+    ASSERT_EQ(library->count(), 1u);
+    EXPECT_EQ(library->images()[0].name, "good");
+    EXPECT_FLOAT_EQ(library->images()[0].size.x, 0.15f);
+    EXPECT_FLOAT_EQ(library->images()[0].size.y, 0.075f); // the picture's proportions
+    EXPECT_NE(std::find(log.begin(), log.end(), "I Reference image 'good' added, quality 73"), log.end());
+    EXPECT_NE(
+        std::find(log.begin(), log.end(), "W Reference image 'plain' refused: too few distinctive features"),
+        log.end());
+}
+
+TEST_F(ImageTrackerTest, BadArgumentsAreRefusedAtOnceWithAWarning) {
+    struct Case {
+        const char* name;
+        Engine::TexturePtr picture;
+        float width;
+        bool mutableLibrary;
+    };
+    const Case cases[] = {{"zero-width", Picture(), 0.0f, true},
+                          {"negative-width", Picture(), -1.0f, true},
+                          {"no-picture", nullptr, 0.1f, true},
+                          {"empty-picture", std::make_shared<Engine::Texture>(), 0.1f, true},
+                          {"", Picture(), 0.1f, true},
+                          {"fixed-library", Picture(), 0.1f, false}};
+    for (const auto& c : cases) {
+        tracker->mutableLibrary = c.mutableLibrary;
+        auto library = tracker->CreateRuntimeLibrary();
+        EXPECT_EQ(library->IsMutable(), c.mutableLibrary);
+        log.clear();
+        auto job = library->ScheduleAddImageJob(c.picture, c.name, c.width);
+        EXPECT_EQ(job.status(), AddReferenceImageJobStatus::ErrorInvalidImage) << c.name;
+        EXPECT_EQ(library->pendingJobCount(), 0u) << c.name;
+        ASSERT_EQ(log.size(), 1u) << c.name;
+        EXPECT_EQ(log[0].rfind("W Reference image '" + std::string(c.name) + "' refused: ", 0), 0u) << log[0];
+    }
+}
+
+TEST_F(ImageTrackerTest, ReportsAddedUpdatedAndRemovedOnlyAfterTheLostTimeOut) {
+    LibraryWithA();
+    tracker->lostTimeout = 0.5f;
+    tracker->Show("a", {0.1f, 0, 0.5f});
+    tracker->Show("not-in-library");
+    engine.Step();
+    ASSERT_EQ(TakeEvents(), std::vector<std::string>{"added a"});
+    auto images = tracker->trackables();
+    ASSERT_EQ(images.size(), 1u);
+    Engine::Ref<Engine::TrackedImage> image = images[0];
+    EXPECT_FLOAT_EQ(image->extents().x, 0.1f);
+    EXPECT_FLOAT_EQ(image->extents().y, 0.05f);
+    EXPECT_FLOAT_EQ(image->transform().position().z, 0.5f);
+    EXPECT_EQ(image->trackingState(), TrackingState::Tracking);
+
+    engine.Step(); // same pose: nothing to say
+    EXPECT_TRUE(TakeEvents().empty());
+    tracker->Show("a", {0.2f, 0, 0.5f});
+    engine.Step();
+    EXPECT_EQ(TakeEvents(), std::vector<std::string>{"updated a"});
+    EXPECT_FLOAT_EQ(image->transform().position().x, 0.2f);
+
+    // Out of sight for a moment: limited, same pose, and back without a new "added".
+    tracker->Hide("a");
+    engine.RunFor(0.3);
+    EXPECT_EQ(TakeEvents(), std::vector<std::string>{"updated a limited"});
+    EXPECT_EQ(image->trackingState(), TrackingState::Limited);
+    tracker->Show("a", {0.2f, 0, 0.5f});
+    engine.Step();
+    EXPECT_EQ(TakeEvents(), std::vector<std::string>{"updated a"});
+
+    // Gone for longer than the time-out: removed, its object destroyed.
+    tracker->Hide("a");
+    engine.RunFor(0.45);
+    EXPECT_EQ(TakeEvents(), std::vector<std::string>{"updated a limited"});
+    engine.RunFor(0.1);
+    EXPECT_EQ(TakeEvents(), std::vector<std::string>{"removed a"});
+    engine.Step();
+    EXPECT_FALSE(image);
+    EXPECT_TRUE(tracker->trackables().empty());
+
+    tracker->Show("a");
+    engine.Step();
+    EXPECT_EQ(TakeEvents(), std::vector<std::string>{"added a"});
+}
+
+TEST_F(ImageTrackerTest, ReportsNothingWhileDisabledOrWithoutALibraryAndResetFindsTheImageAnew) {
+    tracker->Show("a");
+    engine.Step();
+    EXPECT_TRUE(TakeEvents().empty()); // no library yet
+    LibraryWithA();
+    tracker->SetEnabled(false);
+    engine.RunFor(0.2);
+    EXPECT_TRUE(TakeEvents().empty());
+    tracker->SetEnabled(true);
+    engine.Step();
+    EXPECT_EQ(TakeEvents(), std::vector<std::string>{"added a"});
+    tracker->ResetTracking();
+    EXPECT_EQ(TakeEvents(), std::vector<std::string>{"removed a"});
+    engine.Step();
+    EXPECT_EQ(TakeEvents(), std::vector<std::string>{"added a"});
+}
+
+} // namespace
