@@ -17,6 +17,7 @@ PACKAGES=(
   libsdbus-c++-dev
   libspdlog-dev libfmt-dev libcli11-dev
   libcpp-httplib-dev libsqlite3-dev libssl-dev
+  zlib1g-dev  # the tests make a decompression-bomb picture with it
   ffmpeg
   mate-backgrounds  # photographs the recogniser's vocabulary is trained on (scripts/train-vocabulary.sh)
 )

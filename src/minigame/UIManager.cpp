@@ -5,6 +5,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "localisation/LocalisationManager.h"
+#include "localisation/UITranslate.h"
 #include "minigame/GameManager.h"
 #include "minigame/SoundManager.h"
 
@@ -80,6 +81,15 @@ void UIManager::ToggleOpenCostPopUp(bool status, const std::string& text) {
 
 void UIManager::ToggleSoundSprite(bool isSoundOn) {
     if (soundImage) soundImage->sprite = isSoundOn ? soundOnSprite : soundOffSprite;
+    if (soundLabel) {
+        std::string key = isSoundOn ? "MINIGAME-SOUND-ON" : "MINIGAME-SOUND-OFF";
+        if (auto* tag = soundLabel->GetComponent<Vextan::Localisation::UITranslate>()) {
+            tag->m_Tag = key;
+            tag->TranslateMyself();
+        } else {
+            soundLabel->SetText(Vextan::Localisation::LocalisationManager::T(key));
+        }
+    }
 }
 
 void UIManager::ToggleARModeSprite(bool isARModeOn) {

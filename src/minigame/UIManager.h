@@ -21,6 +21,8 @@ public:
     static UIManager* Instance();
 
     Engine::Ref<Engine::Image> soundImage;
+    // A worded sound toggle: its label says whether the sound is on.
+    Engine::Ref<Engine::Text> soundLabel;
     Engine::SpritePtr soundOnSprite, soundOffSprite;
     Engine::Ref<Engine::Button> ARBtn;
     Engine::SpritePtr AROnSprite, AROffSprite;

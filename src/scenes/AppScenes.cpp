@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "scenes/MainScene.h"
+#include "scenes/MinigameScene.h"
 #include "scenes/PendingScene.h"
 #include "scenes/StartupScene.h"
 
@@ -13,9 +14,7 @@ void AppScenes::RegisterAll(Engine::SceneRegistry& registry, const Vextan::Frame
     registry.Register(MainScene::Name, [](Engine::Scene& s) { MainScene::Build(s); });
     registry.Register(ScannerScene::Name,
                       [makeTracker](Engine::Scene& s) { ScannerScene::Build(s, makeTracker); });
-    // Until the minigame arrives, it says so and leads back to the menu.
-    registry.Register(MinigameScene,
-                      [](Engine::Scene& s) { PendingScene::Build(s, "MINIGAME", "MINIGAME-NOT-READY"); });
+    registry.Register(Scenes::MinigameScene::Name, [](Engine::Scene& s) { Scenes::MinigameScene::Build(s); });
 }
 
 } // namespace Zentrel::Scenes

@@ -77,7 +77,6 @@ TEST_F(HostilePeersTest, ABombPictureIsRefusedFromItsHeaderAndTheAssetStaysUnava
 
 TEST_F(HostilePeersTest, AnEndlessBodyIsCutAtTheCallsCap) {
     Serve(HostileMode::EndlessBody);
-    const long before = PeakRssMb();
     Outcome o;
     SignIn(o);
     ASSERT_TRUE(Settle(o));
@@ -89,7 +88,6 @@ TEST_F(HostilePeersTest, AnEndlessBodyIsCutAtTheCallsCap) {
     // The server may have a few buffers in flight beyond the cap, not more.
     EXPECT_LT(hostile->bytesSent(), 16u << 20);
     RecordProperty("endless_body_sent_bytes", static_cast<int>(hostile->bytesSent()));
-    EXPECT_LT(PeakRssMb() - before, 100);
 }
 
 TEST_F(HostilePeersTest, ARedirectSendsNoCredentialsAnywhere) {

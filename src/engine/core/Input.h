@@ -2,7 +2,9 @@
 
 #include "engine/core/Vector3.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,14 @@ enum class Key {
     SelectAll
 };
 
+enum class TouchPhase { Began, Moved, Stationary, Ended };
+
+struct Touch {
+    std::int64_t fingerId = 0;
+    Vector3 position{}; // pixels, origin bottom-left
+    TouchPhase phase = TouchPhase::Began;
+};
+
 // Pointer, keyboard and text state of the current frame. The window's event pump (or a
 // script, or a test) writes it before the frame's components run.
 struct Input {
@@ -36,6 +46,36 @@ struct Input {
     static inline std::vector<Key> keysPressed;
     static inline std::string clipboard; // written by the desktop back end, read by paste
 
+    // Fingers on the screen. Where there are none, a held left mouse button counts as one
+    // finger, so a desktop click is a tap.
+    static inline std::vector<Touch> touches;
+
+    static int touchCount() {
+        if (!touches.empty()) return static_cast<int>(touches.size());
+        return (buttonHeld[0] || buttonDown[0] || buttonUp[0]) ? 1 : 0;
+    }
+    static Touch GetTouch(int index) {
+        if (!touches.empty()) return touches.at(static_cast<std::size_t>(index));
+        TouchPhase phase = buttonDown[0] ? TouchPhase::Began
+                           : buttonUp[0] ? TouchPhase::Ended
+                                         : TouchPhase::Stationary;
+        return {-1, mousePosition, phase};
+    }
+    static void FingerDown(std::int64_t id, Vector3 position) {
+        touches.push_back({id, position, TouchPhase::Began});
+    }
+    static void FingerMove(std::int64_t id, Vector3 position) {
+        for (auto& t : touches)
+            if (t.fingerId == id) {
+                t.position = position;
+                if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
+            }
+    }
+    static void FingerUp(std::int64_t id) {
+        for (auto& t : touches)
+            if (t.fingerId == id) t.phase = TouchPhase::Ended;
+    }
+
     static bool GetMouseButton(int b) { return b >= 0 && b < 3 && buttonHeld[b]; }
     static bool GetMouseButtonDown(int b) { return b >= 0 && b < 3 && buttonDown[b]; }
     static bool GetMouseButtonUp(int b) { return b >= 0 && b < 3 && buttonUp[b]; }
@@ -47,6 +87,9 @@ struct Input {
         wheelDelta = 0;
         textEntered.clear();
         keysPressed.clear();
+        std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
+        for (auto& t : touches)
+            t.phase = TouchPhase::Stationary;
     }
     static void Press(int b) {
         if (b < 0 || b >= 3) return;
@@ -63,6 +106,7 @@ struct Input {
         buttonHeld.fill(false);
         mousePosition = {};
         clipboard.clear();
+        touches.clear();
     }
 };
 

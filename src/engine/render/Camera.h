@@ -38,6 +38,9 @@ public:
     float depth = 0;
     std::uint32_t cullingMask = 0xffffffffu; // bit n: objects on layer n
     Rect viewport{0, 0, 1, 1};               // fractions of the window, from its bottom-left
+    // Draws into this texture (made with `Texture::CreateRenderTarget`) instead of the window;
+    // give it a lower depth than the cameras that show the texture.
+    TexturePtr targetTexture;
 
     Camera() = default;
     explicit Camera(Projection p) : projection(p) {}
@@ -47,7 +50,7 @@ public:
     void SetBackgroundGradient(Color top, Color bottom);
 
     bool Sees(int layer) const { return layer >= 0 && layer < 32 && (cullingMask >> layer) & 1u; }
-    // The viewport in window pixels (origin bottom-left).
+    // The viewport in pixels of the window, or of the target texture (origin bottom-left).
     Rect pixelRect() const;
     float aspect() const;
     Matrix4x4 worldToCameraMatrix() const;

@@ -138,11 +138,12 @@ void main() {}
 
 // One triangle that covers the whole viewport; t runs 0 at its bottom to 1 at its top.
 const char* kFullViewVertex = R"(#version 300 es
+uniform float uFlipY;
 out vec2 vScreen;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
     vScreen = p * 0.5 + 0.5;
-    gl_Position = vec4(p, 1.0, 1.0);
+    gl_Position = vec4(p.x, p.y * uFlipY, 1.0, 1.0);
 }
 )";
 
@@ -238,10 +239,8 @@ Renderer::Renderer() : m_Shadow(std::make_unique<Shadow>()) {}
 
 Renderer::~Renderer() {
     if (!m_Ready) return;
-    for (auto& [tex, r] : m_Textures) {
-        glDeleteTextures(1, &r.handle);
-        glDeleteBuffers(2, r.pixelBuffers);
-    }
+    for (auto& [tex, r] : m_Textures)
+        Release(r);
     for (auto& [mesh, r] : m_Meshes) {
         glDeleteVertexArrays(1, &r.vao);
         glDeleteBuffers(1, &r.vbo);
@@ -322,6 +321,13 @@ bool Renderer::Initialise(std::string* error) {
     return true;
 }
 
+void Renderer::Release(Resident& r) {
+    if (r.handle) glDeleteTextures(1, &r.handle);
+    glDeleteBuffers(2, r.pixelBuffers);
+    if (r.framebuffer) glDeleteFramebuffers(1, &r.framebuffer);
+    if (r.depthBuffer) glDeleteRenderbuffers(1, &r.depthBuffer);
+}
+
 void Renderer::Upload(Resident& r, Texture& tex) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     int w = tex.width(), h = tex.height();
@@ -386,7 +392,8 @@ void Renderer::Upload(Resident& r, Texture& tex) {
 }
 
 unsigned Renderer::Bind(const Texture* texture) {
-    if (!texture || texture->width() <= 0 || texture->height() <= 0 || texture->pixels().empty()) {
+    if (!texture || texture->width() <= 0 || texture->height() <= 0 ||
+        (texture->pixels().empty() && !texture->isRenderTarget())) {
         glBindTexture(GL_TEXTURE_2D, m_White);
         return m_White;
     }
@@ -396,8 +403,7 @@ unsigned Renderer::Bind(const Texture* texture) {
     // A different texture now living at a recycled address carries another handle.
     bool fresh = r.handle == 0 || tex->gpuHandle != r.handle;
     if (fresh) {
-        if (r.handle) glDeleteTextures(1, &r.handle);
-        glDeleteBuffers(2, r.pixelBuffers);
+        Release(r);
         r = Resident{};
         r.lastUsedFrame = m_Frame;
         glGenTextures(1, &r.handle);
@@ -405,6 +411,22 @@ unsigned Renderer::Bind(const Texture* texture) {
         tex->gpuVersion = 0;
     }
     glBindTexture(GL_TEXTURE_2D, r.handle);
+    if (tex->isRenderTarget()) {
+        if (r.width != tex->width() || r.height != tex->height()) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width(), tex->height(), 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            r.width = tex->width();
+            r.height = tex->height();
+            ++m_Stats.textureAllocations;
+        }
+        tex->gpuVersion = tex->version;
+        return r.handle;
+    }
     if (tex->gpuVersion != tex->version) {
         Upload(r, *tex);
         tex->gpuVersion = tex->version;
@@ -459,8 +481,7 @@ Renderer::ResidentMesh* Renderer::BindMesh(const Mesh& constMesh) {
 void Renderer::EvictUnused() {
     for (auto it = m_Textures.begin(); it != m_Textures.end();) {
         if (m_Frame - it->second.lastUsedFrame > kEvictAfterFrames) {
-            glDeleteTextures(1, &it->second.handle);
-            glDeleteBuffers(2, it->second.pixelBuffers);
+            Release(it->second);
             it = m_Textures.erase(it);
         } else {
             ++it;
@@ -559,6 +580,7 @@ void Renderer::DrawShadowMap(const Light& light) {
         Matrix4x4::Orthographic(lo.x - pad, hi.x + pad, lo.y - pad, hi.y + pad, lo.z - 1.0f, hi.z + 1.0f);
     s.lightViewProjection = projection * view;
 
+    if (s.size < 0) return; // this context cannot draw one; said so once
     int size = std::clamp(light.shadowResolution, 64, 4096);
     if (size != s.size) {
         if (!s.map) glGenTextures(1, &s.map);
@@ -650,6 +672,8 @@ void Renderer::DrawBackground(const Camera&, const Material& material, int viewp
         glActiveTexture(GL_TEXTURE0);
         Bind(tex);
     }
+    ShaderProgram& used = material.shader() == "Gradient" ? m_Gradient : m_Backdrop;
+    glUniform1f(used.Uniform("uFlipY"), m_FlipY);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++m_Stats.drawCalls;
     glBindVertexArray(0);
@@ -708,14 +732,56 @@ void Renderer::DrawMesh(const Item& item, const Matrix4x4& viewProjection, const
     ++m_Stats.meshesDrawn;
 }
 
+bool Renderer::BindTarget(const Texture& target) {
+    Bind(&target);
+    auto& r = m_Textures[&target];
+    if (!r.framebuffer || r.framebufferWidth != r.width || r.framebufferHeight != r.height) {
+        if (!r.framebuffer) glGenFramebuffers(1, &r.framebuffer);
+        if (!r.depthBuffer) glGenRenderbuffers(1, &r.depthBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, r.depthBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, r.width, r.height);
+        glBindFramebuffer(GL_FRAMEBUFFER, r.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, r.handle, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, r.depthBuffer);
+        r.framebufferWidth = r.width;
+        r.framebufferHeight = r.height;
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Log::Error("Cannot draw into the texture '{0}' ({1}x{2}).", target.name, r.width, r.height);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return false;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, r.framebuffer);
+    return true;
+}
+
 void Renderer::DrawCamera(const Camera& camera, const std::vector<const DrawList*>& worldLists,
                           int pixelWidth, int pixelHeight) {
+    if (const Texture* target = camera.targetTexture.get()) {
+        if (!target->isRenderTarget()) {
+            if (!m_UnknownShaders["target:" + target->name]) {
+                m_UnknownShaders["target:" + target->name] = true;
+                Log::Error("Camera '{0}' cannot draw into '{1}': make it with Texture::CreateRenderTarget.",
+                           camera.gameObject().name(), target->name);
+            }
+            return;
+        }
+        glActiveTexture(GL_TEXTURE0);
+        if (!BindTarget(*target)) return;
+        pixelWidth = target->width();
+        pixelHeight = target->height();
+    }
     const Rect& v = camera.viewport;
     int x = static_cast<int>(std::lround(v.x * pixelWidth)),
         y = static_cast<int>(std::lround(v.y * pixelHeight));
     int w = static_cast<int>(std::lround(v.width * pixelWidth)),
         h = static_cast<int>(std::lround(v.height * pixelHeight));
     if (w <= 0 || h <= 0) return;
+    // GL's rows run bottom to top, textures' top to bottom: a camera drawing into a texture
+    // draws upside down, so the picture reads the right way up wherever it is shown.
+    const bool flip = camera.targetTexture != nullptr;
+    m_FlipY = flip ? -1.0f : 1.0f;
+    if (flip) y = pixelHeight - y - h;
     glViewport(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, w, h);
@@ -752,6 +818,9 @@ void Renderer::DrawCamera(const Camera& camera, const std::vector<const DrawList
         float fix = camera.aspect() / (static_cast<float>(w) / h);
         projection(0, 0) *= fix;
     }
+    if (flip)
+        for (int c = 0; c < 4; ++c)
+            projection(1, c) = -projection(1, c);
     Matrix4x4 viewProjection = projection * view;
 
     std::vector<Item> items;
@@ -788,7 +857,7 @@ void Renderer::DrawCamera(const Camera& camera, const std::vector<const DrawList
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glFrontFace(GL_CCW);
+    glFrontFace(flip ? GL_CW : GL_CCW);
     for (const Item& item : items) {
         bool transparent = IsTransparent(item.queue);
         bool depthOnly = item.renderer->material->shader() == "DepthOnly";
@@ -805,6 +874,7 @@ void Renderer::DrawCamera(const Camera& camera, const std::vector<const DrawList
     }
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
 
     // World-space canvases: after the scene, hidden behind what stands in front of them, and
     // blended in their own painting order (no depth written).
@@ -818,6 +888,7 @@ void Renderer::DrawCamera(const Camera& camera, const std::vector<const DrawList
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
+    if (camera.targetTexture) glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void Renderer::Render(const std::vector<const DrawList*>& lists, int pixelWidth, int pixelHeight) {

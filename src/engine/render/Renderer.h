@@ -27,7 +27,8 @@ class MeshRenderer;
 // material or texture, depth only, nothing), draws the mesh renderers it sees by render queue
 // (opaque nearest first, transparent farthest first) and then the world-space canvases it
 // sees; last the screen-space canvases by sorting order. With no camera at all, world-space
-// canvases are drawn through `worldViewProjection`.
+// canvases are drawn through `worldViewProjection`. A camera with a `targetTexture` draws into
+// that texture instead of the window.
 //
 // Textures are uploaded on first use and again when their version changes; a texture marked
 // `streaming` keeps its storage and is refilled through a pair of pixel buffers, so a video
@@ -73,6 +74,8 @@ private:
         bool streamed = false;     // storage made for refills through the pixel buffers
         unsigned pixelBuffers[2] = {0, 0};
         int nextBuffer = 0;
+        unsigned framebuffer = 0, depthBuffer = 0; // when a camera draws into it
+        int framebufferWidth = 0, framebufferHeight = 0;
     };
     struct ResidentMesh {
         unsigned vao = 0, vbo = 0, ibo = 0;
@@ -84,6 +87,8 @@ private:
 
     unsigned Bind(const Texture* texture);
     void Upload(Resident& r, Texture& tex);
+    void Release(Resident& r);
+    bool BindTarget(const Texture& target);
     ResidentMesh* BindMesh(const Mesh& mesh);
     void EvictUnused();
     ShaderProgram* ProgramFor(const Material& material);
@@ -104,6 +109,7 @@ private:
     std::unordered_map<const Mesh*, ResidentMesh> m_Meshes;
     std::unordered_map<std::string, bool> m_UnknownShaders;
     std::uint64_t m_Frame = 0;
+    float m_FlipY = 1; // -1 while a camera draws into a texture
     Stats m_Stats;
     bool m_Ready = false;
 };

@@ -9,9 +9,18 @@ Texture::Texture(int width, int height, std::string n)
     m_Levels[0].assign(static_cast<std::size_t>(std::max(0, width)) * std::max(0, height) * 4, 0);
 }
 
+std::shared_ptr<Texture> Texture::CreateRenderTarget(int width, int height, std::string name) {
+    auto t = std::make_shared<Texture>(0, 0, std::move(name));
+    t->m_Width = std::max(1, width);
+    t->m_Height = std::max(1, height);
+    t->m_RenderTarget = true;
+    return t;
+}
+
 void Texture::SetPixels(int width, int height, std::vector<std::uint8_t> rgba) {
     m_Width = width;
     m_Height = height;
+    m_RenderTarget = false;
     m_Levels.assign(1, std::move(rgba));
     MarkChanged();
 }

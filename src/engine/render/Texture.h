@@ -13,6 +13,10 @@ class Texture {
 public:
     Texture() = default;
     Texture(int width, int height, std::string name = {});
+    // A texture that a camera draws into (its `targetTexture`): it lives on the GPU only and
+    // has no pixels in memory.
+    static std::shared_ptr<Texture> CreateRenderTarget(int width, int height, std::string name = {});
+    bool isRenderTarget() const { return m_RenderTarget; }
 
     int width() const { return m_Width; }
     int height() const { return m_Height; }
@@ -44,6 +48,7 @@ public:
     std::uint32_t gpuVersion = 0;
 
 private:
+    bool m_RenderTarget = false;
     bool m_WholeChanged = true;
     int m_FirstChangedRow = 0, m_LastChangedRow = -1;
     int m_Width = 0;

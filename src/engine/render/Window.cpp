@@ -199,6 +199,17 @@ void Window::PumpEvents() {
             toPixels(e.button.x, e.button.y);
             Input::Release(ButtonIndex(e.button.button));
             break;
+        case SDL_FINGERDOWN:
+            Input::FingerDown(e.tfinger.fingerId,
+                              {e.tfinger.x * m_DrawableWidth, (1 - e.tfinger.y) * m_DrawableHeight, 0});
+            break;
+        case SDL_FINGERMOTION:
+            Input::FingerMove(e.tfinger.fingerId,
+                              {e.tfinger.x * m_DrawableWidth, (1 - e.tfinger.y) * m_DrawableHeight, 0});
+            break;
+        case SDL_FINGERUP:
+            Input::FingerUp(e.tfinger.fingerId);
+            break;
         case SDL_MOUSEWHEEL:
             Input::wheelDelta += static_cast<float>(e.wheel.y);
             break;

@@ -1,5 +1,8 @@
 #include "minigame/kit/MeshUVAdjuster.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/render/MeshRenderer.h"
+
 #include <cmath>
 
 namespace TreskCasualGameKit {
@@ -84,6 +87,66 @@ void MeshUVAdjuster::SplitFromZ(const UVs& base, float pSize, float baseSize, UV
     q[15].y = base[5].y;
     q[21].x = base[18].x;
     q[20].x = base[19].x;
+}
+
+} // namespace TreskCasualGameKit
+
+namespace TreskCasualGameKit {
+
+namespace {
+
+Engine::Mesh* MeshOf(Engine::Transform& t) {
+    auto* renderer = t.gameObject().GetComponent<Engine::MeshRenderer>();
+    return renderer && renderer->mesh ? renderer->mesh.get() : nullptr;
+}
+
+MeshUVAdjuster::UVs UVsOf(const Engine::Mesh& mesh) {
+    MeshUVAdjuster::UVs uv;
+    uv.reserve(mesh.vertices.size());
+    for (auto& v : mesh.vertices)
+        uv.push_back(v.uv);
+    return uv;
+}
+
+void Assign(Engine::Mesh& mesh, const MeshUVAdjuster::UVs& uv) {
+    for (std::size_t i = 0; i < mesh.vertices.size() && i < uv.size(); ++i)
+        mesh.vertices[i].uv = uv[i];
+    mesh.MarkChanged();
+}
+
+} // namespace
+
+void MeshUVAdjuster::CopyUVs(Engine::Transform& copyFrom, Engine::Transform& copyTo) {
+    auto *from = MeshOf(copyFrom), *to = MeshOf(copyTo);
+    if (from && to && from != to) Assign(*to, UVsOf(*from));
+}
+
+void MeshUVAdjuster::AdjustUVs(Engine::Transform& t) {
+    if (auto* mesh = MeshOf(t)) Assign(*mesh, ScaledUVs(t.localScale, mesh->vertices.size()));
+}
+
+void MeshUVAdjuster::AjustUVsforpiecesFromX(Engine::Transform& baseBlock, Engine::Transform& piece1,
+                                            Engine::Transform& piece2, bool switchOrder) {
+    Engine::Transform& p = switchOrder ? piece2 : piece1;
+    Engine::Transform& q = switchOrder ? piece1 : piece2;
+    auto *base = MeshOf(baseBlock), *pm = MeshOf(p), *qm = MeshOf(q);
+    if (!base || !pm || !qm || base->vertices.size() < 24) return;
+    UVs pu, qu;
+    SplitFromX(UVsOf(*base), p.lossyScale().x, baseBlock.lossyScale().x, pu, qu);
+    Assign(*pm, pu);
+    Assign(*qm, qu);
+}
+
+void MeshUVAdjuster::AdjustUVsforpiecesFromZ(Engine::Transform& baseBlock, Engine::Transform& piece1,
+                                             Engine::Transform& piece2, bool switchOrder) {
+    Engine::Transform& p = switchOrder ? piece2 : piece1;
+    Engine::Transform& q = switchOrder ? piece1 : piece2;
+    auto *base = MeshOf(baseBlock), *pm = MeshOf(p), *qm = MeshOf(q);
+    if (!base || !pm || !qm || base->vertices.size() < 24) return;
+    UVs pu, qu;
+    SplitFromZ(UVsOf(*base), p.lossyScale().z, baseBlock.lossyScale().z, pu, qu);
+    Assign(*pm, pu);
+    Assign(*qm, qu);
 }
 
 } // namespace TreskCasualGameKit

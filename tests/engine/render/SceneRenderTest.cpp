@@ -229,6 +229,33 @@ TEST_F(SceneRenderTest, RenderersOutsideTheViewAreLeftOut) {
     EXPECT_LT(edge.r + edge.g + edge.b, 10);
 }
 
+// A second camera draws a yellow cube on its own layer into a texture, in the upper half of its
+// view; a quad in the main scene shows that texture the right way up: the cube above, the
+// second camera's clear colour below.
+TEST_F(SceneRenderTest, CameraDrawsIntoATextureThatAnotherShows) {
+    auto target = Texture::CreateRenderTarget(64, 64, "mirror");
+    auto* eye = GameObject::Create("MirrorCamera");
+    eye->transform().localPosition = {100, 0, -5};
+    auto* mirror = eye->AddComponent<Camera>();
+    mirror->depth = -1;
+    mirror->targetTexture = target;
+    mirror->cullingMask = 1u << 4;
+    mirror->backgroundColor = {0, 0.5f, 1, 1};
+    camera->cullingMask &= ~(1u << 4);
+    AddMesh("Subject", Mesh::Cube(), Material::Unlit(Color{1, 1, 0, 1}), {100, 1, 0}, {1, 1, 1})->layer = 4;
+    AddMesh("Screen", Mesh::Quad(), Material::Unlit(Color::White(), target), {2.5f, -1.5f, 1}, {2, 2, 1});
+
+    Texture frame = Frame();
+    Rgba middle = At(frame, OnScreen({2.5f, -1.5f + 0.35f, 1}));
+    Rgba corner = At(frame, OnScreen({2.5f, -1.5f - 0.6f, 1}));
+    EXPECT_GT(middle.r, 240);
+    EXPECT_GT(middle.g, 240);
+    EXPECT_LT(middle.b, 15);
+    EXPECT_LT(corner.r, 15);
+    EXPECT_NEAR(corner.g, 128, 6);
+    EXPECT_GT(corner.b, 240);
+}
+
 TEST_F(SceneRenderTest, OpaqueQueueDrawsNearestFirstAndTransparentBlendsOverIt) {
     // A half-transparent red quad in front of the cube: the cube's grey shows through.
     AddMesh("Glass", Mesh::Quad(), Material::Unlit(Color{1, 0, 0, 0.5f}), {-1.5f, 0, -2}, {1, 1, 1});

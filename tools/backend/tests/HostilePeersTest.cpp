@@ -153,10 +153,11 @@ TEST(HostilePeers, RangeFloodsAreRefusedAndOverlapsMerged) {
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, c.status);
         EXPECT_LE(res->body.size(), c.bodyAtMost);
-        if (c.parts > 0)
+        if (c.parts > 0) {
             EXPECT_EQ(Count(res->body, "Content-Range: bytes "), c.parts);
-        else if (c.status == 206)
+        } else if (c.status == 206) {
             EXPECT_FALSE(res->get_header_value("Content-Range").empty());
+        }
     }
     // 33 distinct ranges is past the cap even though each is small.
     std::string many = "bytes=0-0";
@@ -212,7 +213,7 @@ TEST(HostilePeers, SlowAndIdleConnectionsDoNotStarveOthers) {
         ASSERT_TRUE(res) << "a normal client got no answer while slow clients dripped";
         EXPECT_EQ(res->status, 200);
     }
-    RecordProperty("normal_client_worst_ms", static_cast<int>(worstMs));
+    RecordProperty("normal_client_worst_us", static_cast<int>(worstMs * 1000));
     EXPECT_LT(worstMs, 1000);
 
     // A head that is not complete within its deadline is refused, and the connection closed.

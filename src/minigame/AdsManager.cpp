@@ -1,0 +1,30 @@
+#include "minigame/AdsManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/device/RewardedAdverts.h"
+
+#include <memory>
+
+namespace Zentrel::Minigame {
+
+void AdsManager::ShowRewardedAd(std::function<void()> success, std::function<void()> failure) {
+    if (!adverts) {
+        // Still one answer, so the asking screen is never left waiting.
+        Engine::Log::Warning("No advert service; the rewarded advert counts as not watched.");
+        Invoke(
+            [failure] {
+                if (failure) failure();
+            },
+            0);
+        return;
+    }
+    adverts->Show([success = std::move(success), failure = std::move(failure)](bool rewarded) {
+        if (rewarded) {
+            if (success) success();
+        } else if (failure) {
+            failure();
+        }
+    });
+}
+
+} // namespace Zentrel::Minigame

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/LazySingleton.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+
+#include <string>
+
+namespace Engine {
+class GameObject;
+class Transform;
+} // namespace Engine
+namespace TreskCasualGameKit {
+class ObjectPooler;
+}
+
+namespace Zentrel::Minigame {
+
+class ColorController;
+class CameraController;
+
+// The stacking itself: a block slides above the tower, a tap stops it, and what overhangs is
+// cut off and falls.
+class GameplayController : public Vextan::Framework::LazySingleton<GameplayController> {
+public:
+    Engine::Ref<Engine::GameObject> stack;
+    Engine::Ref<Engine::GameObject> startBaseBlock;
+    Engine::Ref<Engine::GameObject> baseBlock;
+    Engine::Ref<Engine::GameObject> currentBlock;
+    Engine::MaterialPtr blockMat;
+    std::string shaderType = "Lit";
+    Engine::TexturePtr selectedSkinTexture;
+    float perfectDist = 0.12f;
+    bool xOrZ = false;
+    float yOffset = 1;
+    Engine::Ref<ColorController> colorController;
+    Engine::Ref<CameraController> cameraController;
+    Engine::Ref<TreskCasualGameKit::ObjectPooler> objectPooler;
+    bool isInputActivated = false;
+    bool isGameRunning = false;
+    float defaultBlockSpeed = 3.2f;
+    float maxBlockSpeed = 6;
+    float blockSpeedDelta = 0.35f;
+    int blockSpeedIncreaseScore = 5;
+    int blockSpeedResetScore = 20;
+    float blockSpeed = 0;
+    // Set only by the AR mode; the normal mode never changes it.
+    bool isARModeOn = false;
+    // One continue per game: the first miss offers it, the second ends the game.
+    bool offerContinue = true;
+
+    void InitGame();
+    void StartGame();
+    void BringNewBlock();
+    void Tap();
+    void PerfectScore();
+    void ChopBlock();
+    void UpdateSkin(Engine::TexturePtr texture);
+    void ActivateInputWithDelay();
+    // After a rewarded continue: a new block slides in above the tower as it stands.
+    void ContinueGame();
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+    void Update() override;
+
+private:
+    Engine::MaterialPtr StartBlockMaterial() const;
+    int m_InitSub = 0, m_StartSub = 0;
+    bool m_FirstSpawnOfGame = false;
+    bool m_ContinueUsed = false;
+};
+
+} // namespace Zentrel::Minigame

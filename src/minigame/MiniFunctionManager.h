@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/LazySingleton.h"
+#include "engine/render/Texture.h"
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+namespace Zentrel::Minigame {
+
+// The minigame's link to the app: which picture the blocks carry, the score report to the
+// backend and the way back to the main scene.
+class MiniFunctionManager : public Vextan::Framework::LazySingleton<MiniFunctionManager> {
+public:
+    std::vector<Engine::TexturePtr> m_RandomTextures;
+    Engine::TexturePtr m_DefaultTexture;
+    int index = -1;
+
+    static constexpr const char* MainSceneName = "Main-New";
+
+    static inline int m_Score = 0;
+    static inline int m_PlayTime = 0;
+    static inline float m_GameCash = 0;
+
+    void SetCashAndTextures();
+    Engine::TexturePtr TextureRandomPick();
+    void SetProps();
+    void GameStarted();
+    void DisplayScore();
+    void ReturnToApp();
+
+    // Seconds of the running game on the engine's clock, so a scripted run measures what it plays.
+    double ElapsedSeconds() const;
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    static inline Engine::Ref<MiniFunctionManager> s_Instance;
+    std::optional<double> m_StartedAt;
+    int m_SetPropsSub = 0;
+};
+
+} // namespace Zentrel::Minigame

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/LazySingleton.h"
+
+namespace Zentrel::Minigame {
+
+// Score and cash of the running game; at game over, the high score and the player's cash.
+class ScoreAndCashManager : public Vextan::Framework::LazySingleton<ScoreAndCashManager> {
+public:
+    int currentScore = 0;
+    float currentCash = 0;
+    int scoreUnit = 1;
+    int cashUpdateFrequency = 10; // 0: no cash
+
+    void Init();
+    void UpdateScore();
+    void ResetScore();
+    void GameOver();
+    void SaveData();
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    int m_Init = 0, m_Start = 0, m_Over = 0;
+};
+
+} // namespace Zentrel::Minigame
