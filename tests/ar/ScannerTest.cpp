@@ -64,10 +64,6 @@ protected:
         Engine::Paths::SetPersistentDataPath((dir / "data").string());
         Engine::Paths::SetConfigPath((dir / "config").string());
         Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
-        Engine::PreferenceStore::Open((dir / "preferences.json").string());
-        Engine::SecureKeyStore::SetInstance(std::make_unique<Engine::KeyFileStore>((dir / "keys").string()));
-        SavedData::Reset();
-        PopUpMessageManager::ResetQueue();
         logId = Engine::Log::AddListener([this](Engine::LogLevel level, const std::string& line) {
             log.push_back((level == Engine::LogLevel::Info      ? "I "
                            : level == Engine::LogLevel::Warning ? "W "
@@ -79,13 +75,8 @@ protected:
     void TearDown() override {
         Engine::Log::RemoveListener(logId);
         engine.reset();
-        Engine::HttpClient::Instance().CloseIdleConnections();
         if (server) server->Stop();
         server.reset();
-        Vextan::Framework::AppEngine::ClearCreationSteps();
-        Engine::SecureKeyStore::SetInstance(nullptr);
-        SavedData::Reset();
-        PopUpMessageManager::ResetQueue();
         fs::remove_all(dir);
     }
 
@@ -122,6 +113,9 @@ protected:
     // The app as it starts, signed in with the demo account, at the main menu.
     void StartAndSignIn() {
         engine = std::make_unique<Engine::Engine>();
+        Engine::PreferenceStore::Open((dir / "preferences.json").string());
+        engine->services().Set<Engine::SecureKeyStore>(
+            std::make_unique<Engine::KeyFileStore>((dir / "keys").string()));
         Vextan::Framework::AppSettings settings;
         settings.RestHost = server->BaseUrl();
         settings.ApiKey = "zentrel-demo-app";
