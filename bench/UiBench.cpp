@@ -1,5 +1,6 @@
 // Cost of one frame of a busy screen: 500 widgets (250 labels, 250 images) in rows of a
-// scrolling column, laid out, turned into quads and drawn offscreen at 1080 × 1920.
+// scrolling column, laid out, turned into quads and drawn offscreen at 1080 × 1920; and the
+// text work of long messages and titles that must fit their boxes.
 #include "engine/core/Engine.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/Display.h"
@@ -128,6 +129,41 @@ void BM_RenderFrame500Widgets(benchmark::State& state) {
     state.counters["drawCalls"] = f.display->renderer().drawCallsLastFrame();
 }
 BENCHMARK(BM_RenderFrame500Widgets)->Unit(benchmark::kMillisecond);
+
+// Measuring a pop-up message of 2,000 words for the box that fits it to the screen: done once
+// per new text, not per frame.
+void BM_MeasureLongMessage(benchmark::State& state) {
+    auto& f = Shared();
+    auto* box = Engine::UiBuilder::Box(&f.canvas->gameObject(), "Message", {788, 400});
+    auto* text = Engine::UiBuilder::Label(box, "Text", "", 46);
+    std::string page;
+    for (int i = 0; i < 2000; ++i)
+        page += (i ? " " : "") + std::string(i % 2 ? "λογαριασμός" : "account");
+    text->SetText(page);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(text->PreferredHeight(788, 1));
+    Engine::Destroy(box);
+}
+BENCHMARK(BM_MeasureLongMessage)->Unit(benchmark::kMillisecond);
+
+// Laying out a title that has to shrink to fit its box (the Greek registration title), against
+// the same title laid out at its own size.
+void BM_LayOutTitle(benchmark::State& state) {
+    auto& f = Shared();
+    auto* box = Engine::UiBuilder::Box(&f.canvas->gameObject(), "Title", {880, 115});
+    auto* text = Engine::UiBuilder::Label(box, "Text", "Δημιουργία λογαριασμού", 72);
+    text->fontStyle = Engine::FontStyle::Bold;
+    text->bestFit = state.range(0) != 0;
+    text->minFontSize = 43;
+    float width = 880;
+    for (auto _ : state) {
+        width = width == 880 ? 880.5f : 880; // a new rectangle each time, so nothing is cached
+        benchmark::DoNotOptimize(text->LayoutIn({-width / 2, -57.6f, width, 115.2f}, 1).glyphs.size());
+    }
+    state.counters["fontSize"] = text->LayoutIn({-440, -57.6f, 880, 115.2f}, 1).fontSize;
+    Engine::Destroy(box);
+}
+BENCHMARK(BM_LayOutTitle)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

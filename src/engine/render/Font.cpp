@@ -20,7 +20,13 @@ Font::~Font() {
 
 int Font::Kerning(char32_t previous, char32_t c) const {
     if (!previous) return 0;
-    return TTF_GetFontKerningSizeGlyphs32(m_Face, previous, c);
+    // Each lookup reads the font's kerning table from the file: a long text asks for the same
+    // few hundred pairs tens of thousands of times.
+    const std::uint64_t pair = (static_cast<std::uint64_t>(previous) << 32) | c;
+    if (auto it = m_Kerning.find(pair); it != m_Kerning.end()) return it->second;
+    const int kerning = TTF_GetFontKerningSizeGlyphs32(m_Face, previous, c);
+    m_Kerning.emplace(pair, kerning);
+    return kerning;
 }
 
 const Font::Glyph& Font::GetGlyph(char32_t c) {

@@ -2,6 +2,7 @@
 
 #include "engine/render/GlyphAtlas.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -38,6 +39,7 @@ private:
     GlyphAtlas& m_Atlas;
     int m_Ascent = 0, m_Descent = 0, m_LineSkip = 0;
     std::unordered_map<char32_t, Glyph> m_Glyphs;
+    mutable std::unordered_map<std::uint64_t, int> m_Kerning; // by (previous << 32 | next)
 };
 
 } // namespace Engine

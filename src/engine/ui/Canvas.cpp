@@ -71,6 +71,25 @@ Canvas::PartKind Canvas::KindOf(const Component& c, const std::type_info* type) 
     return kind;
 }
 
+Canvas::DrawKind Canvas::DrawKindOf(const Component& c) {
+    // The walks for drawing and for the pointer ask this of every component every frame; the
+    // exact type decides, so each type is classified once.
+    static std::unordered_map<const std::type_info*, DrawKind> known;
+    const std::type_info* type = &typeid(c);
+    if (auto it = known.find(type); it != known.end()) return it->second;
+    DrawKind kind = DrawKind::Other;
+    if (dynamic_cast<const RectTransform*>(&c))
+        kind = DrawKind::Rect;
+    else if (dynamic_cast<const CanvasGroup*>(&c))
+        kind = DrawKind::Group;
+    else if (dynamic_cast<const RectMask2D*>(&c))
+        kind = DrawKind::Mask;
+    else if (dynamic_cast<const Graphic*>(&c))
+        kind = DrawKind::Graphic;
+    known.emplace(type, kind);
+    return kind;
+}
+
 void Canvas::Awake() {
     if (!GetComponent<RectTransform>()) gameObject().AddComponent<RectTransform>();
     EventSystem::Ensure();
@@ -122,12 +141,23 @@ void Canvas::Walk(GameObject& object, const NodeState& parent, bool root, const 
                   bool skipInvisible) {
     if (!object.activeSelf() || object.IsMarkedForDestroy()) return;
     NodeState s = parent;
+    // One look at each component, as GetComponent would find them (the first live one).
+    const RectTransform* rt = nullptr;
+    const RectMask2D* mask = nullptr;
+    for (auto& c : object.components()) {
+        if (c->IsMarkedForDestroy()) continue;
+        DrawKind kind = DrawKindOf(*c);
+        if (kind == DrawKind::Rect && !rt) rt = static_cast<const RectTransform*>(c.get());
+        if (kind == DrawKind::Mask && !mask) mask = static_cast<const RectMask2D*>(c.get());
+    }
     if (root) {
         RootFrame(s.toCanvas, s.local);
-    } else if (auto* rt = object.GetComponent<RectTransform>()) {
+    } else if (rt) {
         rt->Resolve(parent.toCanvas, parent.local, s.toCanvas, s.local);
     }
-    for (auto* group : object.GetComponents<CanvasGroup>()) {
+    for (auto& c : object.components()) {
+        if (c->IsMarkedForDestroy() || DrawKindOf(*c) != DrawKind::Group) continue;
+        const auto* group = static_cast<const CanvasGroup*>(c.get());
         if (!group->enabled()) continue;
         if (group->ignoreParentGroups) {
             s.alpha = group->alpha;
@@ -137,7 +167,7 @@ void Canvas::Walk(GameObject& object, const NodeState& parent, bool root, const 
             s.blocksRaycasts = s.blocksRaycasts && group->blocksRaycasts;
         }
     }
-    if (auto* mask = object.GetComponent<RectMask2D>(); mask && mask->enabled()) {
+    if (mask && mask->enabled()) {
         Rect b = Bounds(s.toCanvas, s.local);
         s.clip = s.clip ? Intersect(*s.clip, b) : b;
     }
@@ -153,14 +183,41 @@ void Canvas::Layout() {
             if (!g.activeSelf() || g.IsMarkedForDestroy()) return;
             Affine2D m = pm;
             Rect r = pr;
-            auto* rt = g.GetComponent<RectTransform>();
+            // The first live component of each kind, as GetComponent would find it.
+            RectTransform* rt = nullptr;
+            AspectRatioFitter* aspect = nullptr;
+            ContentSizeFitter* fit = nullptr;
+            LayoutGroup* group = nullptr;
+            ScrollRect* scroll = nullptr;
+            for (auto& part : g.components()) {
+                Component* c = part.get();
+                if (c->IsMarkedForDestroy()) continue;
+                switch (KindOf(*c, &typeid(*c))) {
+                case PartKind::Rect:
+                    if (!rt) rt = static_cast<RectTransform*>(c);
+                    break;
+                case PartKind::AspectFitter:
+                    if (!aspect) aspect = static_cast<AspectRatioFitter*>(c);
+                    break;
+                case PartKind::SizeFitter:
+                    if (!fit) fit = static_cast<ContentSizeFitter*>(c);
+                    break;
+                case PartKind::Group:
+                    if (!group) group = static_cast<LayoutGroup*>(c);
+                    break;
+                case PartKind::Scroll:
+                    if (!scroll) scroll = static_cast<ScrollRect*>(c);
+                    break;
+                default:
+                    break;
+                }
+            }
             if (root) {
                 RootFrame(m, r);
             } else if (rt) {
-                if (auto* f = g.GetComponent<AspectRatioFitter>(); f && f->enabled())
-                    f->Fit(*rt, {pr.width, pr.height});
+                if (aspect && aspect->enabled()) aspect->Fit(*rt, {pr.width, pr.height});
                 rt->Resolve(pm, pr, m, r);
-                if (auto* fit = g.GetComponent<ContentSizeFitter>(); fit && fit->enabled()) {
+                if (fit && fit->enabled()) {
                     Vector2 want = LayoutGroup::PreferredSizeOf(*rt, r.width);
                     if (fit->fitHeight)
                         rt->sizeDelta.y = want.y - (rt->anchorMax.y - rt->anchorMin.y) * pr.height;
@@ -169,11 +226,10 @@ void Canvas::Layout() {
                     rt->Resolve(pm, pr, m, r);
                 }
             }
-            if (auto* group = g.GetComponent<LayoutGroup>(); group && group->enabled()) group->SetLayout(r);
+            if (group && group->enabled()) group->SetLayout(r);
             for (auto& child : g.children())
                 walk(*child, m, r, false);
-            if (auto* scroll = g.GetComponent<ScrollRect>(); scroll && scroll->enabled())
-                scroll->AfterLayout();
+            if (scroll && scroll->enabled()) scroll->AfterLayout();
         };
     walk(gameObject(), {}, {}, true);
     ++m_LayoutPasses;
@@ -311,8 +367,9 @@ void Canvas::BuildDrawList(DrawList& out) {
         gameObject(), {}, true,
         [&](GameObject& g, const NodeState& s) {
             for (auto& c : g.components()) {
-                auto* graphic = dynamic_cast<Graphic*>(c.get());
-                if (!graphic || !graphic->enabled() || graphic->IsMarkedForDestroy()) continue;
+                if (DrawKindOf(*c) != DrawKind::Graphic) continue;
+                auto* graphic = static_cast<Graphic*>(c.get());
+                if (!graphic->enabled() || graphic->IsMarkedForDestroy()) continue;
                 Graphic::Context ctx{&out, s.toCanvas, s.local, s.alpha, s.clip, px};
                 graphic->Populate(ctx);
             }
@@ -340,10 +397,9 @@ Graphic* Canvas::Raycast(Vector2 point) {
             if (!s.toCanvas.Invert(inv)) return;
             Vector2 local = inv.Apply(point);
             for (auto& c : g.components()) {
-                auto* graphic = dynamic_cast<Graphic*>(c.get());
-                if (!graphic || !graphic->enabled() || !graphic->raycastTarget ||
-                    graphic->IsMarkedForDestroy())
-                    continue;
+                if (DrawKindOf(*c) != DrawKind::Graphic) continue;
+                auto* graphic = static_cast<Graphic*>(c.get());
+                if (!graphic->enabled() || !graphic->raycastTarget || graphic->IsMarkedForDestroy()) continue;
                 if (graphic->HitTest(local, s.local)) hit = graphic;
             }
         },

@@ -114,6 +114,8 @@ private:
         bool active;
     };
     static PartKind KindOf(const Component& c, const std::type_info* type);
+    enum class DrawKind : std::uint8_t { Other, Rect, Group, Mask, Graphic };
+    static DrawKind DrawKindOf(const Component& c);
     bool Describe(bool record);
     bool DescribeNode(GameObject& object, bool record, std::size_t& index);
     void DescribePart(PartKind kind, const Component& c);

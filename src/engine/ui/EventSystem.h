@@ -15,9 +15,10 @@ class Selectable;
 // Routes `Input` to widgets each frame: the pointer goes to the top-most graphic under it
 // that catches rays (see `Canvas::Raycast`) and from there to the nearest handler above it; a
 // click is a press and a release over the same handler; a press moves the focus to the text
-// input under it (or clears it); typed text and keys go to the focused input. It lays the
-// canvases out before routing and again after LateUpdate. One lives in the objects that
-// survive scene changes, made with the first canvas.
+// input under it (or clears it); typed text and keys go to the focused input. It asks the
+// canvases for their layout before routing and again after LateUpdate (a canvas lays out only
+// when something changed). One lives in the objects that survive scene changes, made with
+// the first canvas.
 class EventSystem : public Component {
 public:
     static EventSystem* current() { return s_Current.Get(); }
