@@ -1,8 +1,10 @@
 #include "scenes/MinigameScene.h"
 
 #include "data/SavedData.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Services.h"
 #include "engine/device/HouseAdverts.h"
 #include "engine/media/AudioClip.h"
 #include "engine/media/AudioSource.h"
@@ -201,9 +203,13 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s) {
     score->scoreUnit = s.scoreUnit;
     score->cashUpdateFrequency = s.cashUpdateFrequency;
 
-    auto* ads = managers->AddComponent<AdsManager>();
-    ads->ownedAdverts = std::make_unique<Engine::HouseAdverts>(&PickHouseAdvert, s.advertSeconds);
-    ads->adverts = ads->ownedAdverts.get();
+    managers->AddComponent<AdsManager>();
+    // The desktop has no advert network: the house advert stands in, unless the engine was
+    // started with another advert service (a test's fake, say).
+    auto& services = Engine::Engine::Instance()->services();
+    if (!services.Has<Engine::RewardedAdverts>())
+        services.Set<Engine::RewardedAdverts>(
+            std::make_unique<Engine::HouseAdverts>(&PickHouseAdvert, s.advertSeconds));
 
     auto* soundObject = GameObject::Create("SoundManager");
     soundObject->AddComponent<Engine::AudioSource>();
