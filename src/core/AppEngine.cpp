@@ -21,6 +21,11 @@ void AppEngine::ClearCreationSteps() {
     CreationSteps().clear();
 }
 
+void AppEngine::ClearRunState() {
+    ClearCreationSteps();
+    ManagedUpdate.Clear();
+}
+
 const AppSettings* AppEngine::Settings() {
     if (!instance) {
         Engine::Log::Error("AppEngine instance is missing.");

@@ -4,6 +4,7 @@
 #include "core/InputManager.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/RunState.h"
 
 #include <functional>
 #include <memory>
@@ -31,6 +32,9 @@ public:
     // run in the order added, after the display has been set to stay on.
     static void AddCreationStep(std::function<void(AppEngine&)> step);
     static void ClearCreationSteps();
+    // The creation steps and the ManagedUpdate subscribers; every engine does this when it ends,
+    // so each run adds its own.
+    static void ClearRunState();
 
 protected:
     void Awake() override;
@@ -40,5 +44,7 @@ protected:
 private:
     static std::vector<std::function<void(AppEngine&)>>& CreationSteps();
 };
+
+inline const bool kCreationStepsEndWithTheEngine = Engine::RunState::Register(&AppEngine::ClearRunState);
 
 } // namespace Vextan::Framework

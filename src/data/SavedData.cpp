@@ -112,6 +112,7 @@ void SavedData::Reset() {
     AssetImages.clear();
     AssetVideos.clear();
     AssetAudios.clear();
+    imageFetcher = nullptr;
 }
 
 } // namespace Zentrel::Framework::Data

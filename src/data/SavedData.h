@@ -5,6 +5,7 @@
 #include "data/Product.h"
 #include "data/ProductInfo.h"
 #include "data/Shop.h"
+#include "engine/core/RunState.h"
 #include "engine/media/AudioClip.h"
 #include "engine/render/Texture.h"
 
@@ -54,8 +55,10 @@ public:
     // population always completes; a later population asks for it again.
     static void PopulateProductImages(std::function<void()> onCompletion);
 
-    // Back to the state at process start (tests, and nothing else).
+    // Back to the state at process start; every engine does this when it ends.
     static void Reset();
 };
+
+inline const bool kSavedDataEndsWithTheEngine = Engine::RunState::Register(&SavedData::Reset);
 
 } // namespace Zentrel::Framework::Data

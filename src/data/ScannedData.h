@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/RunState.h"
+
 #include <optional>
 #include <string>
 
@@ -18,5 +20,7 @@ public:
         FacebookID.reset();
     }
 };
+
+inline const bool kScannedDataEndsWithTheEngine = Engine::RunState::Register(&ScannedData::Clear);
 
 } // namespace Zentrel::Framework::Data

@@ -71,6 +71,7 @@ void LocalisationManager::Reset() {
     s_Dictionary.clear();
     s_Culture.clear();
     onLanguageChange.Clear();
+    s_StartupLoadAdded = false;
 }
 
 } // namespace Vextan::Localisation

@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "engine/core/Event.h"
+#include "engine/core/RunState.h"
 
 #include <map>
 #include <string>
@@ -31,7 +32,7 @@ public:
     // Adds the start-up load to the steps of AppEngine's creation (once per run).
     static void AddStartupLoadToAppEngine();
 
-    // Back to the empty state of a fresh run (tests).
+    // Back to the empty state of a fresh run; every engine does this when it ends.
     static void Reset();
 
 private:
@@ -39,5 +40,7 @@ private:
     static inline std::string s_Culture;
     static inline bool s_StartupLoadAdded = false;
 };
+
+inline const bool kDictionaryEndsWithTheEngine = Engine::RunState::Register(&LocalisationManager::Reset);
 
 } // namespace Vextan::Localisation

@@ -60,7 +60,16 @@ Engine::MaterialPtr GameplayController::StartBlockMaterial() const {
 }
 
 void GameplayController::InitGame() {
-    if (objectPooler) objectPooler->disableAllPooled();
+    if (objectPooler) {
+        objectPooler->disableAllPooled();
+        // The last game's pieces let go of their materials now, not whenever the pool next
+        // hands them out: every block had a material of its own.
+        for (auto item : {ObjectPoolItems::Block, ObjectPoolItems::leftoverBlock})
+            for (std::size_t i = 0; i < objectPooler->itemsToPool.size(); ++i)
+                if (objectPooler->itemsToPool[i].itemName == NameOf(item))
+                    for (auto& object : objectPooler->pooledItemsList[i])
+                        if (auto* r = RendererOf(object.Get())) r->material.reset();
+    }
     baseBlock = startBaseBlock;
     if (colorController) {
         colorController->Reset();

@@ -411,7 +411,9 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s) {
     layout->coloumns = 3;
     layout->padding = 20;
     layout->spacing = 24;
-    auto* shopManager = shop->AddComponent<SkinsShopManager>();
+    // On an object that is always active, so the saved selection is checked and the grid built at
+    // scene start, not at the first visit of the shop.
+    auto* shopManager = managers->AddComponent<SkinsShopManager>();
     shopManager->container = grid;
     shopManager->adRewardCash = s.adRewardCash;
     for (auto& skin : s.skins) {

@@ -29,7 +29,6 @@ struct LogCapture {
 
 class AppEngineTest : public ::testing::Test {
 protected:
-    void TearDown() override { AppEngine::ClearCreationSteps(); }
     Engine::Engine engine;
 };
 

@@ -1,4 +1,5 @@
 #include "core/PasswordProtector.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/storage/KeyFileStore.h"
 
@@ -17,12 +18,10 @@ protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("zentrel-keys-" + std::to_string(::getpid()));
         fs::remove_all(dir);
-        Engine::SecureKeyStore::SetInstance(std::make_unique<Engine::KeyFileStore>(dir.string()));
+        engine.services().Set<Engine::SecureKeyStore>(std::make_unique<Engine::KeyFileStore>(dir.string()));
     }
-    void TearDown() override {
-        Engine::SecureKeyStore::SetInstance(nullptr);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { fs::remove_all(dir); }
+    Engine::Engine engine;
     fs::path dir;
 };
 

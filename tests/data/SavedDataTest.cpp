@@ -1,4 +1,6 @@
 #include "data/SavedData.h"
+#include "data/ScannedData.h"
+#include "engine/core/Engine.h"
 
 #include "engine/core/Log.h"
 
@@ -42,8 +44,7 @@ public:
 
 class SavedDataTest : public ::testing::Test {
 protected:
-    void SetUp() override { SavedData::Reset(); }
-    void TearDown() override { SavedData::Reset(); }
+    Engine::Engine engine;
 };
 
 TEST_F(SavedDataTest, EmptyPopulationCompletesAtOnceAndAsksForNothing) {
@@ -127,6 +128,26 @@ TEST_F(SavedDataTest, ShopPicturesDownloadOnceAndAFailureLeavesNoPicture) {
     EXPECT_TRUE(*SavedData::ShopImages.find("3"));
     ASSERT_TRUE(SavedData::ShopImages.contains("4"));
     EXPECT_FALSE(*SavedData::ShopImages.find("4"));
+}
+
+} // namespace
+
+namespace {
+
+// The run's store belongs to the engine it ran with: the next engine starts empty.
+TEST(SavedDataLifetime, EndsWithItsEngine) {
+    {
+        Engine::Engine engine;
+        SavedData::MinigameCouponId = 3;
+        SavedData::ProductMarkers["7"] = "marker";
+        SavedData::imageFetcher = [](const std::string&, auto, auto) {};
+        Zentrel::Framework::Data::ScannedData::ProductID = "7";
+    }
+    Engine::Engine next;
+    EXPECT_EQ(SavedData::MinigameCouponId, 0);
+    EXPECT_TRUE(SavedData::ProductMarkers.empty());
+    EXPECT_FALSE(SavedData::imageFetcher);
+    EXPECT_FALSE(Zentrel::Framework::Data::ScannedData::ProductID.has_value());
 }
 
 } // namespace

@@ -30,9 +30,9 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir / "Dict");
         Engine::Paths::SetResourcesPath(dir.string());
+        engine = std::make_unique<Engine::Engine>();
         Engine::PreferenceStore::Open((dir / "prefs.json").string());
-        Engine::PreferenceStore::DeleteAll();
-        LocalisationManager::Reset();
+        Engine::PreferenceStore::DeleteAll(); // left by an earlier run of the suite
         Write("en-GB", R"({"HELLO": "Hello", "MENU-HINT": "Point the camera"})");
         Write("el-GR", R"({"HELLO": "Γειά σας", "MENU-HINT": "Στρέψτε την κάμερα"})");
         logId = Engine::Log::AddListener(
@@ -42,8 +42,7 @@ protected:
     }
     ~LocalisationTest() override {
         Engine::Log::RemoveListener(logId);
-        LocalisationManager::Reset();
-        Vextan::Framework::AppEngine::ClearCreationSteps();
+        engine.reset();
         Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
         std::error_code ec;
         fs::remove_all(dir, ec);
@@ -61,6 +60,7 @@ protected:
     std::vector<std::pair<Engine::LogLevel, std::string>> log;
     int logId = 0;
     Vextan::Framework::AppSettings settings;
+    std::unique_ptr<Engine::Engine> engine;
 };
 
 TEST_F(LocalisationTest, LooksUpKeysInAnyCaseAndMarksMissingOnes) {
@@ -118,7 +118,6 @@ TEST_F(LocalisationTest, StartupLoadUsesTheStoredLocaleOrStoresTheDefault) {
 }
 
 TEST_F(LocalisationTest, AppEngineCreationRunsTheStartupLoad) {
-    Engine::Engine engine;
     LocalisationManager::AddStartupLoadToAppEngine();
     Engine::GameObject::Create("App")->AddComponent<Vextan::Framework::AppEngine>(settings);
     EXPECT_EQ(LocalisationManager::CurrectLanguageCulture(), "en-GB");
@@ -131,7 +130,7 @@ struct Panel : Engine::Component, LanguageSelectionPanel {
 };
 
 TEST_F(LocalisationTest, LiveWidgetsTranslateAgainWhenTheLanguageChanges) {
-    Engine::Engine engine;
+    Engine::Engine& engine = *this->engine;
     Engine::GameObject::Create("App")->AddComponent<Vextan::Framework::AppEngine>(settings);
     LocalisationManager::LoadDicionary("Dict/", "en-GB");
     auto* canvas = Engine::UiBuilder::MakeCanvas("Canvas");

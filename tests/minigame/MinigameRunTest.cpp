@@ -26,7 +26,7 @@ namespace {
 class MinigameRunTest : public ZentrelTest::AppOnBackend {
 protected:
     void StartWholeApp() {
-        engine = std::make_unique<Engine::Engine>();
+        NewEngine();
         Vextan::Framework::AppSettings settings;
         settings.RestHost = host;
         settings.ApiKey = "zentrel-demo-app";

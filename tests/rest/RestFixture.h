@@ -57,10 +57,10 @@ protected:
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         Engine::Paths::SetPersistentDataPath((folder / "data").string());
-        Engine::PreferenceStore::Open((folder / "preferences.json").string());
-        Engine::PreferenceStore::SetString("locale", "en");
         Engine::Log::SetConsole(false);
         engine = std::make_unique<Engine::Engine>();
+        Engine::PreferenceStore::Open((folder / "preferences.json").string());
+        Engine::PreferenceStore::SetString("locale", "en");
         Vextan::Framework::AppSettings settings;
         settings.RestHost = server.host();
         settings.ApiKey = "zentrel-demo-app";
@@ -71,9 +71,6 @@ protected:
 
     void TearDown() override {
         engine.reset();
-        Engine::HttpClient::Configure({});
-        Engine::HttpClient::Instance().CloseIdleConnections();
-        Zentrel::Framework::Data::SavedData::Reset();
         Engine::Log::SetConsole(true);
         std::filesystem::remove_all(folder);
     }

@@ -6,6 +6,7 @@
 #include "engine/core/JobExecutor.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "engine/core/RunState.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 
@@ -54,6 +55,9 @@ Engine::~Engine() {
     m_ActiveScene.reset();
     m_PersistentScene.reset();
     m_Messages.RemoveAll();
+    RunState::ClearAll();
+    Input::Reset();
+    Time::Reset();
     // Services last: components may use them in their teardown.
     m_Services.Clear();
     s_Instance = nullptr;

@@ -3,39 +3,33 @@
 #include "engine/net/HttpRequest.h"
 #include "engine/net/HttpSettings.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace Engine {
 
-// The desktop HTTP client: every request in flight shares one non-blocking transfer engine
-// (connections are kept and reused between requests), advanced once per frame by an engine
-// pump. Nothing here ever waits on the network.
+// The HTTP service of an engine. Requests start here when they are sent and are carried by the
+// engine's frame loop; nothing here ever waits on the network. The desktop back end is
+// `CurlHttpClient`.
 class HttpClient {
 public:
-    ~HttpClient();
-    HttpClient(const HttpClient&) = delete;
-    HttpClient& operator=(const HttpClient&) = delete;
+    virtual ~HttpClient() = default;
 
-    static HttpClient& Instance();
-
-    // Applies to requests started afterwards.
-    static void Configure(const HttpSettings& settings);
-    static HttpSettings Settings();
-
-    void Start(const HttpRequestPtr& request);
-    void Abort(HttpRequest* request);
-    // One non-blocking step of every transfer; the engine calls it once per frame.
-    void Pump();
-    std::size_t activeCount() const;
+    virtual void Start(const HttpRequestPtr& request) = 0;
+    virtual void Abort(HttpRequest* request) = 0;
+    virtual std::size_t activeCount() const = 0;
     // Closes kept connections while nothing is in flight (going to the background, tests).
-    void CloseIdleConnections();
+    virtual void CloseIdleConnections() = 0;
+    // Applies to requests started afterwards.
+    virtual void SetSettings(const HttpSettings& settings) = 0;
+    virtual HttpSettings settings() const = 0;
 
-private:
-    HttpClient();
-    void HookIntoEngine();
+    // The running engine's client; throws std::logic_error without an engine.
+    static HttpClient& Instance();
+    static void Configure(const HttpSettings& settings) { Instance().SetSettings(settings); }
+    static HttpSettings Settings() { return Instance().settings(); }
 
-    struct Impl;
-    std::unique_ptr<Impl> m_Impl;
+    static std::unique_ptr<HttpClient> CreateDesktop();
 };
 
 } // namespace Engine

@@ -1,5 +1,6 @@
 #include "engine/net/HttpRequest.h"
 
+#include "engine/core/Engine.h"
 #include "engine/net/BufferResponseHandler.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/UrlEncoding.h"
@@ -73,11 +74,20 @@ void HttpRequest::Send() {
         m_Error = "A request must be held by a shared pointer to be sent";
         return;
     }
+    if (!Engine::Instance()) {
+        m_Done = true;
+        m_NetworkError = true;
+        m_Error = "No engine is running to carry the request";
+        return;
+    }
     HttpClient::Instance().Start(self);
 }
 
 void HttpRequest::Abort() {
-    if (m_Sent && !m_Done) HttpClient::Instance().Abort(this);
+    if (!m_Sent || m_Done) return;
+    // Only a client that exists can be carrying it (none is made for this during teardown).
+    if (Engine* engine = Engine::Instance())
+        if (auto* client = engine->services().Find<HttpClient>()) client->Abort(this);
 }
 
 void HttpRequest::Dispose() {

@@ -87,7 +87,7 @@ public:
     std::uint64_t expectedUploadBytes() const { return m_ExpectedUpload; }
 
 private:
-    friend class HttpClient;
+    friend class CurlHttpClient;
 
     std::string m_Url;
     std::string m_Method;

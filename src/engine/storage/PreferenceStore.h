@@ -1,17 +1,18 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
 namespace Engine {
 
-// Typed key-value preferences kept in one JSON object on disk. Every change is written at
-// once and atomically (temporary file, flush, rename), so a crash never leaves half a file.
-// A damaged file is reported once in the log and read as empty.
+class Preferences;
+
+// The names app code uses for preferences; each call reaches the `Preferences` service of the
+// running engine (see Preferences.h), so nothing outlives that engine. Used without an engine
+// they throw std::logic_error.
 class PreferenceStore {
 public:
-    // Opens the store at `path` (created on first write); the default is
-    // $XDG_CONFIG_HOME/zentrel/preferences.json.
+    // Points the running engine at the JSON file at `path` (created on first write); the default
+    // is $XDG_CONFIG_HOME/zentrel/preferences.json.
     static void Open(const std::string& path);
     static void OpenDefault();
     static const std::string& Path();
@@ -27,6 +28,9 @@ public:
     static void DeleteAll();
     // Returns false (with one error log) when the file cannot be written.
     static bool Save();
+
+    // The running engine's service.
+    static Preferences& Current();
 };
 
 } // namespace Engine

@@ -1,36 +1,39 @@
 #include "engine/storage/SecureKeyStore.h"
 
+#include "engine/core/Engine.h"
 #include "engine/storage/KeyFileStore.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/SecretServiceStore.h"
 
 #include <filesystem>
-#include <mutex>
+#include <stdexcept>
 
 namespace Engine {
 namespace {
 
-std::unique_ptr<SecureKeyStore>& Slot() {
-    static std::unique_ptr<SecureKeyStore> store;
-    return store;
+Services& RunningServices() {
+    Engine* engine = Engine::Instance();
+    if (!engine) throw std::logic_error("SecureKeyStore used without a running engine");
+    return engine->services();
 }
 
 } // namespace
 
+std::unique_ptr<SecureKeyStore> SecureKeyStore::CreateDesktop() {
+    if (SecretServiceStore::Available()) return std::make_unique<SecretServiceStore>();
+    return std::make_unique<KeyFileStore>(
+        (std::filesystem::path(Paths::PersistentDataPath()) / "keys").string());
+}
+
 SecureKeyStore& SecureKeyStore::Instance() {
-    auto& slot = Slot();
-    if (!slot) {
-        if (SecretServiceStore::Available())
-            slot = std::make_unique<SecretServiceStore>();
-        else
-            slot = std::make_unique<KeyFileStore>(
-                (std::filesystem::path(Paths::PersistentDataPath()) / "keys").string());
-    }
-    return *slot;
+    return RunningServices().Get<SecureKeyStore>();
 }
 
 void SecureKeyStore::SetInstance(std::unique_ptr<SecureKeyStore> store) {
-    Slot() = std::move(store);
+    if (store)
+        RunningServices().Set<SecureKeyStore>(std::move(store));
+    else
+        RunningServices().Remove<SecureKeyStore>();
 }
 
 } // namespace Engine

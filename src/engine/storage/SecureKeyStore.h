@@ -21,9 +21,12 @@ public:
     virtual std::optional<SecretKey> GetOrCreateKey(const std::string& name) = 0;
     virtual void DeleteKey(const std::string& name) = 0;
 
-    // The store of the running app: the desktop one unless a test put another in place.
+    // The running engine's store (a service): the desktop one unless a test put another in
+    // place. `SetInstance` installs one in the running engine; null goes back to the desktop one.
     static SecureKeyStore& Instance();
     static void SetInstance(std::unique_ptr<SecureKeyStore> store);
+    // The Secret Service when one answers, else a key file under the user's data folder.
+    static std::unique_ptr<SecureKeyStore> CreateDesktop();
 };
 
 } // namespace Engine

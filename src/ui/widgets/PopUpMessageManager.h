@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/RunState.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
@@ -56,5 +58,7 @@ protected:
 private:
     int m_AcceptListener = 0, m_CloseListener = 0;
 };
+
+inline const bool kPopUpQueueEndsWithTheEngine = Engine::RunState::Register(&PopUpMessageManager::ResetQueue);
 
 } // namespace Vextan::PopUpUI

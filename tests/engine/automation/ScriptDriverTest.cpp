@@ -22,8 +22,6 @@ protected:
     ScriptDriverTest() {
         Screen::width = 1080;
         Screen::height = 1920;
-        Input::Reset();
-        Time::Reset();
         engine.scenes().Register("Form", [this](Scene&) {
             auto* canvas = UiBuilder::MakeCanvas("Canvas");
             auto* form = UiBuilder::Panel(&canvas->gameObject(), "Form");

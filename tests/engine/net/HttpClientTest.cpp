@@ -14,12 +14,6 @@ namespace {
 
 class HttpClientTest : public ::testing::Test {
 protected:
-    void SetUp() override { Engine::HttpClient::Configure({}); }
-    void TearDown() override {
-        Engine::HttpClient::Configure({});
-        Engine::HttpClient::Instance().CloseIdleConnections();
-    }
-
     Engine::HttpRequestPtr Run(Engine::HttpRequestPtr request) {
         request->Send();
         EXPECT_TRUE(PumpUntil([&] { return request->isDone(); }));

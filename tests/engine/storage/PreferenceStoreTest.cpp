@@ -1,13 +1,19 @@
 #include "engine/storage/PreferenceStore.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/net/HttpClient.h"
+#include "engine/storage/KeyFileStore.h"
 #include "engine/storage/Paths.h"
+#include "engine/storage/Preferences.h"
 #include "engine/storage/Resources.h"
+#include "engine/storage/SecureKeyStore.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 using namespace Engine;
@@ -31,6 +37,7 @@ protected:
         ss << in.rdbuf();
         return ss.str();
     }
+    std::unique_ptr<Engine::Engine> engine = std::make_unique<Engine::Engine>();
     fs::path dir;
     std::string path;
 };
@@ -88,6 +95,61 @@ TEST_F(PreferenceStoreTest, DamagedFileIsReportedOnceAndReadAsEmpty) {
         PreferenceStore::SetString("locale", "en-GB"); // writing repairs the file
         EXPECT_EQ(nlohmann::json::parse(Read())["locale"], "en-GB");
     }
+}
+
+class MemoryPreferences : public Preferences {
+public:
+    const std::string& path() const override { return m_Path; }
+    bool HasKey(const std::string& key) override { return m_Values.count(key) > 0; }
+    int GetInt(const std::string& key, int d) override { return HasKey(key) ? std::stoi(m_Values[key]) : d; }
+    float GetFloat(const std::string& key, float d) override {
+        return HasKey(key) ? std::stof(m_Values[key]) : d;
+    }
+    std::string GetString(const std::string& key, const std::string& d) override {
+        return HasKey(key) ? m_Values[key] : d;
+    }
+    void SetInt(const std::string& key, int v) override { m_Values[key] = std::to_string(v); }
+    void SetFloat(const std::string& key, float v) override { m_Values[key] = std::to_string(v); }
+    void SetString(const std::string& key, const std::string& v) override { m_Values[key] = v; }
+    void DeleteKey(const std::string& key) override { m_Values.erase(key); }
+    void DeleteAll() override { m_Values.clear(); }
+    bool Save() override { return true; }
+
+private:
+    std::string m_Path = "(memory)";
+    std::map<std::string, std::string> m_Values;
+};
+
+// The names app code uses reach the running engine's services: fakes in one engine, the desktop
+// back ends in the next, and nothing of the first is seen by the second.
+TEST_F(PreferenceStoreTest, FakesInOneEngineAndTheDesktopInTheNextShareNothing) {
+    engine.reset();
+    Paths::SetConfigPath((dir / "config").string());
+    Paths::SetPersistentDataPath((dir / "data").string());
+    {
+        Engine::Engine fakes;
+        fakes.services().SetDesktopDefaults(false); // reaching anything not faked would throw
+        fakes.services().Set<Preferences>(std::make_unique<MemoryPreferences>());
+        fakes.services().Set<SecureKeyStore>(std::make_unique<KeyFileStore>((dir / "fake-keys").string()));
+        PreferenceStore::SetString("locale", "el-GR");
+        EXPECT_EQ(PreferenceStore::Path(), "(memory)");
+        ASSERT_TRUE(SecureKeyStore::Instance().GetOrCreateKey("k").has_value());
+        EXPECT_THROW(HttpClient::Instance(), std::logic_error);
+    }
+    EXPECT_THROW(PreferenceStore::HasKey("locale"), std::logic_error); // no engine, no store
+    {
+        Engine::Engine desktop;
+        EXPECT_EQ(PreferenceStore::Path(), (dir / "config" / "preferences.json").string());
+        EXPECT_FALSE(PreferenceStore::HasKey("locale"));
+        EXPECT_FALSE(fs::exists(dir / "config" / "preferences.json")); // nothing written by the fake
+        EXPECT_EQ(HttpClient::Instance().activeCount(), 0u);
+        HttpSettings quick;
+        quick.stallSeconds = 1;
+        HttpClient::Configure(quick);
+        EXPECT_EQ(HttpClient::Settings().stallSeconds, 1);
+    }
+    Engine::Engine next;
+    EXPECT_NE(HttpClient::Settings().stallSeconds, 1); // settings belonged to the last engine's client
 }
 
 TEST(ResourcesTest, LoadsByNameWithoutExtensionAndStaysInsideTheAssets) {

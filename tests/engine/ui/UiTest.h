@@ -14,10 +14,7 @@ protected:
     UiTest() {
         Engine::Screen::width = 1080;
         Engine::Screen::height = 1920;
-        Engine::Input::Reset();
-        Engine::Time::Reset();
     }
-    ~UiTest() override { Engine::Input::Reset(); }
 
     void Press(float x, float y, int button = 0) {
         Engine::Input::mousePosition = {x, y, 0};

@@ -68,7 +68,6 @@ protected:
         std::filesystem::create_directories(folder);
         Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
         ASSERT_TRUE(LocalisationManager::LoadDicionary("Localisation/", "en-GB"));
-        PopUpMessageManager::ResetQueue();
         logId = Engine::Log::AddListener(
             [this](Engine::LogLevel, const std::string& line) { log.push_back(line); });
         engine = std::make_unique<Engine::Engine>();
@@ -81,10 +80,8 @@ protected:
                                                       roleObserver);
         Engine::Log::RemoveListener(logId);
         engine.reset();
-        Engine::HttpClient::Instance().CloseIdleConnections();
         servers.clear();
         backend.reset();
-        PopUpMessageManager::ResetQueue();
         Manager::CurrentUserRole = UserRole::Unknown;
         std::filesystem::remove_all(folder);
     }

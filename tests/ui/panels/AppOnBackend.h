@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/net/HttpClient.h"
+#include "engine/storage/JsonFilePreferences.h"
 #include "engine/storage/KeyFileStore.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/PreferenceStore.h"
@@ -48,10 +49,7 @@ protected:
         Engine::Paths::SetPersistentDataPath((dir / "data").string());
         Engine::Paths::SetConfigPath((dir / "config").string());
         Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
-        Engine::PreferenceStore::Open((dir / "preferences.json").string());
-        Engine::SecureKeyStore::SetInstance(std::make_unique<Engine::KeyFileStore>((dir / "keys").string()));
-        Zentrel::Framework::Data::SavedData::Reset();
-        PopUps::ResetQueue();
+        NewEngine();
         logId = Engine::Log::AddListener(
             [this](Engine::LogLevel, const std::string& line) { log.push_back(line); });
     }
@@ -59,12 +57,7 @@ protected:
     void TearDown() override {
         Engine::Log::RemoveListener(logId);
         engine.reset();
-        Engine::HttpClient::Instance().CloseIdleConnections();
         backend.reset();
-        Vextan::Framework::AppEngine::ClearCreationSteps();
-        Engine::SecureKeyStore::SetInstance(nullptr);
-        Zentrel::Framework::Data::SavedData::Reset();
-        PopUps::ResetQueue();
         std::filesystem::remove_all(dir);
     }
 
@@ -79,9 +72,20 @@ protected:
         host = backend->BaseUrl();
     }
 
+    // A run of the app: an engine of its own over this test's preference file and key folder, so
+    // what one run stored is there for the next, as on a device.
+    void NewEngine() {
+        engine.reset();
+        engine = std::make_unique<Engine::Engine>();
+        engine->services().Set<Engine::Preferences>(
+            std::make_unique<Engine::JsonFilePreferences>((dir / "preferences.json").string()));
+        engine->services().Set<Engine::SecureKeyStore>(
+            std::make_unique<Engine::KeyFileStore>((dir / "keys").string()));
+    }
+
     // The start-up scene's survivors, then the main scene, as the app runs them.
     void StartApp() {
-        engine = std::make_unique<Engine::Engine>();
+        NewEngine();
         Vextan::Framework::AppSettings settings;
         settings.RestHost = host;
         settings.ApiKey = "zentrel-demo-app";

@@ -58,12 +58,7 @@ protected:
         Engine::Paths::SetPersistentDataPath((dir / "data").string());
         Engine::Paths::SetConfigPath((dir / "config").string());
         Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
-        PreferenceStore::Open((dir / "preferences.json").string());
-        Engine::SecureKeyStore::SetInstance(std::make_unique<Engine::KeyFileStore>((dir / "keys").string()));
-        Engine::Input::Reset();
         Engine::Log::SetConsole(false);
-        SavedData::Reset();
-        Vextan::PopUpUI::PopUpMessageManager::ResetQueue();
         logId = Engine::Log::AddListener(
             [this](Engine::LogLevel, const std::string& line) { log += line + "\n"; });
     }
@@ -73,17 +68,15 @@ protected:
         Engine::Log::SetConsole(true);
         display.reset();
         engine.reset();
-        Engine::HttpClient::Instance().CloseIdleConnections();
-        Vextan::Framework::AppEngine::ClearCreationSteps();
-        Engine::SecureKeyStore::SetInstance(nullptr);
-        SavedData::Reset();
-        Vextan::PopUpUI::PopUpMessageManager::ResetQueue();
         fs::remove_all(dir);
     }
 
     void StartApp(const std::string& culture) {
-        PreferenceStore::SetString("locale", culture);
         engine = std::make_unique<Engine::Engine>();
+        PreferenceStore::Open((dir / "preferences.json").string());
+        engine->services().Set<Engine::SecureKeyStore>(
+            std::make_unique<Engine::KeyFileStore>((dir / "keys").string()));
+        PreferenceStore::SetString("locale", culture);
         std::string error;
         display = Engine::Display::Open(*engine, {"hostile", 540, 960, true}, &error);
         ASSERT_TRUE(display) << error;

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/net/HttpClient.h"
+#include "engine/storage/JsonFilePreferences.h"
 #include "engine/storage/KeyFileStore.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/PreferenceStore.h"
@@ -53,10 +54,7 @@ protected:
         Engine::Paths::SetPersistentDataPath((dir / "data").string());
         Engine::Paths::SetConfigPath((dir / "config").string());
         Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
-        PreferenceStore::Open((dir / "preferences.json").string());
-        Engine::SecureKeyStore::SetInstance(std::make_unique<Engine::KeyFileStore>((dir / "keys").string()));
-        SavedData::Reset();
-        PopUpMessageManager::ResetQueue();
+        NewEngine();
         logId = Engine::Log::AddListener(
             [this](Engine::LogLevel, const std::string& line) { log.push_back(line); });
     }
@@ -64,12 +62,7 @@ protected:
     void TearDown() override {
         Engine::Log::RemoveListener(logId);
         engine.reset();
-        Engine::HttpClient::Instance().CloseIdleConnections();
         server.reset();
-        Vextan::Framework::AppEngine::ClearCreationSteps();
-        Engine::SecureKeyStore::SetInstance(nullptr);
-        SavedData::Reset();
-        PopUpMessageManager::ResetQueue();
         fs::remove_all(dir);
     }
 
@@ -84,9 +77,20 @@ protected:
         ASSERT_TRUE(server->Start());
     }
 
+    // A run of the app: an engine of its own over this test's preference file and key folder, so
+    // what one run stored is there for the next, as on a device.
+    void NewEngine() {
+        engine.reset();
+        engine = std::make_unique<Engine::Engine>();
+        engine->services().Set<Engine::Preferences>(
+            std::make_unique<Engine::JsonFilePreferences>((dir / "preferences.json").string()));
+        engine->services().Set<Engine::SecureKeyStore>(
+            std::make_unique<Engine::KeyFileStore>((dir / "keys").string()));
+    }
+
     // The start-up scene's survivors, then the main scene, as the app runs them.
     void StartApp() {
-        engine = std::make_unique<Engine::Engine>();
+        NewEngine();
         Vextan::Framework::AppSettings settings;
         settings.RestHost = server->BaseUrl();
         settings.ApiKey = "zentrel-demo-app";
@@ -237,7 +241,7 @@ TEST_F(SignInTest, StoredCredentialsSignInByThemselvesOnlyWithAutologinOne) {
         EXPECT_FALSE(FormLocked()) << autologin;
         EXPECT_EQ(Login()->m_UsernameField->text(), "") << autologin;
         EXPECT_TRUE(Calls().empty());
-        engine.reset();
+        NewEngine();
     }
     PreferenceStore::SetInt("Autologin", 1);
     StartApp();

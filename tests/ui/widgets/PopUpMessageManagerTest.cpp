@@ -17,12 +17,7 @@ protected:
     PopUpQueueTest() {
         Engine::Screen::width = 1080;
         Engine::Screen::height = 1920;
-        Engine::Input::Reset();
-        Engine::Time::Reset();
-        PopUpMessageManager::ResetQueue();
-        Vextan::Localisation::LocalisationManager::Reset();
     }
-    ~PopUpQueueTest() override { PopUpMessageManager::ResetQueue(); }
 
     void Make() {
         Zentrel::Framework::UI::AppWidgets::CreatePopUpCanvas();

@@ -24,8 +24,6 @@ Px At(const Engine::Texture& t, int x, int yFromTop) {
 }
 
 TEST(PopUpScreenshotTest, PopUpBoxAndTextShowOverTheLoadingOverlay) {
-    Engine::Input::Reset();
-    Vextan::PopUpUI::PopUpMessageManager::ResetQueue();
     Engine::Engine engine;
     std::string error;
     auto display = Engine::Display::Open(engine, {"test", 540, 960, true}, &error);

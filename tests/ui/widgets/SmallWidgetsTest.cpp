@@ -30,8 +30,6 @@ protected:
     SmallWidgetsTest() {
         Engine::Screen::width = 1080;
         Engine::Screen::height = 1920;
-        Engine::Input::Reset();
-        Engine::Time::Reset();
     }
     ~SmallWidgetsTest() override { Zentrel::Framework::CallProgressSource::Set(nullptr); }
     void Step(float dt = 1.0f / 60) { engine.Step(dt); }

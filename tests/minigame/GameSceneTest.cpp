@@ -1,0 +1,405 @@
+// The minigame scene as the app builds it, on the headless engine with exact time steps.
+#include "data/ProductInfo.h"
+#include "data/SavedData.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/device/HouseAdvertCard.h"
+#include "engine/device/HouseAdverts.h"
+#include "engine/media/AudioListener.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/storage/Paths.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "minigame/AdsManager.h"
+#include "minigame/BlockScript.h"
+#include "minigame/CameraController.h"
+#include "minigame/ColorController.h"
+#include "minigame/GameManager.h"
+#include "minigame/GameplayController.h"
+#include "minigame/MiniFunctionManager.h"
+#include "minigame/PlayerData.h"
+#include "minigame/ScoreAndCashManager.h"
+#include "minigame/SkinsShopManager.h"
+#include "minigame/SoundManager.h"
+#include "minigame/UIManager.h"
+#include "scenes/MinigameScene.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace Zentrel::Minigame;
+using Zentrel::Framework::Data::SavedData;
+namespace fs = std::filesystem;
+
+namespace {
+
+class GameSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("zentrel-game-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Engine::Paths::SetPersistentDataPath(dir.string());
+        Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
+        PlayerData::Forget();
+        SavedData::Reset();
+        SavedData::MinigameCouponId = -1;
+        Engine::Input::Reset();
+        logId =
+            Engine::Log::AddListener([this](Engine::LogLevel, const std::string& l) { log.push_back(l); });
+        engine.scenes().Register(Zentrel::Scenes::MinigameScene::Name,
+                                 [](Engine::Scene& s) { Zentrel::Scenes::MinigameScene::Build(s); });
+        engine.AddPump([this] {
+            for (auto& t : Engine::Input::touches)
+                if (t.phase == Engine::TouchPhase::Stationary) Engine::Input::FingerUp(t.fingerId);
+            for (int i = 0; i < fingersToPut; ++i)
+                Engine::Input::FingerDown(100 + i, {10, 10, 0});
+            fingersToPut = 0;
+        });
+    }
+    void TearDown() override {
+        Engine::Log::RemoveListener(logId);
+        Engine::Input::Reset();
+        PlayerData::Forget();
+        SavedData::Reset();
+        fs::remove_all(dir);
+    }
+
+    void Load() {
+        engine.LoadScene(Zentrel::Scenes::MinigameScene::Name);
+        engine.Step(); // first frame: the game is prepared
+    }
+    GameplayController* G() { return GameplayController::Instance(); }
+    Engine::GameObject* Find(const std::string& path) {
+        return engine.activeScene().FindRoot("Canvas")->FindChild(path);
+    }
+    bool Shown(const std::string& path) { return Find(path) && Find(path)->activeInHierarchy(); }
+    void Press(const std::string& path) { Find(path)->GetComponent<Engine::Button>()->Press(); }
+    void Start() {
+        Press("HomeScreen/StartButton");
+        engine.RunFor(0.25);
+    }
+    // Puts the sliding block at `offset` from the block below along its axis, then taps.
+    void PlaceAt(float offset) {
+        auto& cur = G()->currentBlock->transform().localPosition;
+        auto base = G()->baseBlock->transform().localPosition;
+        (G()->xOrZ ? cur.x : cur.z) = (G()->xOrZ ? base.x : base.z) + offset;
+        G()->Tap();
+    }
+    float Width(Engine::GameObject* g) {
+        return G()->xOrZ ? g->transform().localScale.x : g->transform().localScale.z;
+    }
+    bool Logged(const std::string& line) const {
+        return std::find(log.begin(), log.end(), line) != log.end();
+    }
+
+    Engine::Engine engine;
+    fs::path dir;
+    std::vector<std::string> log;
+    int logId = 0;
+    int fingersToPut = 0;
+};
+
+TEST_F(GameSceneTest, TapsCountOnlyOnceInputOpensAndWithOneFinger) {
+    Load();
+    EXPECT_TRUE(Shown("HomeScreen"));
+    Press("HomeScreen/StartButton");
+    ASSERT_TRUE(G()->isGameRunning);
+    EXPECT_TRUE(Shown("HUD"));
+    auto* first = G()->currentBlock.Get();
+    fingersToPut = 1; // within the first 0.2 s
+    engine.Step();
+    EXPECT_EQ(G()->currentBlock.Get(), first);
+    engine.RunFor(0.25);
+    fingersToPut = 2; // two fingers at once
+    engine.Step();
+    EXPECT_EQ(G()->currentBlock.Get(), first);
+    engine.RunFor(0.1);
+    // Held fingers begin no tap; one new finger does: placed, or missed and dropped.
+    fingersToPut = 1;
+    engine.Step();
+    EXPECT_TRUE(G()->baseBlock.Get() == first || !first->activeSelf());
+}
+
+TEST_F(GameSceneTest, BlocksAlternateAxesAndEnterFromTheNegativeSide) {
+    Load();
+    Start();
+    auto* g = G();
+    ASSERT_TRUE(g->xOrZ); // the first block of the first game moves along x
+    auto* mover = g->currentBlock->GetComponent<BlockScript>();
+    const float c = 0.85f * 3 + 0.5f * 3;
+    EXPECT_FLOAT_EQ(mover->pointA.x, c);
+    EXPECT_FLOAT_EQ(mover->pointB.x, -c);
+    EXPECT_FLOAT_EQ(mover->target.x, c);
+    // Entered at −2c and slid towards A for 0.25 s.
+    EXPECT_NEAR(g->currentBlock->transform().localPosition.x, -2 * c + g->blockSpeed * 0.25f, 1e-3f);
+    PlaceAt(0);
+    EXPECT_FALSE(g->xOrZ);
+    EXPECT_FLOAT_EQ(g->currentBlock->GetComponent<BlockScript>()->pointA.z, c);
+}
+
+TEST_F(GameSceneTest, PerfectKeepsTheSizeCutsNarrowAndAMissFallsWhole) {
+    Load();
+    Start();
+    auto* g = G();
+    auto* block = g->currentBlock.Get();
+    PlaceAt(0.05f); // below the threshold: snapped, full width
+    EXPECT_EQ(g->baseBlock.Get(), block);
+    EXPECT_FLOAT_EQ(block->transform().localPosition.x, 0);
+    EXPECT_FLOAT_EQ(block->transform().localScale.x, 3);
+    EXPECT_EQ(ScoreAndCashManager::Instance()->currentScore, 1);
+
+    block = g->currentBlock.Get(); // along z now
+    PlaceAt(-0.9f);
+    EXPECT_FLOAT_EQ(block->transform().localScale.z, 2.1f);
+    EXPECT_NEAR(block->transform().localPosition.z, -0.45f, 1e-4f);
+    // The piece cut off is the overhang, falling.
+    Engine::GameObject* leftover = nullptr;
+    for (auto* body : engine.FindObjectsOfType<Engine::MeshRenderer>())
+        if (body->gameObject().name() == "LeftoverBlock") leftover = &body->gameObject();
+    ASSERT_NE(leftover, nullptr);
+    EXPECT_NEAR(leftover->transform().localScale.z, 0.9f, 1e-4f);
+    EXPECT_NEAR(leftover->transform().localPosition.z, -1.5f - 0.45f, 1e-4f);
+    float y = leftover->transform().position().y;
+    engine.RunFor(0.5);
+    EXPECT_LT(leftover->transform().position().y, y - 0.5f);
+
+    // The next block has the narrowed size; a miss drops it whole and offers the continue.
+    block = g->currentBlock.Get();
+    EXPECT_FLOAT_EQ(block->transform().localScale.z, 2.1f);
+    PlaceAt(3.2f);
+    EXPECT_FALSE(block->activeSelf());
+    EXPECT_TRUE(Shown("ContinueGame"));
+    EXPECT_TRUE(g->isGameRunning);
+}
+
+TEST_F(GameSceneTest, FirstSpawnOfAGameDoesNotSeeTheLastGamesScore) {
+    Load();
+    Start();
+    ScoreAndCashManager::Instance()->currentScore = 7; // as if the last game ended at 7
+    G()->isGameRunning = false;
+    GameManager::Instance()->RaiseGameOver();
+    GameManager::Instance()->InitGame();
+    ScoreAndCashManager::Instance()->currentScore = 7;
+    Start();
+    // A spawn that saw 7 would have kept default − delta.
+    EXPECT_FLOAT_EQ(G()->blockSpeed, G()->defaultBlockSpeed);
+}
+
+TEST_F(GameSceneTest, GameOverSavesAtOnceAndReportsTheWholePlayTime) {
+    Load();
+    Start();
+    for (int i = 0; i < 12; ++i)
+        PlaceAt(0);
+    engine.RunFor(83.0 - 0.25, 0.25f);
+    G()->isGameRunning = false;
+    GameManager::Instance()->RaiseGameOver();
+    GameManager::Instance()->RaiseGameOver(); // a second one is ignored
+    EXPECT_TRUE(Shown("GameOver"));
+    EXPECT_EQ(Find("GameOver/Card/HighScore/Text")->GetComponent<Engine::Text>()->text(), "12");
+    EXPECT_EQ(Find("GameOver/Card/Coins/Text")->GetComponent<Engine::Text>()->text(), "101");
+    PlayerData::Forget(); // straight from the file, no 2 s wait
+    PlayerData::Create();
+    EXPECT_EQ(PlayerData::Instance().highScore, 12);
+    EXPECT_EQ(PlayerData::Instance().cash, 101);
+    EXPECT_EQ(MiniFunctionManager::m_PlayTime, 83);
+    EXPECT_TRUE(Logged("Score = 12"));
+    // Started from the menu (no product): nothing is reported.
+    for (auto& line : log)
+        EXPECT_EQ(line.find("RestManager"), std::string::npos) << line;
+
+    // A game below the high score that earns nothing writes nothing.
+    fs::remove(dir / "gameData.sv");
+    GameManager::Instance()->InitGame();
+    Start();
+    PlaceAt(0);
+    G()->isGameRunning = false;
+    GameManager::Instance()->RaiseGameOver();
+    EXPECT_FALSE(fs::exists(dir / "gameData.sv"));
+}
+
+TEST_F(GameSceneTest, MaterialsOfTheLastGameAreReleased) {
+    Load();
+    Start();
+    std::weak_ptr<Engine::Material> early = G()->blockMat;
+    PlaceAt(0);
+    PlaceAt(0.7f);
+    ASSERT_FALSE(early.expired());
+    G()->isGameRunning = false;
+    GameManager::Instance()->RaiseGameOver();
+    GameManager::Instance()->InitGame();
+    EXPECT_TRUE(early.expired());
+}
+
+TEST_F(GameSceneTest, ColoursSwapEveryGameWithTwoEntriesAndTheCameraFollowsAndResets) {
+    Load();
+    auto* colors = engine.FindObjectOfType<ColorController>();
+    colors->colors.resize(2);
+    auto* cam = engine.FindObjectOfType<CameraController>();
+    auto startBlock = G()->startBaseBlock->GetComponent<Engine::MeshRenderer>()->material;
+    std::vector<Engine::Color> starts;
+    for (int game = 0; game < 3; ++game) {
+        GameManager::Instance()->InitGame();
+        starts.push_back(startBlock->color());
+        EXPECT_EQ(colors->bgTopColor, colors->colors[0].TopColor);
+    }
+    EXPECT_NE(starts[0], starts[1]);
+    EXPECT_EQ(starts[0], starts[2]);
+
+    Start();
+    for (int i = 0; i < 10; ++i)
+        PlaceAt(0);
+    EXPECT_NEAR(cam->targetPos.y, cam->startPos.y + 10 * cam->heightDelta, 1e-4f);
+    engine.RunFor(3);
+    EXPECT_NEAR(cam->transform().position().y, cam->targetPos.y, 0.05f);
+    G()->isGameRunning = false;
+    GameManager::Instance()->RaiseGameOver();
+    auto* camera = cam->GetComponent<Engine::Camera>();
+    engine.RunFor(4);
+    EXPECT_GE(camera->orthographicSize, std::max(cam->minZoomValue, cam->zoomOutFactor * 10) - 0.3f);
+    GameManager::Instance()->InitGame(); // at once, no easing
+    EXPECT_EQ(cam->transform().position(), cam->startPos);
+    EXPECT_FLOAT_EQ(camera->orthographicSize, cam->defaultZoomValue);
+}
+
+TEST_F(GameSceneTest, SoundSettingIsAppliedSavedAndKept) {
+    Load();
+    EXPECT_EQ(Engine::AudioListener::volume(), 1);
+    Press("HomeScreen/Buttons/SoundButton");
+    EXPECT_EQ(Engine::AudioListener::volume(), 0);
+    engine.LoadScene(Zentrel::Scenes::MinigameScene::Name);
+    engine.Step();
+    EXPECT_FALSE(SoundManager::Instance()->isSoundOn);
+    EXPECT_EQ(Engine::AudioListener::volume(), 0);
+    Press("HomeScreen/Buttons/SoundButton");
+    EXPECT_EQ(Engine::AudioListener::volume(), 1);
+    SoundManager::Instance()->PlaySound("nope");
+    EXPECT_TRUE(Logged("audio clip does not exist"));
+}
+
+// The shop on the saved record: buying, selecting, and the pop-up's two texts.
+TEST_F(GameSceneTest, SkinsShopBuysSelectsAndRefuses) {
+    PlayerData::Instance().selectedSkinID = 5; // not owned: falls back to skin 0
+    PlayerData::Instance().cash = 50;
+    PlayerData::Instance().SaveData(); // the scene loads the record from its file
+    Load();
+    engine.RunFor(0.2); // the grid lays out
+    auto* shop = engine.FindObjectOfType<SkinsShopManager>();
+    ASSERT_EQ(shop->cells.size(), 7u);
+    EXPECT_EQ(PlayerData::Instance().selectedSkinID, 0);
+    EXPECT_TRUE(shop->cells[0]->isSelected());
+    shop->BuyItem(); // nothing waits for a decision
+    EXPECT_EQ(PlayerData::Instance().cash, 50);
+
+    Press("HomeScreen/Buttons/SkinsButton");
+    EXPECT_TRUE(Shown("SkinsShop"));
+    shop->cells[2]->button->Press(); // 100: too dear
+    EXPECT_TRUE(Shown("BuyPopUp"));
+    EXPECT_TRUE(Shown("SkinsShop"));
+    EXPECT_EQ(Find("BuyPopUp/Card/Message/Text")->GetComponent<Engine::Text>()->text(),
+              "INSUFFICIENT-CASH_NO_KEY_");
+    EXPECT_FALSE(shop->cells[2]->isSelected());
+    Press("BuyPopUp/Card/BuyButton"); // only closes it
+    EXPECT_FALSE(Shown("BuyPopUp"));
+    EXPECT_EQ(PlayerData::Instance().cash, 50);
+
+    shop->cells[1]->button->Press(); // 50: exactly what there is
+    EXPECT_EQ(Find("BuyPopUp/Card/Message/Text")->GetComponent<Engine::Text>()->text(),
+              "BUY-SKIN-CONFIRM_NO_KEY_");
+    Press("BuyPopUp/Card/BuyButton");
+    EXPECT_EQ(PlayerData::Instance().cash, 0);
+    EXPECT_EQ(PlayerData::Instance().unlockedSkinItems, std::vector<std::int32_t>{1});
+    EXPECT_EQ(PlayerData::Instance().selectedSkinID, 1);
+    EXPECT_TRUE(shop->cells[1]->isSelected());
+    EXPECT_FALSE(shop->cells[0]->isSelected());
+    PlayerData::Forget();
+    PlayerData::Create();
+    EXPECT_EQ(PlayerData::Instance().selectedSkinID, 1);
+
+    // Back from the shop is the home screen; back again, the shop.
+    Press("SkinsShop/BackButton");
+    EXPECT_TRUE(Shown("HomeScreen"));
+}
+
+// Rewarded adverts through the desktop's house advert: each request gets exactly one answer.
+TEST_F(GameSceneTest, HouseAdvertWatchedClosedOrMissingAnswersOnce) {
+    SavedData::ProductInfos.push_back({});
+    SavedData::ProductInfos.back().productId = 42;
+    SavedData::ProductInfos.back().name = "Product forty-two";
+    SavedData::ProductImages["42"] = std::make_shared<Engine::Texture>(4, 4, "cover");
+    Load();
+
+    // Watched to the end: the continue is granted and the game goes on.
+    Start();
+    PlaceAt(0);
+    PlaceAt(3.2f);
+    ASSERT_TRUE(Shown("ContinueGame"));
+    Press("ContinueGame/WatchAdButton");
+    EXPECT_FALSE(Shown("ContinueGame"));
+    auto* card = engine.activeScene().FindRoot(Engine::HouseAdverts::CardName);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->FindChild("Card/ProductName/Text")->GetComponent<Engine::Text>()->text(),
+              "Product forty-two");
+    engine.RunFor(4);
+    EXPECT_FALSE(G()->isInputActivated);
+    engine.RunFor(1.5);
+    EXPECT_TRUE(Shown("HUD"));
+    EXPECT_TRUE(G()->isGameRunning);
+    engine.RunFor(0.3);
+    EXPECT_TRUE(G()->isInputActivated);
+    EXPECT_EQ(engine.activeScene().FindRoot(Engine::HouseAdverts::CardName), nullptr);
+    // The continue is used: the next miss ends the game.
+    PlaceAt(3.2f);
+    EXPECT_TRUE(Shown("GameOver"));
+
+    // Watched for coins in the shop.
+    Press("GameOver/PlayAgainButton");
+    const float cash = PlayerData::Instance().cash;
+    Press("HomeScreen/Buttons/SkinsButton");
+    Press("SkinsShop/WatchForCoinsButton");
+    engine.RunFor(5.5);
+    EXPECT_EQ(PlayerData::Instance().cash, cash + 25);
+
+    // Closed early: no coins.
+    Press("SkinsShop/WatchForCoinsButton");
+    engine.RunFor(1);
+    engine.activeScene()
+        .FindRoot(Engine::HouseAdverts::CardName)
+        ->FindChild("Card/CloseButton")
+        ->GetComponent<Engine::Button>()
+        ->Press();
+    engine.RunFor(6);
+    EXPECT_EQ(PlayerData::Instance().cash, cash + 25);
+    EXPECT_TRUE(Logged("watch Ad for Cash failed"));
+
+    // Nothing to show: the failure arrives on a later frame, not inside the call.
+    SavedData::ProductInfos.clear();
+    int successes = 0, failures = 0;
+    auto* ads = engine.FindObjectOfType<Zentrel::Minigame::AdsManager>();
+    ads->ShowRewardedAd([&] { ++successes; }, [&] { ++failures; });
+    EXPECT_EQ(failures, 0);
+    engine.RunFor(10);
+    EXPECT_EQ(successes, 0);
+    EXPECT_EQ(failures, 1);
+}
+
+TEST_F(GameSceneTest, ContinueCountdownRunsOutIntoGameOver) {
+    Load();
+    Start();
+    PlaceAt(3.2f);
+    ASSERT_TRUE(Shown("ContinueGame"));
+    engine.RunFor(2.5);
+    EXPECT_TRUE(Shown("ContinueGame"));
+    engine.RunFor(3);
+    EXPECT_FALSE(Shown("ContinueGame"));
+    EXPECT_TRUE(Shown("GameOver"));
+    EXPECT_FALSE(G()->isGameRunning);
+}
+
+} // namespace
