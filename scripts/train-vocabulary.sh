@@ -14,4 +14,4 @@ fi
 cmake --preset default >/dev/null
 cmake --build --preset default --target zentrel-train-vocabulary -j 6
 mkdir -p "$(dirname "$OUT")"
-build/default/tools/tracking/zentrel-train-vocabulary --pictures "$PICTURES" --out "$OUT" --branching 10 --depth 4
+build/default/tools/tracking/zentrel-train-vocabulary --pictures "$PICTURES" --out "$OUT" --branching 10 --depth 5

@@ -1,9 +1,12 @@
+#include "beacons/BluetoothManager.h"
 #include "core/AppSettings.h"
+#include "data/SavedData.h"
 #include "engine/automation/ScriptDriver.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/Resources.h"
+#include "engine/tracking/DesktopImageTracker.h"
 #include "engine/ui/Display.h"
 #include "scenes/AppScenes.h"
 #include "scenes/GalleryScene.h"
@@ -14,6 +17,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #ifndef ZENTREL_VERSION
 #define ZENTREL_VERSION "0.0.0"
@@ -36,8 +41,20 @@ int main(int argc, char** argv) {
                    "Write a PNG of the last frame to this file when the run ends");
     cli.add_option("--script", scriptPath, "Run a script of UI steps; the exit code says whether it passed")
         ->check(CLI::ExistingFile);
+    std::string cameraSpec, calibrationFile;
+    cli.add_option("--camera", cameraSpec,
+                   "The scanner's camera: /dev/videoN, a video or picture file, or synthetic:<product id> "
+                   "(a generated view of that product's marker). Default: the first webcam, else the "
+                   "generated view of the first product");
+    cli.add_option("--camera-calibration", calibrationFile,
+                   "Camera calibration file (OpenCV camera_matrix) instead of a field-of-view estimate")
+        ->check(CLI::ExistingFile);
     cli.add_option("--scene", sceneName,
                    "Load this registered scene right after start-up (development screens)");
+    std::vector<std::string> beacons;
+    cli.add_option("--beacon", beacons,
+                   "Development: a Bluetooth address that counts as a beacon heard nearby for the whole run "
+                   "(repeatable), for trying discounts without a radio");
     CLI11_PARSE(cli, argc, argv);
 
     Engine::LogLevel level = Engine::LogLevel::Info;
@@ -71,7 +88,23 @@ int main(int argc, char** argv) {
     }
 
     Engine::Engine engine;
-    Zentrel::Scenes::AppScenes::RegisterAll(engine.scenes(), *settings);
+    // Each visit to the scanner opens the camera anew; a synthetic camera films the marker
+    // picture that sign-in cached for the product it names (or the first one).
+    auto makeTracker = [cameraSpec, calibrationFile](Engine::GameObject& host) -> Engine::ImageTracker* {
+        auto markerPicture = [](const std::string& id) -> Engine::TexturePtr {
+            using Zentrel::Framework::Data::SavedData;
+            if (!id.empty()) {
+                const auto* picture = SavedData::ProductImages.find(id);
+                return picture ? *picture : nullptr;
+            }
+            for (const auto& [name, picture] : SavedData::ProductImages)
+                if (picture) return picture;
+            return nullptr;
+        };
+        return Engine::DesktopImageTracker::AddTo(host, cameraSpec, markerPicture,
+                                                  Engine::Paths::ResourcesPath(), calibrationFile);
+    };
+    Zentrel::Scenes::AppScenes::RegisterAll(engine.scenes(), *settings, makeTracker);
     Zentrel::Scenes::GalleryScene::Register(engine.scenes());
     Engine::Log::Info("Zentrel {0} starting{1}.", ZENTREL_VERSION, headless ? " headless" : "");
 
@@ -86,6 +119,9 @@ int main(int argc, char** argv) {
     }
 
     if (!engine.LoadScene(Zentrel::Scenes::StartupScene::Name)) return 1;
+    if (auto* scanner = Zentrel::Framework::Managers::BluetoothManager::Instance())
+        for (const auto& address : beacons)
+            scanner->AddDevelopmentBeacon(address);
     if (!sceneName.empty() && !engine.LoadScene(sceneName)) return 1;
     if (script) script->Attach(engine, std::cerr);
     engine.Run(runFor, 60);

@@ -2,11 +2,12 @@
 
 #include "ar/ARImagesManager.h"
 #include "ar/ARPresentationManagerNew.h"
+#include "ar/MarkerHighlight.h"
 #include "ar/TrackedAugmentedImagesController.h"
 #include "ar/TrackedImageAnchor.h"
+#include "engine/render/Camera.h"
 #include "engine/tracking/CameraBackground.h"
 #include "engine/ui/AspectRatioFitter.h"
-#include "engine/ui/RawImage.h"
 #include "engine/ui/UiBuilder.h"
 #include "scenes/SceneWidgets.h"
 #include "ui/widgets/AppWidgets.h"
@@ -62,26 +63,40 @@ void ScannerScene::Build(Engine::Scene&, const TrackerFactory& makeTracker) {
         };
     }
 
-    // The camera image, filling the screen behind everything else.
-    auto* cameraCanvas = &UiBuilder::MakeCanvas("CameraCanvas", -100)->gameObject();
-    auto* cameraView = UiBuilder::Panel(cameraCanvas, "CameraView");
-    UiBuilder::Fill(cameraView, Color::FromRGB(12, 14, 20));
-    auto* cameraImageObject = UiBuilder::Box(cameraView, "CameraImage", {1080, 1920});
-    auto* cameraImage = cameraImageObject->AddComponent<Engine::RawImage>();
-    cameraImage->raycastTarget = false;
-    auto* fitter = cameraImageObject->AddComponent<Engine::AspectRatioFitter>(
-        Engine::AspectRatioFitter::AspectMode::EnvelopeParent, 4.0f / 3.0f);
-    auto* background = cameraView->AddComponent<Engine::CameraBackground>();
+    // The scene's camera, at the real camera's place, with the camera image as its background;
+    // tracked markers are placed in its space.
+    auto* arCamera = GameObject::Create("AR Camera", session);
+    auto* camera = arCamera->AddComponent<Engine::Camera>();
+    camera->backgroundColor = Color::FromRGB(12, 14, 20);
+    camera->nearClipPlane = 0.01f;
+    camera->farClipPlane = 50;
+    auto* background = arCamera->AddComponent<Engine::CameraBackground>();
     background->tracker = tracker;
-    background->image = cameraImage;
-    background->fitter = fitter;
+    background->camera = camera;
 
     auto* canvas = &UiBuilder::MakeCanvas("Canvas")->gameObject();
+    // Dots on the corners of the marker being followed, drawn under the bars.
+    auto* highlightArea = UiBuilder::Panel(canvas, "MarkerHighlight");
+    auto* highlight = highlightArea->AddComponent<MarkerHighlight>();
+    highlight->m_Tracker = tracker;
+    highlight->m_Area = UiBuilder::RectOf(highlightArea);
+    for (int i = 0; i < 4; ++i) {
+        auto* dot = UiBuilder::Box(highlightArea, "Corner" + std::to_string(i), {52, 52}, W::Middle);
+        auto* ring = dot->AddComponent<Engine::Image>(UiBuilder::CircleSprite(), Color::White());
+        ring->raycastTarget = false;
+        auto* core = UiBuilder::Box(dot, "Core", {30, 30}, W::Middle);
+        core->AddComponent<Engine::Image>(UiBuilder::CircleSprite(), W::Primary)->raycastTarget = false;
+        highlight->m_Corners[i] = UiBuilder::RectOf(dot);
+        dot->SetActive(false);
+    }
     auto* topBar = UiBuilder::Box(canvas, "TopBar", {1080, 250}, W::Top);
     UiBuilder::Fill(topBar, kShade);
-    auto* title = W::Title(topBar, "SCAN-TITLE", -110, 56, Color::White());
-    title->GetComponentInChildren<Engine::Text>(true)->raycastTarget = false;
-    auto* infoButton = W::KeyButton(topBar, "InfoButton", "SCAN-CREATOR", {240, 110}, {1, 0.5f}, {-150, -30},
+    auto* title = W::Title(topBar, "SCAN-TITLE", -118, 44, Color::White());
+    // Between the two buttons; a longer translation shrinks to fit there.
+    UiBuilder::RectOf(title)->sizeDelta = {400, 72};
+    auto* titleText = title->GetComponentInChildren<Engine::Text>(true);
+    titleText->raycastTarget = false;
+    auto* infoButton = W::KeyButton(topBar, "InfoButton", "SCAN-CREATOR", {300, 110}, {1, 0.5f}, {-40, -30},
                                     Color::White(), W::Ink);
     auto* bottomBar = UiBuilder::Box(canvas, "BottomBar", {1080, 360}, W::Bottom);
     UiBuilder::Fill(bottomBar, kShade);
@@ -134,7 +149,7 @@ void ScannerScene::Build(Engine::Scene&, const TrackerFactory& makeTracker) {
     auto* returnCanvas =
         &UiBuilder::MakeCanvas("ReturnCanvas", Zentrel::Framework::UI::AppWidgets::LoadingSortingOrder + 5)
              ->gameObject();
-    auto* returnButton = W::KeyButton(returnCanvas, "ReturnButton", "BACK", {220, 110}, {0, 1}, {150, -95},
+    auto* returnButton = W::KeyButton(returnCanvas, "ReturnButton", "BACK", {200, 110}, {0, 1}, {40, -100},
                                       Color::White(), W::Ink);
 
     // One player per presentation template, hidden until its product is ready.

@@ -2,6 +2,7 @@
 // loopback: sign in, open the scanner from the menu, show a marker, and follow the product's
 // download to Ready, or to a state the user can leave.
 #include "BackendServer.h"
+#include "FakeCameraService.h"
 #include "PumpUntil.h"
 #include "ar/ARImagesManager.h"
 #include "core/AppEngine.h"
@@ -15,7 +16,10 @@
 #include "engine/storage/KeyFileStore.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/PreferenceStore.h"
+#include "engine/tracking/DesktopImageTracker.h"
 #include "engine/tracking/FakeImageTracker.h"
+#include "engine/tracking/MarkerRecognizer.h"
+#include "engine/tracking/SyntheticCameraSource.h"
 #include "localisation/LocalisationManager.h"
 #include "rest/RestManager.h"
 #include "scenes/AppScenes.h"
@@ -28,6 +32,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -117,15 +122,17 @@ protected:
         settings.SecretAppID = "zentrel-demo-secret";
         settings.LocalisationDictionaryResourcesPath = "Localisation/";
         settings.DefaultLocalisationLanguageCulture = "en-GB";
-        Zentrel::Scenes::AppScenes::RegisterAll(engine->scenes(), settings, [this](Engine::GameObject& host) {
-            auto* fake = host.AddComponent<FakeImageTracker>();
-            fake->mutableLibrary = mutableLibrary;
-            fake->unavailable = unavailable;
-            for (auto& [name, reason] : refusals)
-                fake->checks->Refuse(name, reason);
-            tracker = fake;
-            return fake;
-        });
+        Zentrel::Scenes::AppScenes::RegisterAll(engine->scenes(), settings,
+                                                [this](Engine::GameObject& host) -> Engine::ImageTracker* {
+                                                    if (syntheticCamera) return SyntheticCameraTracker(host);
+                                                    auto* fake = host.AddComponent<FakeImageTracker>();
+                                                    fake->mutableLibrary = mutableLibrary;
+                                                    fake->unavailable = unavailable;
+                                                    for (auto& [name, reason] : refusals)
+                                                        fake->checks->Refuse(name, reason);
+                                                    tracker = fake;
+                                                    return fake;
+                                                });
         ASSERT_TRUE(engine->LoadScene("Startup"));
         ASSERT_TRUE(PumpUntil(
             [&] { return Menu() && Menu()->m_LoginPanel && Menu()->m_LoginPanel->m_LoginButton; }, 30));
@@ -165,6 +172,23 @@ protected:
                PopUpMessageManager::currentMessage;
     }
 
+    // The desktop tracker on the real recogniser, its camera a synthetic view of product 1's
+    // cached marker that advances one frame per engine frame.
+    Engine::ImageTracker* SyntheticCameraTracker(Engine::GameObject& host) {
+        const auto* marker = SavedData::ProductImages.find("1");
+        EXPECT_TRUE(marker && *marker);
+        cv::Mat rgba((*marker)->height(), (*marker)->width(), CV_8UC4, (*marker)->pixels().data()), bgr;
+        cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
+        auto camera =
+            std::make_unique<Engine::FakeCameraService>(std::make_unique<Engine::SyntheticCameraSource>(bgr));
+        std::string error;
+        auto vocabulary = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR, &error);
+        EXPECT_TRUE(vocabulary) << error;
+        auto* desktop = host.AddComponent<Engine::DesktopImageTracker>(std::move(camera), vocabulary);
+        desktopTracker = desktop;
+        return desktop;
+    }
+
     MainMenu* Menu() { return engine->FindObjectOfType<MainMenu>(); }
     ARImagesManager* Scanner() { return ARImagesManager::s_Instance; }
     bool Overlay() { return LoadingScreenManager::s_LoadingScreenManager->m_LoadingActive; }
@@ -194,6 +218,8 @@ protected:
     std::unique_ptr<Zentrel::Backend::BackendServer> server;
     std::unique_ptr<Engine::Engine> engine;
     Engine::Ref<FakeImageTracker> tracker;
+    Engine::Ref<Engine::DesktopImageTracker> desktopTracker;
+    bool syntheticCamera = false;
     bool mutableLibrary = true;
     std::string unavailable;
     std::map<std::string, std::string> refusals;
@@ -288,6 +314,28 @@ TEST_F(ScannerTest, DetectionDownloadsRecordAndMediaThenShowsTheTemplatesPlayerW
     EXPECT_EQ(Scanner()->DownloadedAssets, 0);
 }
 
+TEST_F(ScannerTest, TheSyntheticCameraIsRecognisedOffTheMainThreadAndLeadsToReady) {
+    StartBackend();
+    syntheticCamera = true;
+    StartAndSignIn();
+    OpenScanner();
+    ASSERT_TRUE(desktopTracker);
+    EXPECT_EQ(desktopTracker->unavailableReason(), "");
+    EXPECT_EQ(desktopTracker->referenceLibrary()->count(), 8u);
+    // The camera image is there for the background before anything is found.
+    ASSERT_TRUE(PumpUntil([&] { return desktopTracker->cameraTexture()->width() > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return Scanner()->state() != State::Scanning; }, 20));
+    EXPECT_NE(Console().find("Detected: 1"), std::string::npos);
+    ASSERT_TRUE(PumpUntil([&] { return Scanner()->state() == State::Ready; }, 30));
+    EXPECT_EQ(ActivePlayers(), std::vector<std::string>{"Circles"});
+    // The marker's physical size and a pose in front of the camera.
+    auto images = desktopTracker->trackables();
+    ASSERT_FALSE(images.empty());
+    EXPECT_FLOAT_EQ(images[0]->extents().x, 0.05f);
+    EXPECT_GT(images[0]->transform().position().z, 0.0f);
+    EXPECT_GT(desktopTracker->recognisedFrames(), 0u);
+}
+
 TEST_F(ScannerTest, AnExpiredTokenIsRenewedForTheProductRecord) {
     StartBackend();
     StartAndSignIn();
@@ -378,7 +426,9 @@ TEST_F(ScannerTest, OddProductsAndFailedMediaStillReachReadyWithAnHonestMessage)
             EXPECT_FALSE(Overlay());
             EXPECT_EQ(Scanner()->m_PlayHint->gameObject().activeSelf(), c.message.empty());
             EXPECT_EQ(Scanner()->m_ReadyMessage->gameObject().activeSelf(), !c.message.empty());
-            if (!c.message.empty()) EXPECT_EQ(Scanner()->m_ReadyMessage->text(), c.message);
+            if (!c.message.empty()) {
+                EXPECT_EQ(Scanner()->m_ReadyMessage->text(), c.message);
+            }
             EXPECT_EQ(ActivePlayers(), c.players);
             EXPECT_EQ(Scanner()->m_UnavailableAssets, c.unavailable);
             EXPECT_TRUE(Scanner()->m_InfoButton->interactable);

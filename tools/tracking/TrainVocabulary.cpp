@@ -14,7 +14,7 @@
 int main(int argc, char** argv) {
     CLI::App cli{"Train the marker recogniser's vocabulary tree on generic photographs"};
     std::string picturesDir, output;
-    int branching = 10, depth = 4;
+    int branching = 10, depth = 5;
     cli.add_option("--pictures", picturesDir, "Folder searched (recursively) for training photographs")
         ->required();
     cli.add_option("--out", output, "Vocabulary file to write")->required();

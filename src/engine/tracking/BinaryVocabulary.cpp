@@ -1,5 +1,6 @@
 #include "engine/tracking/BinaryVocabulary.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -123,6 +124,32 @@ std::uint32_t BinaryVocabulary::Quantize(const BinaryDescriptor& descriptor,
         if (directNode && level <= m_DirectLevel) *directNode = index;
     }
     return m_Nodes[index].word;
+}
+
+void BinaryVocabulary::QuantizeNear(const BinaryDescriptor& descriptor, int slack, int spread,
+                                    std::vector<std::uint32_t>& words) const {
+    words.clear();
+    // Depth-first with a small explicit stack; the tree is shallow and `spread` small.
+    std::uint32_t stack[64];
+    int top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+        const Node& node = m_Nodes[stack[--top]];
+        if (node.childCount == 0) {
+            words.push_back(node.word);
+            continue;
+        }
+        std::pair<int, std::uint32_t> near[64];
+        int count = 0, best = std::numeric_limits<int>::max();
+        for (std::uint32_t c = node.firstChild; c < node.firstChild + node.childCount && count < 64; ++c) {
+            const int d = HammingDistance(descriptor, m_Nodes[c].centre);
+            best = std::min(best, d);
+            near[count++] = {d, c};
+        }
+        std::sort(near, near + count);
+        for (int i = std::min(count, spread) - 1; i >= 0; --i)
+            if (near[i].first <= best + slack && top < 64) stack[top++] = near[i].second;
+    }
 }
 
 } // namespace Engine

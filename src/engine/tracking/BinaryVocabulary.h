@@ -35,6 +35,12 @@ public:
     // root), which the recogniser uses to match only descriptors that share a branch.
     std::uint32_t Quantize(const BinaryDescriptor& descriptor, std::uint32_t* directNode = nullptr) const;
 
+    // Every word within `slack` bits of the best choice at each level (at most `spread` children
+    // per level): a frame feature looked up in its near-miss words too finds the reference features
+    // that a few flipped bits sent down a neighbouring branch.
+    void QuantizeNear(const BinaryDescriptor& descriptor, int slack, int spread,
+                      std::vector<std::uint32_t>& words) const;
+
     int branching() const { return m_Branching; }
     int depth() const { return m_Depth; }
     int directLevel() const { return m_DirectLevel; }

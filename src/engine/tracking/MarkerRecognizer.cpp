@@ -16,19 +16,15 @@ struct MarkerRecognizer::Reference {
     std::string id;
     cv::Size size;
     double widthMetres = 0;
-    // Features sorted by the vocabulary node they pass at the direct level, so matching a frame
-    // against this reference only compares descriptors that share a branch of the tree.
     std::vector<cv::Point2f> points;
     std::vector<BinaryDescriptor> descriptors;
-    std::vector<std::uint32_t> nodeKeys;                // distinct direct-level nodes, ascending
-    std::vector<std::uint32_t> nodeStarts;              // first feature of each key, plus one end marker
-    std::vector<std::pair<std::uint32_t, float>> words; // L1-normalised tf-idf, ascending word
+    std::vector<std::uint8_t> angles;
+    std::vector<std::uint32_t> words; // distinct, to find its postings again on removal
 
-    std::size_t Bytes() const {
+    std::size_t Bytes(std::size_t postings) const {
         return sizeof *this + id.capacity() + points.capacity() * sizeof(cv::Point2f) +
-               descriptors.capacity() * sizeof(BinaryDescriptor) +
-               (nodeKeys.capacity() + nodeStarts.capacity()) * sizeof(std::uint32_t) +
-               words.capacity() * (sizeof(std::pair<std::uint32_t, float>) + sizeof(Posting));
+               descriptors.capacity() * sizeof(BinaryDescriptor) + angles.capacity() +
+               words.capacity() * sizeof(std::uint32_t) + postings * sizeof(Posting);
     }
 };
 
@@ -36,8 +32,9 @@ struct MarkerRecognizer::FrameFeatures {
     cv::Size size;
     std::vector<cv::Point2f> points;
     std::vector<BinaryDescriptor> descriptors;
-    std::vector<std::uint32_t> nodes;
-    std::vector<std::pair<std::uint32_t, float>> words;
+    std::vector<std::uint8_t> angles;
+    std::vector<std::uint32_t> wordStarts; // feature f looks in words[wordStarts[f] .. wordStarts[f + 1])
+    std::vector<std::uint32_t> words;
 };
 
 namespace {
@@ -84,56 +81,8 @@ std::vector<cv::KeyPoint> SpreadOut(std::vector<cv::KeyPoint> keypoints, cv::Siz
     return kept;
 }
 
-std::vector<std::pair<std::uint32_t, float>> WordVector(const std::vector<std::uint32_t>& wordOfFeature,
-                                                        const BinaryVocabulary& vocabulary) {
-    std::vector<std::uint32_t> sorted = wordOfFeature;
-    std::sort(sorted.begin(), sorted.end());
-    std::vector<std::pair<std::uint32_t, float>> words;
-    double total = 0;
-    for (std::size_t i = 0; i < sorted.size();) {
-        std::size_t j = i;
-        while (j < sorted.size() && sorted[j] == sorted[i])
-            ++j;
-        const float w = static_cast<float>(j - i) * vocabulary.weight(sorted[i]);
-        if (w > 0) {
-            words.emplace_back(sorted[i], w);
-            total += w;
-        }
-        i = j;
-    }
-    if (total > 0)
-        for (auto& [word, weight] : words)
-            weight = static_cast<float>(weight / total);
-    return words;
-}
-
-struct Match {
-    std::uint32_t reference;
-    std::uint32_t frame;
-};
-
-// Nearest reference descriptor for each frame descriptor in the given ranges, kept when it is
-// close and clearly closer than the runner-up.
-void MatchRange(const std::vector<BinaryDescriptor>& reference, std::uint32_t rBegin, std::uint32_t rEnd,
-                const std::vector<BinaryDescriptor>& frame, const std::uint32_t* frameIndex,
-                std::size_t frameCount, std::vector<Match>& out) {
-    constexpr int kMaxDistance = 64;
-    for (std::size_t f = 0; f < frameCount; ++f) {
-        const BinaryDescriptor& q = frame[frameIndex[f]];
-        int best = std::numeric_limits<int>::max(), second = best;
-        std::uint32_t bestIndex = 0;
-        for (std::uint32_t r = rBegin; r < rEnd; ++r) {
-            const int d = HammingDistance(q, reference[r]);
-            if (d < best) {
-                second = best;
-                best = d;
-                bestIndex = r;
-            } else if (d < second) {
-                second = d;
-            }
-        }
-        if (best <= kMaxDistance && best < 0.8 * second) out.push_back({bestIndex, frameIndex[f]});
-    }
+std::uint8_t AngleStep(float degrees) {
+    return static_cast<std::uint8_t>(static_cast<int>(std::lround(degrees * 256.0 / 360.0)) & 0xff);
 }
 
 double QuadArea(const std::array<cv::Point2f, 4>& q) {
@@ -181,6 +130,13 @@ std::vector<BinaryDescriptor> MarkerRecognizer::Describe(const cv::Mat& grey, in
     return out;
 }
 
+cv::Mat MarkerRecognizer::GreyFromRgba(int width, int height, const std::uint8_t* rgba) {
+    if (width <= 0 || height <= 0 || !rgba) return {};
+    cv::Mat grey;
+    cv::cvtColor(cv::Mat(height, width, CV_8UC4, const_cast<std::uint8_t*>(rgba)), grey, cv::COLOR_RGBA2GRAY);
+    return grey;
+}
+
 ReferenceFeatures MarkerRecognizer::ExtractFeatures(const cv::Mat& picture) const {
     ReferenceFeatures features;
     const cv::Mat grey = ToGrey(picture);
@@ -189,20 +145,28 @@ ReferenceFeatures MarkerRecognizer::ExtractFeatures(const cv::Mat& picture) cons
     features.height = grey.rows;
     // Every reference is seen at one working size, so its features cover the same range of
     // scales whatever the resolution it was delivered in.
-    const double scale = double(m_Settings.referenceMaxSide) / std::max(grey.cols, grey.rows);
-    cv::Mat work;
-    cv::resize(grey, work, cv::Size(), scale, scale, scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
-    std::vector<cv::KeyPoint> keypoints;
-    cv::Mat descriptors;
-    Detect(work, m_Settings.referenceFeatures * 3, keypoints, descriptors);
-    if (keypoints.empty()) return features;
-    // Remember where each kept keypoint's descriptor row is before thinning them out.
-    for (std::size_t i = 0; i < keypoints.size(); ++i)
-        keypoints[i].class_id = static_cast<int>(i);
-    for (const auto& k : SpreadOut(keypoints, work.size(), m_Settings.referenceFeatures)) {
-        features.points.emplace_back(static_cast<float>(k.pt.x / scale), static_cast<float>(k.pt.y / scale));
-        features.descriptors.push_back(
-            BinaryDescriptor::FromBytes(descriptors.ptr<std::uint8_t>(k.class_id)));
+    // A second, half-size pass adds coarse features: a marker covering a tenth of a frame is seen
+    // at about a third of the working size, where a single pyramid has few features left.
+    const int fine = m_Settings.referenceFeatures * 2 / 3;
+    const std::pair<double, int> passes[] = {{1.0, fine}, {0.5, m_Settings.referenceFeatures - fine}};
+    for (const auto& [factor, count] : passes) {
+        const double scale = factor * m_Settings.referenceMaxSide / std::max(grey.cols, grey.rows);
+        cv::Mat work;
+        cv::resize(grey, work, cv::Size(), scale, scale, scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+        std::vector<cv::KeyPoint> keypoints;
+        cv::Mat descriptors;
+        Detect(work, count * 3, keypoints, descriptors);
+        // Remember where each kept keypoint's descriptor row is before thinning them out.
+        for (std::size_t i = 0; i < keypoints.size(); ++i)
+            keypoints[i].class_id = static_cast<int>(i);
+        for (const auto& k : SpreadOut(keypoints, work.size(), static_cast<std::size_t>(count))) {
+            features.points.emplace_back(static_cast<float>(k.pt.x / scale),
+                                         static_cast<float>(k.pt.y / scale));
+            features.descriptors.push_back(
+                BinaryDescriptor::FromBytes(descriptors.ptr<std::uint8_t>(k.class_id)));
+            features.angles.push_back(k.angle);
+            features.octaves.push_back(static_cast<std::uint8_t>(std::clamp(k.octave, 0, 255)));
+        }
     }
     return features;
 }
@@ -277,32 +241,34 @@ ReferenceQuality MarkerRecognizer::AddReference(const std::string& id, Reference
         quality.refusal = "no vocabulary is loaded";
         return quality;
     }
+    const std::size_t n = std::min<std::size_t>(features.descriptors.size(), 65535);
+    if (features.points.size() < n || features.angles.size() < n || features.octaves.size() < n) {
+        quality.refusal = "its feature lists do not agree";
+        return quality;
+    }
 
     // Everything that takes time happens before the lock.
     auto reference = std::make_unique<Reference>();
     reference->id = id;
     reference->size = cv::Size(features.width, features.height);
     reference->widthMetres = widthMetres;
-    const std::size_t n = features.descriptors.size();
-    std::vector<std::uint32_t> words(n), nodes(n);
-    for (std::size_t i = 0; i < n; ++i)
-        words[i] = m_Vocabulary->Quantize(features.descriptors[i], &nodes[i]);
-    std::vector<std::uint32_t> order(n);
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return nodes[a] < nodes[b]; });
-    reference->points.reserve(n);
-    reference->descriptors.reserve(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        const auto i = order[k];
-        if (k == 0 || nodes[i] != nodes[order[k - 1]]) {
-            reference->nodeKeys.push_back(nodes[i]);
-            reference->nodeStarts.push_back(static_cast<std::uint32_t>(k));
-        }
-        reference->points.push_back(features.points[i]);
-        reference->descriptors.push_back(features.descriptors[i]);
+    features.points.resize(n);
+    features.descriptors.resize(n);
+    std::vector<std::pair<std::uint32_t, Posting>> postings(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const BinaryDescriptor& d = features.descriptors[i];
+        postings[i] = {m_Vocabulary->Quantize(d),
+                       Posting{0, static_cast<std::uint16_t>(i), AngleStep(features.angles[i]),
+                               features.octaves[i], d.bits[0]}};
+        reference->words.push_back(postings[i].first);
+        reference->angles.push_back(postings[i].second.angle);
     }
-    reference->nodeStarts.push_back(static_cast<std::uint32_t>(n));
-    reference->words = WordVector(words, *m_Vocabulary);
+    std::sort(reference->words.begin(), reference->words.end());
+    reference->words.erase(std::unique(reference->words.begin(), reference->words.end()),
+                           reference->words.end());
+    reference->words.shrink_to_fit();
+    reference->points = std::move(features.points);
+    reference->descriptors = std::move(features.descriptors);
 
     std::unique_lock lock(m_Mutex);
     if (auto existing = m_SlotById.find(id); existing != m_SlotById.end()) RemoveLocked(existing->second);
@@ -314,22 +280,24 @@ ReferenceQuality MarkerRecognizer::AddReference(const std::string& id, Reference
         slot = static_cast<std::uint32_t>(m_Slots.size());
         m_Slots.emplace_back();
     }
-    for (const auto& [word, weight] : reference->words)
-        m_InvertedFile[word].push_back({slot, weight});
+    for (auto& [word, posting] : postings) {
+        posting.slot = slot;
+        m_InvertedFile[word].push_back(posting);
+    }
+    m_PostingCount += postings.size();
     m_Slots[slot] = std::move(reference);
     m_SlotById[id] = slot;
     return quality;
 }
 
 void MarkerRecognizer::RemoveLocked(std::uint32_t slot) {
-    for (const auto& [word, weight] : m_Slots[slot]->words) {
+    for (const std::uint32_t word : m_Slots[slot]->words) {
         auto& postings = m_InvertedFile[word];
-        auto it = std::find_if(postings.begin(), postings.end(),
-                               [slot](const Posting& p) { return p.slot == slot; });
-        if (it != postings.end()) {
-            *it = postings.back();
-            postings.pop_back();
-        }
+        const auto before = postings.size();
+        postings.erase(std::remove_if(postings.begin(), postings.end(),
+                                      [slot](const Posting& p) { return p.slot == slot; }),
+                       postings.end());
+        m_PostingCount -= before - postings.size();
     }
     m_SlotById.erase(m_Slots[slot]->id);
     m_Slots[slot].reset();
@@ -356,10 +324,11 @@ std::size_t MarkerRecognizer::ReferenceCount() const {
 
 std::size_t MarkerRecognizer::MemoryBytes() const {
     std::shared_lock lock(m_Mutex);
-    std::size_t bytes =
-        m_Slots.capacity() * sizeof(m_Slots[0]) + m_InvertedFile.capacity() * sizeof(m_InvertedFile[0]);
+    std::size_t bytes = m_Slots.capacity() * sizeof(m_Slots[0]) +
+                        m_InvertedFile.capacity() * sizeof(m_InvertedFile[0]) +
+                        m_PostingCount * sizeof(Posting);
     for (const auto& slot : m_Slots)
-        if (slot) bytes += slot->Bytes() + sizeof(std::pair<const std::string, std::uint32_t>) + 16;
+        if (slot) bytes += slot->Bytes(0) + sizeof(std::pair<const std::string, std::uint32_t>) + 16;
     return bytes;
 }
 
@@ -374,14 +343,21 @@ MarkerRecognizer::FrameFeatures MarkerRecognizer::ExtractFrame(const cv::Mat& fr
     const std::size_t n = keypoints.size();
     features.points.reserve(n);
     features.descriptors.reserve(n);
-    features.nodes.resize(n);
-    std::vector<std::uint32_t> words(n);
+    features.angles.reserve(n);
+    features.wordStarts.reserve(n + 1);
+    std::vector<std::uint32_t> near;
     for (std::size_t i = 0; i < n; ++i) {
         features.points.push_back(keypoints[i].pt);
         features.descriptors.push_back(BinaryDescriptor::FromBytes(descriptors.ptr<std::uint8_t>(int(i))));
-        words[i] = m_Vocabulary->Quantize(features.descriptors.back(), &features.nodes[i]);
+        features.angles.push_back(AngleStep(keypoints[i].angle));
+        features.wordStarts.push_back(static_cast<std::uint32_t>(features.words.size()));
+        m_Vocabulary->QuantizeNear(features.descriptors.back(), m_Settings.nearSlack, m_Settings.nearSpread,
+                                   near);
+        for (const std::uint32_t w : near)
+            if (m_Vocabulary->weight(w) > 0)
+                features.words.push_back(w); // a word in every photograph says nothing
     }
-    features.words = WordVector(words, *m_Vocabulary);
+    features.wordStarts.push_back(static_cast<std::uint32_t>(features.words.size()));
     return features;
 }
 
@@ -421,52 +397,65 @@ bool MarkerRecognizer::CompleteDetection(MarkerDetection& detection, const Camer
     return tvec[2] > 0;
 }
 
-std::optional<MarkerDetection> MarkerRecognizer::Verify(const Reference& reference,
-                                                        const FrameFeatures& frame,
-                                                        const CameraIntrinsics& intrinsics,
-                                                        bool useDirectIndex) const {
+std::vector<MarkerRecognizer::Match> MarkerRecognizer::MatchAll(const Reference& reference,
+                                                                const FrameFeatures& frame) const {
+    // Nearest reference descriptor for each frame descriptor, kept when it is close and clearly
+    // closer than the runner-up.
+    constexpr int kMaxDistance = 64;
     std::vector<Match> matches;
-    const std::size_t nf = frame.descriptors.size();
-    if (useDirectIndex) {
-        // Frame features grouped by their direct-level node, walked together with the reference's.
-        std::vector<std::uint32_t> order(nf);
-        std::iota(order.begin(), order.end(), 0u);
-        std::sort(order.begin(), order.end(),
-                  [&](auto a, auto b) { return frame.nodes[a] < frame.nodes[b]; });
-        std::size_t f = 0, r = 0;
-        while (f < nf && r < reference.nodeKeys.size()) {
-            const std::uint32_t node = frame.nodes[order[f]];
-            if (node < reference.nodeKeys[r]) {
-                ++f;
-            } else if (node > reference.nodeKeys[r]) {
-                ++r;
-            } else {
-                std::size_t end = f;
-                while (end < nf && frame.nodes[order[end]] == node)
-                    ++end;
-                MatchRange(reference.descriptors, reference.nodeStarts[r], reference.nodeStarts[r + 1],
-                           frame.descriptors, order.data() + f, end - f, matches);
-                f = end;
-                ++r;
+    for (std::uint32_t f = 0; f < frame.descriptors.size(); ++f) {
+        const BinaryDescriptor& q = frame.descriptors[f];
+        int best = std::numeric_limits<int>::max(), second = best;
+        std::uint32_t bestIndex = 0;
+        for (std::uint32_t r = 0; r < reference.descriptors.size(); ++r) {
+            const int d = HammingDistance(q, reference.descriptors[r]);
+            if (d < best) {
+                second = best;
+                best = d;
+                bestIndex = r;
+            } else if (d < second) {
+                second = d;
             }
         }
-    } else {
-        std::vector<std::uint32_t> all(nf);
-        std::iota(all.begin(), all.end(), 0u);
-        MatchRange(reference.descriptors, 0, static_cast<std::uint32_t>(reference.descriptors.size()),
-                   frame.descriptors, all.data(), nf, matches);
+        if (best <= kMaxDistance && best < 0.8 * second) matches.push_back({bestIndex, f});
     }
-    if (static_cast<int>(matches.size()) < m_Settings.minInliers) return std::nullopt;
+    return matches;
+}
 
+std::optional<MarkerDetection> MarkerRecognizer::Fit(const Reference& reference, const FrameFeatures& frame,
+                                                     const std::vector<Match>& matches,
+                                                     const CameraIntrinsics& intrinsics) const {
+    if (static_cast<int>(matches.size()) < m_Settings.minInliers) return std::nullopt;
+    // A picture seen in a frame turns all its features by about the same angle (perspective
+    // bends that by a few tens of degrees at most); matches that disagree are dropped before
+    // RANSAC, and a reference without enough agreeing matches never gets that far.
+    constexpr int kBins = 16;
+    int histogram[kBins] = {};
+    auto binOf = [&](const Match& m) {
+        return static_cast<std::uint8_t>(frame.angles[m.frame] - reference.angles[m.reference]) >> 4;
+    };
+    for (const auto& m : matches)
+        ++histogram[binOf(m)];
+    int peak = 0, peakCount = -1;
+    for (int b = 0; b < kBins; ++b) {
+        const int around = histogram[(b + kBins - 1) % kBins] + histogram[b] + histogram[(b + 1) % kBins];
+        if (around > peakCount) {
+            peakCount = around;
+            peak = b;
+        }
+    }
+    if (peakCount < m_Settings.minInliers) return std::nullopt;
     std::vector<cv::Point2f> from, to;
-    from.reserve(matches.size());
-    to.reserve(matches.size());
+    from.reserve(static_cast<std::size_t>(peakCount));
+    to.reserve(static_cast<std::size_t>(peakCount));
     for (const auto& m : matches) {
+        const int offset = (binOf(m) - peak + kBins) % kBins;
+        if (offset > 1 && offset < kBins - 1) continue;
         from.push_back(reference.points[m.reference]);
         to.push_back(frame.points[m.frame]);
     }
     std::vector<unsigned char> mask;
-    const cv::Mat H = cv::findHomography(from, to, cv::RANSAC, m_Settings.ransacThreshold, mask, 2000, 0.995);
+    const cv::Mat H = cv::findHomography(from, to, cv::RANSAC, m_Settings.ransacThreshold, mask, 1000, 0.995);
     if (H.empty()) return std::nullopt;
     int inliers = 0;
     float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
@@ -498,27 +487,57 @@ std::optional<MarkerDetection> MarkerRecognizer::Verify(const Reference& referen
 std::optional<MarkerDetection> MarkerRecognizer::Recognize(const cv::Mat& frame,
                                                            const CameraIntrinsics& intrinsics) const {
     const FrameFeatures features = ExtractFrame(frame);
-    if (features.words.empty()) return std::nullopt;
+    if (features.descriptors.empty()) return std::nullopt;
+    constexpr int kBins = 16; // orientation differences, 22.5 degrees each
+    const int signatureBits = m_Settings.signatureBits;
 
     std::shared_lock lock(m_Mutex);
-    // tf-idf under the L1 norm: for normalised vectors q and r, |q - r|_1 = 2 - sum over shared
-    // words of (|q_i| + |r_i| - |q_i - r_i|), so only the shared words need visiting.
-    std::vector<float> scores(m_Slots.size(), 0.0f);
-    for (const auto& [word, q] : features.words)
-        for (const Posting& p : m_InvertedFile[word])
-            scores[p.slot] += q + p.weight - std::abs(q - p.weight);
+    const std::size_t slots = m_Slots.size();
+    std::vector<float> votes(slots * kBins, 0.0f);
+    const std::size_t n = features.descriptors.size();
+    for (std::size_t f = 0; f < n; ++f) {
+        const std::uint64_t signature = features.descriptors[f].bits[0];
+        const std::uint8_t angle = features.angles[f];
+        for (std::uint32_t k = features.wordStarts[f]; k < features.wordStarts[f + 1]; ++k) {
+            const std::uint32_t word = features.words[k];
+            const float idf = m_Vocabulary->weight(word);
+            for (const Posting& p : m_InvertedFile[word]) {
+                if (std::popcount(signature ^ p.signature) > signatureBits) continue;
+                const int bin = static_cast<std::uint8_t>(angle - p.angle) >> 4;
+                votes[p.slot * kBins + bin] += idf;
+            }
+        }
+    }
 
-    std::vector<std::uint32_t> ranked;
-    for (std::uint32_t s = 0; s < scores.size(); ++s)
-        if (scores[s] > 0) ranked.push_back(s);
+    // A reference's score is its best pair of neighbouring bins, so a turn that falls on a bin
+    // edge still counts whole.
+    std::vector<std::pair<float, std::uint32_t>> ranked;
+    std::vector<int> bestBin(slots, 0);
+    for (std::uint32_t s = 0; s < slots; ++s) {
+        const float* v = &votes[s * kBins];
+        float best = 0;
+        for (int b = 0; b < kBins; ++b) {
+            const float pair = v[b] + v[(b + 1) % kBins];
+            if (pair > best) {
+                best = pair;
+                bestBin[s] = b;
+            }
+        }
+        if (best > 0) ranked.emplace_back(best, s);
+    }
     const std::size_t keep =
         std::min<std::size_t>(ranked.size(), static_cast<std::size_t>(m_Settings.candidates));
     std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(keep), ranked.end(),
-                      [&](auto a, auto b) { return scores[a] > scores[b]; });
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
 
     std::optional<MarkerDetection> best;
-    for (std::size_t i = 0; i < keep; ++i) {
-        auto found = Verify(*m_Slots[ranked[i]], features, intrinsics, true);
+    for (std::size_t c = 0; c < keep; ++c) {
+        // Far behind the leader, or too few votes at all: not worth a full match.
+        if (ranked[c].first < m_Settings.minScore || ranked[c].first < 0.25f * ranked[0].first) break;
+        // Only the few best references are matched in full: that finds the correspondences the
+        // vocabulary split apart, and costs a fraction of a millisecond each.
+        const Reference& reference = *m_Slots[ranked[c].second];
+        auto found = Fit(reference, features, MatchAll(reference, features), intrinsics);
         if (found && (!best || found->inliers > best->inliers)) best = std::move(found);
         // A clear winner needs no further checks.
         if (best && best->inliers >= 3 * m_Settings.minInliers) break;
@@ -533,7 +552,7 @@ MarkerRecognizer::RecognizeBruteForce(const cv::Mat& frame, const CameraIntrinsi
     std::optional<MarkerDetection> best;
     for (const auto& slot : m_Slots) {
         if (!slot) continue;
-        auto found = Verify(*slot, features, intrinsics, false);
+        auto found = Fit(*slot, features, MatchAll(*slot, features), intrinsics);
         if (found && (!best || found->inliers > best->inliers)) best = std::move(found);
     }
     return best;
@@ -545,7 +564,8 @@ std::optional<MarkerDetection> MarkerRecognizer::Locate(const std::string& id, c
     std::shared_lock lock(m_Mutex);
     auto it = m_SlotById.find(id);
     if (it == m_SlotById.end()) return std::nullopt;
-    return Verify(*m_Slots[it->second], features, intrinsics, false);
+    const Reference& reference = *m_Slots[it->second];
+    return Fit(reference, features, MatchAll(reference, features), intrinsics);
 }
 
 } // namespace Engine

@@ -23,9 +23,13 @@ namespace Engine {
 // from any thread: recognition takes a shared lock, so several frames can be searched at once,
 // and adding or removing a reference waits only for the brief moment its entries go in.
 //
-// The search: ORB features of the frame are turned into words of a fixed vocabulary tree, an
-// inverted file scores every reference by tf-idf, and only the best few are checked for a
-// homography with RANSAC.
+// The search: ORB features of the frame are turned into words of a fixed vocabulary tree. The
+// inverted file lists, per word, the reference features filed under it; a frame feature votes for
+// a reference when a 64-bit part of their descriptors agrees (a Hamming check that turns the
+// chance meetings of a coarse word into rare events) and the vote is weighted by the word's idf.
+// Votes are binned by the orientation difference, since a real sighting turns all features of
+// the picture alike, and a reference scores its best bin. Only the best few references are then
+// checked for a homography with RANSAC.
 class MarkerRecognizer {
 public:
     struct Settings {
@@ -33,6 +37,10 @@ public:
         int referenceMaxSide = 480;    // pictures are shrunk to this before extraction
         int frameFeatures = 1000;      // ORB features per frame
         int candidates = 6;            // references that get geometric verification
+        int signatureBits = 16;        // of 64: how far a feature may be from a word's member to vote
+        int nearSlack = 4;             // bits: neighbouring words a frame feature also looks in
+        int nearSpread = 2;            // at most this many branches per level
+        float minScore = 8;            // idf-weighted votes a candidate needs before it is matched
         int minInliers = 20;           // homography support needed to report a marker
         double ransacThreshold = 4.0;  // pixels
         int minAcceptedFeatures = 120; // validation: fewer and the picture is refused
@@ -50,6 +58,9 @@ public:
     // ORB descriptors of a grey picture with the detector settings used everywhere here (the
     // vocabulary trainer must see features exactly as the recogniser will).
     static std::vector<BinaryDescriptor> Describe(const cv::Mat& grey, int features);
+
+    // The grey picture the recogniser works on, from RGBA8 pixels such as a decoded texture's.
+    static cv::Mat GreyFromRgba(int width, int height, const std::uint8_t* rgba);
 
     // Validation alone: features of the picture and the verdict on them.
     ReferenceFeatures ExtractFeatures(const cv::Mat& picture) const;
@@ -87,8 +98,14 @@ private:
     struct Reference;
     struct FrameFeatures;
     FrameFeatures ExtractFrame(const cv::Mat& frame) const;
-    std::optional<MarkerDetection> Verify(const Reference& reference, const FrameFeatures& frame,
-                                          const CameraIntrinsics& intrinsics, bool useDirectIndex) const;
+    struct Match {
+        std::uint32_t reference;
+        std::uint32_t frame;
+    };
+    std::vector<Match> MatchAll(const Reference& reference, const FrameFeatures& frame) const;
+    std::optional<MarkerDetection> Fit(const Reference& reference, const FrameFeatures& frame,
+                                       const std::vector<Match>& matches,
+                                       const CameraIntrinsics& intrinsics) const;
     void RemoveLocked(std::uint32_t slot);
 
     VocabularyPtr m_Vocabulary;
@@ -98,11 +115,17 @@ private:
     std::vector<std::unique_ptr<Reference>> m_Slots; // null where a reference was removed
     std::vector<std::uint32_t> m_FreeSlots;
     std::unordered_map<std::string, std::uint32_t> m_SlotById;
+    // One reference feature filed under its word, with what the search checks before it counts
+    // the feature as a vote: part of its descriptor and its orientation.
     struct Posting {
         std::uint32_t slot;
-        float weight;
+        std::uint16_t feature;
+        std::uint8_t angle; // 256 steps to the turn
+        std::uint8_t octave;
+        std::uint64_t signature; // the descriptor's first 64 bits
     };
     std::vector<std::vector<Posting>> m_InvertedFile; // per word
+    std::size_t m_PostingCount = 0;
 };
 
 } // namespace Engine

@@ -4,6 +4,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <cstdint>
 #include <vector>
 
 namespace Engine {
@@ -15,6 +16,8 @@ struct ReferenceFeatures {
     int height = 0;
     std::vector<cv::Point2f> points;
     std::vector<BinaryDescriptor> descriptors;
+    std::vector<float> angles;         // ORB orientation, degrees
+    std::vector<std::uint8_t> octaves; // pyramid level the feature was found at
 };
 
 } // namespace Engine

@@ -1,6 +1,7 @@
 #include "engine/tracking/ReferenceImageLibrary.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Jobs.h"
 #include "engine/core/Log.h"
 
 #include <cmath>
@@ -9,19 +10,11 @@
 namespace Engine {
 
 ReferenceImageLibrary::ReferenceImageLibrary(std::shared_ptr<ReferenceImageIndex> index)
-    : m_Index(std::move(index)), m_Engine(Engine::Instance()) {
-    if (m_Engine) m_PumpId = m_Engine->AddPump([this] { CompleteFinishedJobs(); });
-}
+    : m_Index(std::move(index)), m_Engine(Engine::Instance()) {}
 
 ReferenceImageLibrary::~ReferenceImageLibrary() {
-    if (m_Engine && m_PumpId && Engine::Instance() == m_Engine) m_Engine->RemovePump(m_PumpId);
-    {
-        std::lock_guard lock(m_Mutex);
-        m_Stopping = true;
-        m_Queue.clear(); // checks nobody will collect
-    }
-    m_Wake.notify_all();
-    if (m_Worker.joinable()) m_Worker.join();
+    for (auto& job : m_Jobs)
+        job.Cancel();
 }
 
 void ReferenceImageLibrary::Refuse(const std::shared_ptr<AddReferenceImageJob::State>& state,
@@ -54,69 +47,48 @@ AddReferenceImageJob ReferenceImageLibrary::ScheduleAddImageJob(const TexturePtr
         Refuse(state, name, "its physical width is not positive");
         return job;
     }
-    Work work;
-    work.picture.name = name;
-    work.picture.width = texture->width();
-    work.picture.height = texture->height();
-    work.picture.rgba.assign(texture->pixels().begin(),
-                             texture->pixels().begin() +
-                                 static_cast<std::ptrdiff_t>(texture->width()) * texture->height() * 4);
-    work.picture.widthInMeters = widthInMeters;
-    work.state = state;
+    ReferenceImagePicture picture;
+    picture.name = name;
+    picture.width = texture->width();
+    picture.height = texture->height();
+    picture.rgba.assign(texture->pixels().begin(),
+                        texture->pixels().begin() +
+                            static_cast<std::ptrdiff_t>(texture->width()) * texture->height() * 4);
+    picture.widthInMeters = widthInMeters;
+    const Vector2 size{widthInMeters, widthInMeters * static_cast<float>(picture.height) /
+                                          static_cast<float>(picture.width)};
     ++m_Pending;
-    {
-        std::lock_guard lock(m_Mutex);
-        m_Queue.push_back(std::move(work));
-        if (!m_Worker.joinable()) m_Worker = std::thread([this] { WorkerLoop(); });
+    auto work = [index = m_Index, picture = std::move(picture)]() -> ReferenceImageCheck {
+        try {
+            return index->Add(picture);
+        } catch (const std::exception& e) {
+            return {false, 0, std::string("the check failed: ") + e.what()};
+        }
+    };
+    if (!m_Engine) {
+        Complete(name, size, work(), state);
+        return job;
     }
-    m_Wake.notify_one();
+    std::erase_if(m_Jobs, [](const Job<ReferenceImageCheck>& j) { return j.IsDone(); });
+    auto check = m_Engine->jobs().Run(std::move(work));
+    check.Then([this, name, size, state](ReferenceImageCheck result) { Complete(name, size, result, state); },
+               [this, name, size, state](const std::exception_ptr& error) {
+                   Complete(name, size, {false, 0, "the check failed: " + JobErrorText(error)}, state);
+               });
+    m_Jobs.push_back(std::move(check));
     return job;
 }
 
-void ReferenceImageLibrary::WorkerLoop() {
-    std::unique_lock lock(m_Mutex);
-    while (true) {
-        m_Wake.wait(lock, [this] { return m_Stopping || !m_Queue.empty(); });
-        if (m_Stopping) return;
-        Work work = std::move(m_Queue.front());
-        m_Queue.pop_front();
-        lock.unlock();
-        ReferenceImageCheck check;
-        try {
-            check = m_Index->Add(work.picture);
-        } catch (const std::exception& e) {
-            check = {false, 0, std::string("the check failed: ") + e.what()};
-        } catch (...) {
-            check = {false, 0, "the check failed"};
-        }
-        const float w = work.picture.widthInMeters;
-        Finished done{
-            work.picture.name,
-            {w, w * static_cast<float>(work.picture.height) / static_cast<float>(work.picture.width)},
-            std::move(check),
-            std::move(work.state)};
-        lock.lock();
-        m_Finished.push_back(std::move(done));
-    }
-}
-
-void ReferenceImageLibrary::CompleteFinishedJobs() {
-    std::vector<Finished> finished;
-    {
-        std::lock_guard lock(m_Mutex);
-        finished.swap(m_Finished);
-    }
-    for (auto& f : finished) {
-        --m_Pending;
-        if (f.check.accepted) {
-            f.state->status = AddReferenceImageJobStatus::Success;
-            f.state->quality = f.check.quality;
-            m_Images.push_back({f.name, f.size, f.check.quality});
-            Log::Info("Reference image '{0}' added, quality {1}", f.name, f.check.quality);
-        } else {
-            f.state->quality = f.check.quality;
-            Refuse(f.state, f.name, f.check.reason.empty() ? "it failed the check" : f.check.reason);
-        }
+void ReferenceImageLibrary::Complete(const std::string& name, Vector2 size, const ReferenceImageCheck& check,
+                                     const std::shared_ptr<AddReferenceImageJob::State>& state) {
+    --m_Pending;
+    state->quality = check.quality;
+    if (check.accepted) {
+        state->status = AddReferenceImageJobStatus::Success;
+        m_Images.push_back({name, size, check.quality});
+        Log::Info("Reference image '{0}' added, quality {1}", name, check.quality);
+    } else {
+        Refuse(state, name, check.reason.empty() ? "it failed the check" : check.reason);
     }
 }
 

@@ -4,13 +4,11 @@
 #include "engine/render/Texture.h"
 #include "engine/tracking/ReferenceImageIndex.h"
 
-#include <condition_variable>
+#include "engine/core/Job.h"
+
 #include <cstddef>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace Engine {
@@ -51,8 +49,8 @@ private:
 };
 
 // A reference image library that takes pictures while the app runs. Each picture is checked in
-// the background (the frame loop never waits for it); the finished checks take effect on the
-// main thread, once a frame, with the quality score or the refusal in the log. Made by an
+// an engine job (the frame loop never waits for it); a finished check takes effect on the main
+// thread with the quality score or the refusal in the log. Made by an
 // `ImageTracker`; a library without an index accepts nothing (`IsMutable` is false).
 class ReferenceImageLibrary {
 public:
@@ -62,6 +60,8 @@ public:
     ReferenceImageLibrary& operator=(const ReferenceImageLibrary&) = delete;
 
     bool IsMutable() const { return m_Index != nullptr; }
+    // Where accepted pictures go; the tracker that made the library searches it.
+    const std::shared_ptr<ReferenceImageIndex>& index() const { return m_Index; }
 
     // A picture without pixels, an empty name or a width that is not positive is refused at
     // once (the job is done and failed, with a warning); so is anything on a library that is
@@ -76,40 +76,19 @@ public:
     std::size_t pendingJobCount() const { return m_Pending; }
     std::size_t refusedCount() const { return m_Refused; }
 
-    // Main thread: applies the checks that have finished. The library does this itself once a
-    // frame; tests without frames may call it.
-    void CompleteFinishedJobs();
-
 private:
-    struct Work {
-        ReferenceImagePicture picture;
-        std::shared_ptr<AddReferenceImageJob::State> state;
-    };
-    struct Finished {
-        std::string name;
-        Vector2 size;
-        ReferenceImageCheck check;
-        std::shared_ptr<AddReferenceImageJob::State> state;
-    };
-
     void Refuse(const std::shared_ptr<AddReferenceImageJob::State>& state, const std::string& name,
                 const std::string& reason);
-    void WorkerLoop();
+    void Complete(const std::string& name, Vector2 size, const ReferenceImageCheck& check,
+                  const std::shared_ptr<AddReferenceImageJob::State>& state);
 
     std::shared_ptr<ReferenceImageIndex> m_Index;
     std::vector<ReferenceImage> m_Images;
     std::size_t m_Pending = 0;
     std::size_t m_Refused = 0;
     Engine* m_Engine = nullptr;
-    int m_PumpId = 0;
-
-    // Guarded by m_Mutex: the hand-over between the main thread and the worker.
-    std::mutex m_Mutex;
-    std::condition_variable m_Wake;
-    std::deque<Work> m_Queue;
-    std::vector<Finished> m_Finished;
-    bool m_Stopping = false;
-    std::thread m_Worker; // started with the first picture
+    // Checks still out; cancelled with the library, so none lands on a library that is gone.
+    std::vector<Job<ReferenceImageCheck>> m_Jobs;
 };
 
 } // namespace Engine

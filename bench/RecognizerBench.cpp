@@ -1,0 +1,212 @@
+// The marker recogniser against the plain method (every reference matched by brute force, then
+// RANSAC), at 100, 1,000 and 10,000 references: cost per 640 × 480 frame, recall, false positives,
+// the cost of adding a picture and the memory a reference takes. One core: OpenCV's own threads
+// are switched off in main().
+#include "RecognizerBenchData.h"
+
+#include "engine/tracking/MarkerTracker.h"
+#include "engine/tracking/SyntheticCameraSource.h"
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core/utility.hpp>
+
+#include <iostream>
+#include <map>
+#include <memory>
+
+namespace {
+
+using Engine::MarkerRecognizer;
+namespace Data = RecognizerBenchData;
+
+constexpr std::size_t kViews = 200; // views of markers 0..99, the same at every library size
+const Engine::CameraIntrinsics kIntrinsics = Engine::CameraIntrinsics::FromFieldOfView(640, 480);
+
+Engine::VocabularyPtr Vocabulary() {
+    static auto vocabulary = MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
+    return vocabulary;
+}
+
+const std::vector<std::pair<std::uint32_t, Engine::ReferenceFeatures>>& AllReferences() {
+    static auto set = [] {
+        MarkerRecognizer extractor(Vocabulary());
+        return Data::ReferenceSet(extractor, 10000, ZENTREL_BENCH_CACHE_DIR);
+    }();
+    return set;
+}
+
+// Libraries of the first `count` references, built once per size.
+std::shared_ptr<MarkerRecognizer> Library(std::size_t count) {
+    static std::map<std::size_t, std::shared_ptr<MarkerRecognizer>> libraries;
+    auto& library = libraries[count];
+    if (!library) {
+        library = std::make_shared<MarkerRecognizer>(Vocabulary());
+        const auto& all = AllReferences();
+        for (std::size_t i = 0; i < all.size() && library->ReferenceCount() < count; ++i)
+            library->AddReference(std::to_string(all[i].first), all[i].second, 0.15);
+    }
+    return library;
+}
+
+const std::vector<Data::View>& Views() {
+    static auto views = [] {
+        std::vector<Data::View> v;
+        for (std::uint32_t i = 0; i < kViews; ++i)
+            v.push_back(Data::MakeView(i % 100, i));
+        return v;
+    }();
+    return views;
+}
+
+bool UseTree(const benchmark::State& state) {
+    return state.range(1) == 0;
+}
+
+std::optional<Engine::MarkerDetection> Search(const MarkerRecognizer& library, const cv::Mat& frame,
+                                              bool tree) {
+    return tree ? library.Recognize(frame, kIntrinsics) : library.RecognizeBruteForce(frame, kIntrinsics);
+}
+
+void BM_RecognitionPerFrame(benchmark::State& state) {
+    const auto library = Library(static_cast<std::size_t>(state.range(0)));
+    const auto& views = Views();
+    std::size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Search(*library, views[i++ % views.size()].grey, UseTree(state)));
+    state.counters["references"] = static_cast<double>(library->ReferenceCount());
+}
+
+// Recall over markers covering at least 10% of the frame, and wrong answers among them.
+void BM_Recall(benchmark::State& state) {
+    const auto library = Library(static_cast<std::size_t>(state.range(0)));
+    const auto& views = Views();
+    const std::size_t count = std::min<std::size_t>(views.size(), static_cast<std::size_t>(state.range(2)));
+    int found = 0, wrong = 0, seen = 0;
+    for (auto _ : state) {
+        found = wrong = seen = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (views[i].coverage < 0.10) continue;
+            ++seen;
+            const auto result = Search(*library, views[i].grey, UseTree(state));
+            if (result && result->id == std::to_string(views[i].marker))
+                ++found;
+            else if (result)
+                ++wrong;
+        }
+    }
+    state.counters["views"] = seen;
+    state.counters["recall_pct"] = 100.0 * found / std::max(1, seen);
+    state.counters["wrong_id"] = wrong;
+}
+
+void BM_FalsePositives(benchmark::State& state) {
+    const auto library = Library(static_cast<std::size_t>(state.range(0)));
+    const int frames = static_cast<int>(state.range(2));
+    int positives = 0;
+    for (auto _ : state) {
+        positives = 0;
+        for (int i = 0; i < frames; ++i)
+            if (Search(*library, Data::MarkerFreeFrame(static_cast<std::uint32_t>(i)), UseTree(state)))
+                ++positives;
+    }
+    state.counters["frames"] = frames;
+    state.counters["false_positives"] = positives;
+}
+
+// Validation, indexing and the lock, into a library that already holds 10,000 references.
+void BM_AddPicture(benchmark::State& state) {
+    const auto library = Library(10000);
+    std::vector<cv::Mat> pictures;
+    for (std::uint32_t i = 0; i < 16; ++i)
+        pictures.push_back(Data::MarkerPicture(2000000 + i));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::string id = "added-" + std::to_string(i % 16);
+        benchmark::DoNotOptimize(library->AddReference(id, pictures[i % 16], 0.15));
+        ++i;
+    }
+    for (std::uint32_t k = 0; k < 16; ++k)
+        library->RemoveReference("added-" + std::to_string(k));
+}
+
+void BM_MemoryPerReference(benchmark::State& state) {
+    const auto library = Library(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(library->MemoryBytes());
+    state.counters["bytes_per_reference"] =
+        static_cast<double>(library->MemoryBytes()) / static_cast<double>(library->ReferenceCount());
+}
+
+// A marker once found, followed by optical flow through the synthetic camera's moving feed.
+void BM_TrackingPerFrame(benchmark::State& state) {
+    const auto library = Library(10000);
+    Engine::SyntheticCameraSource camera(Data::MarkerPicture(7));
+    std::string error;
+    camera.Open(error);
+    std::vector<cv::Mat> frames;
+    for (int i = 0; i < 120; ++i) {
+        Engine::CameraFrame frame;
+        camera.Read(frame);
+        frames.push_back(frame.grey);
+    }
+    Engine::MarkerTracker tracker(library);
+    std::size_t i = 0;
+    int followed = 0, processed = 0;
+    for (auto _ : state) {
+        const auto result = tracker.Process(frames[i++ % frames.size()], kIntrinsics);
+        ++processed;
+        followed += result && result->tracked && result->id == "7";
+    }
+    state.counters["followed_pct"] = 100.0 * followed / std::max(1, processed);
+}
+
+// Arguments: references, method (0 tree, 1 brute force), frames for the accuracy runs.
+BENCHMARK(BM_RecognitionPerFrame)
+    ->ArgNames({"refs", "brute"})
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecognitionPerFrame)
+    ->ArgNames({"refs", "brute"})
+    ->Args({100, 1})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+BENCHMARK(BM_RecognitionPerFrame)
+    ->ArgNames({"refs", "brute"})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_Recall)
+    ->ArgNames({"refs", "brute", "views"})
+    ->Args({100, 0, 200})
+    ->Args({1000, 0, 200})
+    ->Args({10000, 0, 200})
+    ->Args({100, 1, 200})
+    ->Args({1000, 1, 30})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FalsePositives)
+    ->ArgNames({"refs", "brute", "frames"})
+    ->Args({10000, 0, 1000})
+    ->Args({100, 1, 200})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryPerReference)->ArgNames({"refs"})->Arg(100)->Arg(10000)->Iterations(1);
+BENCHMARK(BM_TrackingPerFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    cv::setNumThreads(1);
+    if (!Vocabulary()) {
+        std::cerr << "no vocabulary under " << ZENTREL_ASSETS_DIR << "\n";
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

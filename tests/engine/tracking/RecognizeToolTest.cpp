@@ -1,0 +1,64 @@
+#include "engine/tracking/SyntheticScenery.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <sys/wait.h>
+
+using namespace Engine;
+namespace fs = std::filesystem;
+
+// The measuring tool on a tiny set: three markers, a flat picture it must refuse, and scenes with
+// and without a marker.
+TEST(RecognizeTool, PrintsOneJsonLinePerSceneAndRefusalsForBadMarkers) {
+    const fs::path dir = fs::temp_directory_path() / ("zentrel-recognize-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "markers");
+    fs::create_directories(dir / "scenes");
+    for (std::uint32_t i = 0; i < 3; ++i)
+        cv::imwrite((dir / "markers" / ("product-" + std::to_string(i) + ".png")).string(),
+                    SyntheticScenery::Marker({400, 300}, 50 + i));
+    cv::imwrite((dir / "markers" / "blank.png").string(), cv::Mat(200, 200, CV_8UC3, cv::Scalar(90, 90, 90)));
+
+    const auto k = CameraIntrinsics::FromFieldOfView(640, 480);
+    const MarkerPose pose = SyntheticScenery::PoseFromAngles(15, -10, 30, {0.0, 0.01, 0.32});
+    cv::Mat withMarker = SyntheticScenery::Clutter({640, 480}, 3);
+    const auto truth = SyntheticScenery::ProjectCorners({400, 300}, 0.15, pose, k);
+    SyntheticScenery::DrawPicture(withMarker, SyntheticScenery::Marker({400, 300}, 51), truth);
+    cv::imwrite((dir / "scenes" / "a-with.jpg").string(), withMarker);
+    cv::imwrite((dir / "scenes" / "b-without.png").string(), SyntheticScenery::Clutter({640, 480}, 4));
+
+    const std::string command = std::string("'") + ZENTREL_RECOGNIZE_TOOL + "' --markers '" +
+                                (dir / "markers").string() + "' --scenes '" + (dir / "scenes").string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::vector<nlohmann::json> lines;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        lines.push_back(nlohmann::json::parse(buffer));
+    const int status = ::pclose(pipe);
+    fs::remove_all(dir);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["marker"], "blank");
+    EXPECT_NE(lines[0]["refused"].get<std::string>().find("not enough distinctive features"),
+              std::string::npos);
+
+    const auto& found = lines[1];
+    EXPECT_EQ(found["scene"], "a-with.jpg");
+    EXPECT_EQ(found["found"], "product-1");
+    EXPECT_GE(found["ms"].get<double>(), 0.0);
+    ASSERT_EQ(found["corners"].size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(found["corners"][i][0].get<double>(), truth[i].x, 6.0) << i;
+        EXPECT_NEAR(found["corners"][i][1].get<double>(), truth[i].y, 6.0) << i;
+    }
+    EXPECT_EQ(
+        lines[2],
+        (nlohmann::json{
+            {"scene", "b-without.png"}, {"found", nullptr}, {"ms", lines[2]["ms"]}, {"corners", nullptr}}));
+    EXPECT_EQ(lines[2].size(), 4u);
+}

@@ -1,0 +1,121 @@
+// Measures the marker recogniser on folders of pictures: every picture of --markers becomes a
+// reference (named by its file stem, 0.15 m wide) through the same decoding, validation and
+// indexing as the scanner, then every picture of --scenes is searched, one JSON line each.
+#include "engine/core/Log.h"
+#include "engine/media/ImageDecoder.h"
+#include "engine/tracking/MarkerRecognizer.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kMarkerWidthMetres = 0.15;
+
+std::vector<fs::path> Pictures(const fs::path& dir) {
+    static const std::vector<std::string> kExtensions = {".png",  ".jpg", ".jpeg", ".bmp",
+                                                         ".webp", ".tif", ".tiff"};
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        if (!entry.is_regular_file()) continue;
+        std::string ext = entry.path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (std::find(kExtensions.begin(), kExtensions.end(), ext) != kExtensions.end())
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Decoded as the app decodes downloaded pictures, then turned grey as the scanner does.
+cv::Mat Load(const fs::path& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    const Engine::TexturePtr texture = Engine::ImageDecoder::Decode(bytes, &error);
+    if (!texture) {
+        if (error.empty()) error = "the picture could not be decoded";
+        return {};
+    }
+    return Engine::MarkerRecognizer::GreyFromRgba(texture->width(), texture->height(),
+                                                  texture->pixels().data());
+}
+
+double Round(double value, double step) {
+    return std::round(value / step) * step;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Recognise markers in scene pictures and print one JSON line per scene"};
+    std::string markersDir, scenesDir, assetsDir = ZENTREL_ASSETS_DIR;
+    cli.add_option("--markers", markersDir, "Folder of marker pictures (name = file stem)")
+        ->required()
+        ->check(CLI::ExistingDirectory);
+    cli.add_option("--scenes", scenesDir, "Folder of scene pictures to search")
+        ->required()
+        ->check(CLI::ExistingDirectory);
+    cli.add_option("--assets", assetsDir, "Assets folder holding Tracking/orb-vocabulary.bin")
+        ->check(CLI::ExistingDirectory);
+    CLI11_PARSE(cli, argc, argv);
+    // Only the JSON lines go to standard output.
+    Engine::Log::SetConsole(false);
+
+    std::string error;
+    const Engine::VocabularyPtr vocabulary =
+        Engine::MarkerRecognizer::LoadDefaultVocabulary(assetsDir, &error);
+    if (!vocabulary) {
+        std::cerr << "zentrel-recognize: " << error << "\n";
+        return 1;
+    }
+    Engine::MarkerRecognizer recognizer(vocabulary);
+
+    for (const auto& file : Pictures(markersDir)) {
+        const std::string stem = file.stem().string();
+        std::string reason;
+        const cv::Mat picture = Load(file, reason);
+        if (!picture.empty()) reason = recognizer.AddReference(stem, picture, kMarkerWidthMetres).refusal;
+        if (!reason.empty())
+            std::cout << nlohmann::json{{"marker", stem}, {"refused", reason}}.dump() << "\n";
+    }
+
+    const auto k = Engine::CameraIntrinsics{};
+    for (const auto& file : Pictures(scenesDir)) {
+        nlohmann::ordered_json line;
+        line["scene"] = file.filename().string();
+        std::string reason;
+        const cv::Mat frame = Load(file, reason);
+        const auto start = std::chrono::steady_clock::now();
+        // No intrinsics: the recogniser estimates them from the scene's size, as for a camera
+        // without a calibration file.
+        const auto found = frame.empty() ? std::nullopt : recognizer.Recognize(frame, k);
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        line["found"] = found ? nlohmann::ordered_json(found->id) : nlohmann::ordered_json(nullptr);
+        line["ms"] = Round(ms, 0.01);
+        if (found) {
+            nlohmann::ordered_json corners = nlohmann::ordered_json::array();
+            for (const auto& c : found->corners)
+                corners.push_back({Round(c.x, 0.1), Round(c.y, 0.1)});
+            line["corners"] = corners;
+        } else {
+            line["corners"] = nullptr;
+        }
+        if (!reason.empty())
+            std::cerr << "zentrel-recognize: " << file.filename().string() << ": " << reason << "\n";
+        std::cout << line.dump() << "\n";
+    }
+    return 0;
+}
