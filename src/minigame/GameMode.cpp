@@ -129,6 +129,9 @@ void GameMode::SwitchGameMode() {
     if (directionLight)
         directionLight->shadows = isARModeOn ? Engine::Light::Shadows::Soft : Engine::Light::Shadows::None;
     if (auto* ui = UIManager::Instance()) ui->ToggleARModeSprite(isARModeOn);
+    // At once, not on the next frame: a start in between would find the tower shown though no
+    // surface carries it.
+    if (isARModeOn) PlaceTower();
 }
 
 void GameMode::StartGame() {
