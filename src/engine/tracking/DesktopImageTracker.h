@@ -41,6 +41,7 @@ public:
     std::string unavailableReason() const override;
     TexturePtr cameraTexture() const override { return m_Texture; }
     CameraIntrinsics cameraIntrinsics() const override { return m_Intrinsics; }
+    float cameraFocalLengthY() const override { return m_FocalLengthY; }
 
     std::uint64_t recognisedFrames() const { return m_RecognisedFrames; }
 
@@ -58,6 +59,7 @@ private:
     std::string m_Problem;
     TexturePtr m_Texture = std::make_shared<Texture>();
     CameraIntrinsics m_Intrinsics;
+    float m_FocalLengthY = 0;
     std::uint64_t m_LastFrame = static_cast<std::uint64_t>(-1);
     int m_CameraPump = 0;
     Engine* m_Engine = nullptr;

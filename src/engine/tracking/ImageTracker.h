@@ -39,6 +39,8 @@ public:
     virtual TexturePtr cameraTexture() const { return nullptr; }
     // The lens of the newest camera image (invalid when there is none), for matching a 3D view to it.
     virtual CameraIntrinsics cameraIntrinsics() const { return {}; }
+    // The camera's vertical focal length in pixels of `cameraTexture`; 0 when unknown.
+    virtual float cameraFocalLengthY() const { return 0; }
 
     void SetReferenceLibrary(std::shared_ptr<ReferenceImageLibrary> library);
     const std::shared_ptr<ReferenceImageLibrary>& referenceLibrary() const { return m_Library; }
