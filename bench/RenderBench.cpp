@@ -1,5 +1,5 @@
 // One frame of a lit 3D scene: 1,000 cubes on a 10 × 10 × 10 grid over a floor, one directional
-// light, drawn offscreen at 1080 × 1920, with and without the soft shadow map.
+// light, drawn offscreen at 1080 × 1920, without shadows and with soft shadow maps of two sizes.
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
@@ -66,7 +66,7 @@ void BM_Render1000LitCubes(benchmark::State& state) {
         return;
     }
     f.light->shadows = state.range(0) ? Engine::Light::Shadows::Soft : Engine::Light::Shadows::None;
-    f.light->shadowResolution = 2048;
+    f.light->shadowResolution = state.range(0) ? static_cast<int>(state.range(0)) : 1024;
     for (auto _ : state) {
         f.display->RenderFrame();
         auto px = f.display->renderer().ReadPixels(1, 1);
@@ -76,7 +76,13 @@ void BM_Render1000LitCubes(benchmark::State& state) {
     state.counters["meshes"] = f.display->renderer().stats().meshesDrawn;
     state.counters["shadowCasters"] = f.display->renderer().stats().shadowCasters;
 }
-BENCHMARK(BM_Render1000LitCubes)->ArgName("shadows")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// The argument is the shadow map's size; 0 draws without shadows.
+BENCHMARK(BM_Render1000LitCubes)
+    ->ArgName("shadowMap")
+    ->Arg(0)
+    ->Arg(1024)
+    ->Arg(2048)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

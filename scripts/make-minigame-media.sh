@@ -20,10 +20,10 @@ BITEXACT=(-fflags +bitexact -flags:v +bitexact -flags:a +bitexact -map_metadata 
 "${FF[@]}" -f lavfi -i "aevalsrc='0.35*exp(-60*t)*sin(2*PI*1500*t)':s=44100:d=0.08" \
   -af "afade=t=out:st=0.06:d=0.02" -ac 1 "${BITEXACT[@]}" "$OUT/Sounds/UI.wav"
 
-# The blocks' default picture: soft diagonal bands with a fine grid, light enough for the
-# start block's tint to show through.
+# The blocks' default picture: warm and cool diagonal bands that run on from block to block
+# across every cut, with a fine light grid.
 "${FF[@]}" -f lavfi -i "color=c=white:s=256x256:d=1" -frames:v 1 \
-  -vf "geq=r='230+18*sin((X+Y)/20)':g='236+14*sin((X+Y)/20+1)':b='245+10*sin((X+Y)/20+2)',drawgrid=w=32:h=32:t=2:c=white@0.7" \
+  -vf "geq=r='200+50*sin(2*PI*(X+Y)/256)':g='150+60*sin(2*PI*(X+Y)/256+2.1)':b='170+70*sin(2*PI*(X+Y)/256+4.2)',drawgrid=w=32:h=32:t=2:c=white@0.35" \
   "${BITEXACT[@]}" "$OUT/default-block.png"
 
 # Skin thumbnails: one pattern each, 128 × 128.

@@ -1,6 +1,7 @@
 #include "minigame/AdsManager.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Services.h"
 #include "engine/device/RewardedAdverts.h"
 
 #include <memory>
@@ -8,7 +9,8 @@
 namespace Zentrel::Minigame {
 
 void AdsManager::ShowRewardedAd(std::function<void()> success, std::function<void()> failure) {
-    if (!adverts) {
+    Engine::RewardedAdverts* service = adverts ? adverts : services().Find<Engine::RewardedAdverts>();
+    if (!service) {
         // Still one answer, so the asking screen is never left waiting.
         Engine::Log::Warning("No advert service; the rewarded advert counts as not watched.");
         Invoke(
@@ -18,7 +20,7 @@ void AdsManager::ShowRewardedAd(std::function<void()> success, std::function<voi
             0);
         return;
     }
-    adverts->Show([success = std::move(success), failure = std::move(failure)](bool rewarded) {
+    service->Show([success = std::move(success), failure = std::move(failure)](bool rewarded) {
         if (rewarded) {
             if (success) success();
         } else if (failure) {

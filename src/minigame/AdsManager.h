@@ -12,10 +12,8 @@ namespace Zentrel::Minigame {
 // The game's one way to the rewarded adverts of the device.
 class AdsManager : public Vextan::Framework::LazySingleton<AdsManager> {
 public:
-    // The device's advert service; none means adverts are not offered.
+    // Null: the engine's device service is used.
     Engine::RewardedAdverts* adverts = nullptr;
-    // The service when the scene brings its own (until the engine's device services carry one).
-    std::unique_ptr<Engine::RewardedAdverts> ownedAdverts;
 
     // Exactly one of the two runs, later, on the main thread: `success` when the advert was
     // watched to the end, `failure` otherwise. A caller that is gone by then is not called.

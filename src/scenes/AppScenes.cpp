@@ -3,7 +3,6 @@
 #include "engine/core/GameObject.h"
 #include "scenes/MainScene.h"
 #include "scenes/MinigameScene.h"
-#include "scenes/PendingScene.h"
 #include "scenes/StartupScene.h"
 
 namespace Zentrel::Scenes {

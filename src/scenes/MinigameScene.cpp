@@ -1,8 +1,10 @@
 #include "scenes/MinigameScene.h"
 
 #include "data/SavedData.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Services.h"
 #include "engine/device/HouseAdverts.h"
 #include "engine/media/AudioClip.h"
 #include "engine/media/AudioSource.h"
@@ -201,9 +203,13 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s) {
     score->scoreUnit = s.scoreUnit;
     score->cashUpdateFrequency = s.cashUpdateFrequency;
 
-    auto* ads = managers->AddComponent<AdsManager>();
-    ads->ownedAdverts = std::make_unique<Engine::HouseAdverts>(&PickHouseAdvert, s.advertSeconds);
-    ads->adverts = ads->ownedAdverts.get();
+    managers->AddComponent<AdsManager>();
+    // The desktop has no advert network: the house advert stands in, unless the engine was
+    // started with another advert service (a test's fake, say).
+    auto& services = Engine::Engine::Instance()->services();
+    if (!services.Has<Engine::RewardedAdverts>())
+        services.Set<Engine::RewardedAdverts>(
+            std::make_unique<Engine::HouseAdverts>(&PickHouseAdvert, s.advertSeconds));
 
     auto* soundObject = GameObject::Create("SoundManager");
     soundObject->AddComponent<Engine::AudioSource>();
@@ -241,9 +247,11 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s) {
     auto* lightObject = GameObject::Create("Directional Light");
     lightObject->transform().localRotation = Engine::Quaternion::LookRotation({0.5f, -1.0f, -0.6f});
     auto* light = lightObject->AddComponent<Engine::Light>();
-    light->shadows = Engine::Light::Shadows::Soft;
-    light->intensity = 0.85f;
-    light->ambient = {0.52f, 0.52f, 0.56f, 1};
+    // The normal mode draws no shadows (the AR mode's switch turns soft ones on); the faces are
+    // told apart by the light alone, which keeps a tall tower well inside a frame's time.
+    light->shadows = Engine::Light::Shadows::None;
+    light->intensity = 0.62f;
+    light->ambient = {0.46f, 0.46f, 0.5f, 1};
     light->shadowStrength = 0.55f;
 
     auto* colors = managers->AddComponent<ColorController>();
@@ -318,8 +326,9 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s) {
     start->onClick.AddListener([modeRef = Engine::Ref<GameMode>(mode)] {
         if (modeRef) modeRef->StartGame();
     });
-    Label(home, "Title", "MINIGAME-TITLE", 96, {1000, 160}, W::Top, {0, -220}, true, Ink, true);
-    auto* best = Label(home, "BestScore", "", 52, {1000, 80}, W::Top, {0, -350}, false);
+    // The top of every palette's sky is light, so the texts up there are dark.
+    Label(home, "Title", "MINIGAME-TITLE", 96, {1000, 160}, W::Top, {0, -220}, true, AccentInk, true);
+    auto* best = Label(home, "BestScore", "", 52, {1000, 80}, W::Top, {0, -350}, false, AccentInk);
     Label(home, "TapToStart", "MINIGAME-TAP-TO-START", 60, {1000, 100}, W::Middle, {0, -420}, true, Ink,
           true);
     auto* bar = UiBuilder::Box(home, "Buttons", {1000, 150}, W::Bottom, {0, 110});
@@ -343,9 +352,11 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s) {
 
     // In game: the score, big, and the coins of this game.
     auto* hud = ScreenRoot(canvas, "HUD");
-    ui->scoretext_HUD = Label(hud, "Score", "0", 170, {800, 220}, W::Top, {0, -230}, false, Ink, true);
-    ui->cashtext_HUD = Label(hud, "Coins", "0", 56, {300, 80}, {1, 1}, {-170, -70}, false, Ink, true);
-    Label(hud, "CoinsLabel", "MINIGAME-COINS", 34, {300, 50}, {1, 1}, {-170, -135}, true);
+    // The whole screen takes the taps, so nothing behind the game (and a script's click) is hit.
+    UiBuilder::Fill(UiBuilder::Panel(hud, "TapArea"), Color::Clear());
+    ui->scoretext_HUD = Label(hud, "Score", "0", 170, {800, 220}, W::Top, {0, -230}, false, AccentInk, true);
+    ui->cashtext_HUD = Label(hud, "Coins", "0", 56, {300, 80}, {1, 1}, {-170, -70}, false, AccentInk, true);
+    Label(hud, "CoinsLabel", "MINIGAME-COINS", 34, {300, 50}, {1, 1}, {-170, -135}, true, AccentInk);
 
     // Game over.
     auto* over = ScreenRoot(canvas, "GameOver");

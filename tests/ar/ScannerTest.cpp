@@ -426,7 +426,9 @@ TEST_F(ScannerTest, OddProductsAndFailedMediaStillReachReadyWithAnHonestMessage)
             EXPECT_FALSE(Overlay());
             EXPECT_EQ(Scanner()->m_PlayHint->gameObject().activeSelf(), c.message.empty());
             EXPECT_EQ(Scanner()->m_ReadyMessage->gameObject().activeSelf(), !c.message.empty());
-            if (!c.message.empty()) EXPECT_EQ(Scanner()->m_ReadyMessage->text(), c.message);
+            if (!c.message.empty()) {
+                EXPECT_EQ(Scanner()->m_ReadyMessage->text(), c.message);
+            }
             EXPECT_EQ(ActivePlayers(), c.players);
             EXPECT_EQ(Scanner()->m_UnavailableAssets, c.unavailable);
             EXPECT_TRUE(Scanner()->m_InfoButton->interactable);

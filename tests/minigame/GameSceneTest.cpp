@@ -1,4 +1,5 @@
 // The minigame scene as the app builds it, on the headless engine with exact time steps.
+#include "FakeRewardedAdverts.h"
 #include "data/ProductInfo.h"
 #include "data/SavedData.h"
 #include "engine/core/Engine.h"
@@ -387,6 +388,30 @@ TEST_F(GameSceneTest, HouseAdvertWatchedClosedOrMissingAnswersOnce) {
     engine.RunFor(10);
     EXPECT_EQ(successes, 0);
     EXPECT_EQ(failures, 1);
+}
+
+// The continue screen against the advert service's contract alone.
+TEST_F(GameSceneTest, ContinueIsGrantedOnlyForAWatchedAdvert) {
+    auto& fake = engine.services().Set<Engine::RewardedAdverts>(
+        std::make_unique<ZentrelTest::FakeRewardedAdverts>(engine));
+    Load();
+    Start();
+    PlaceAt(3.2f);
+    Press("ContinueGame/WatchAdButton");
+    EXPECT_EQ(fake.shown, 1);
+    engine.Step();
+    EXPECT_TRUE(Shown("HUD"));
+    EXPECT_TRUE(G()->isGameRunning);
+
+    GameManager::Instance()->InitGame();
+    fake.rewarded = false;
+    Start();
+    PlaceAt(3.2f);
+    Press("ContinueGame/WatchAdButton");
+    engine.RunFor(6); // past the countdown too: one answer, one game over
+    EXPECT_EQ(fake.shown, 2);
+    EXPECT_TRUE(Shown("GameOver"));
+    EXPECT_FALSE(G()->isGameRunning);
 }
 
 TEST_F(GameSceneTest, ContinueCountdownRunsOutIntoGameOver) {

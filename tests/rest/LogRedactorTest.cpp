@@ -38,8 +38,10 @@ TEST(LogRedactorTest, BlanksSecretValuesInEveryEncodingButKeepsFieldErrorsReadab
     for (const Case& c : cases) {
         const std::string out = LogRedactor::Redact(c.text, {password, "zentrel-demo-secret"});
         EXPECT_NE(out.find(c.kept), std::string::npos) << c.what << ": " << out;
-        if (!c.blanked.empty()) EXPECT_EQ(out.find(c.blanked), std::string::npos) << c.what << ": " << out;
-        if (!c.blanked.empty()) EXPECT_NE(out.find("***"), std::string::npos) << c.what << ": " << out;
+        if (!c.blanked.empty()) {
+            EXPECT_EQ(out.find(c.blanked), std::string::npos) << c.what << ": " << out;
+            EXPECT_NE(out.find("***"), std::string::npos) << c.what << ": " << out;
+        }
     }
 }
 

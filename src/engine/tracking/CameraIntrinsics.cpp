@@ -3,6 +3,7 @@
 #include <opencv2/core/persistence.hpp>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
 namespace Engine {
@@ -38,6 +39,9 @@ CameraIntrinsics CameraIntrinsics::FromCalibrationFile(const std::string& path, 
         if (error) *error = path + ": " + why;
         return CameraIntrinsics{};
     };
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return fail("cannot be opened"); // OpenCV would log its own error
     try {
         cv::FileStorage file(path, cv::FileStorage::READ);
         if (!file.isOpened()) return fail("cannot be opened");

@@ -2,6 +2,7 @@
 
 #include "engine/tracking/CameraFrame.h"
 
+#include <memory>
 #include <string>
 
 namespace Engine {
@@ -20,6 +21,10 @@ public:
     virtual CameraFramePtr LatestFrame() = 0;
     virtual std::string Description() const = 0;
     virtual std::string LastError() const = 0;
+
+    // The engine's default camera when nothing else was installed: the first webcam, else the
+    // synthetic scene (with no marker in it, as no picture was named).
+    static std::unique_ptr<CameraService> CreateDesktop();
 };
 
 } // namespace Engine

@@ -1,10 +1,16 @@
 #include "engine/tracking/ThreadedCameraService.h"
 
 #include "engine/core/Log.h"
+#include "engine/tracking/CameraSourceFactory.h"
 
 #include <chrono>
 
 namespace Engine {
+
+std::unique_ptr<CameraService> CameraService::CreateDesktop() {
+    std::string error;
+    return std::make_unique<ThreadedCameraService>(CameraSourceFactory::Create("", nullptr, error));
+}
 
 ThreadedCameraService::ThreadedCameraService(std::unique_ptr<CameraSource> source)
     : m_Source(std::move(source)) {}

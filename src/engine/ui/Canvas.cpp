@@ -441,7 +441,7 @@ std::optional<Vector2> Canvas::ScreenPointOf(Vector2 point) const {
     Vector3 world = transform().TransformPoint({point.x, point.y, 0});
     auto cameras = Camera::AllCameras();
     for (auto cam = cameras.rbegin(); cam != cameras.rend(); ++cam) {
-        if (!(*cam)->Sees(gameObject().layer)) continue;
+        if (!(*cam)->Sees(gameObject().layer) || (*cam)->targetTexture) continue;
         Vector3 s = (*cam)->WorldToScreenPoint(world);
         if (s.z > 0 && (*cam)->pixelRect().Contains({s.x, s.y})) return Vector2{s.x, s.y};
     }
@@ -460,7 +460,8 @@ Graphic* Canvas::RaycastAll(Vector2 screenPixels) {
     auto cameras = Camera::AllCameras();
     for (auto cam = cameras.rbegin(); cam != cameras.rend(); ++cam) {
         Camera* camera = *cam;
-        if (!camera->pixelRect().Contains(screenPixels)) continue;
+        // A camera drawing into a texture is not on the screen the pointer is on.
+        if (camera->targetTexture || !camera->pixelRect().Contains(screenPixels)) continue;
         Ray ray = camera->ScreenPointToRay(screenPixels);
         Graphic* best = nullptr;
         float bestDistance = 0;

@@ -1,5 +1,7 @@
 #include "FakeCameraService.h"
 
+#include "engine/core/Services.h"
+
 #include "engine/tracking/CameraSourceFactory.h"
 #include "engine/tracking/FileCameraSource.h"
 #include "engine/tracking/SyntheticCameraSource.h"
@@ -150,6 +152,15 @@ TEST(ThreadedCameraService, DeliversFramesWithoutBlockingAndReportsAMissingDevic
     EXPECT_FALSE(missing.Start());
     EXPECT_NE(missing.LastError().find("/dev/video-none"), std::string::npos) << missing.LastError();
     EXPECT_FALSE(missing.LatestFrame());
+}
+
+TEST(CameraService, IsAnEngineServiceWhoseDefaultIsTheWebcamElseTheSyntheticScene) {
+    Services services;
+    CameraService& camera = services.Get<CameraService>();
+    EXPECT_NE(dynamic_cast<ThreadedCameraService*>(&camera), nullptr);
+    const auto webcam = WebcamCameraSource::FindFirst();
+    EXPECT_EQ(camera.Description(), webcam ? "webcam " + *webcam : std::string("synthetic"));
+    EXPECT_FALSE(camera.IsRunning()); // opened only when someone starts it
 }
 
 TEST(FakeCameraService, GivesOneNewFrameOfItsSourcePerPoll) {

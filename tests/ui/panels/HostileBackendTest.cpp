@@ -230,10 +230,11 @@ TEST_F(HostileBackendTest, WaitingForTheAnswerShowsOnlyTheSpinnerOverADimmedForm
         const Engine::Rect block = CanvasRectOf("LoadingCanvas/LoadingOverlay/Block");
         const Engine::Rect button = CanvasRectOf("Canvas/LoginPanel/LoginButton");
         const Engine::Vector2 label{button.x + button.width / 2, button.y + button.height / 2};
-        if (block.Contains(label))
+        if (block.Contains(label)) {
             EXPECT_EQ(Engine::EventSystem::ObjectUnder(
                           Engine::FindObjectOfType<Engine::Canvas>()->CanvasToScreen(label)),
                       ScriptDriver::Find("LoadingCanvas/LoadingOverlay/Block"));
+        }
         Screenshot("loading-" + culture + ".png");
         // Once data flows the figures join the spinner on the card.
         struct Flowing : Zentrel::Framework::CallProgressSource {

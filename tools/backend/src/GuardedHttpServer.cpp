@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <string>
 
@@ -35,6 +36,27 @@ std::size_t HeadEnd(std::string_view bytes) {
     const std::size_t a = crlf == std::string_view::npos ? crlf : crlf + 4;
     const std::size_t b = lf == std::string_view::npos ? lf : lf + 2;
     return std::min(a, b);
+}
+
+// The Content-Length of a body small enough to wait for beside the head; 0 for none, a large
+// one (a worker reads it, or refuses it with 413), a chunked one, or one that waits for "100
+// Continue".
+std::size_t WaitedBody(std::string_view head, std::size_t limit) {
+    std::string lower(head);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower.find("\ntransfer-encoding:") != std::string::npos ||
+        lower.find("\nexpect:") != std::string::npos)
+        return 0;
+    const auto at = lower.find("\ncontent-length:");
+    if (at == std::string::npos) return 0;
+    std::size_t i = at + 16;
+    while (i < lower.size() && (lower[i] == ' ' || lower[i] == '\t'))
+        ++i;
+    std::size_t length = 0;
+    const auto [ptr, ec] = std::from_chars(lower.data() + i, lower.data() + lower.size(), length);
+    if (ec != std::errc() || ptr == lower.data() + i || length > limit) return 0;
+    return length;
 }
 
 std::size_t HeaderFields(std::string_view head) {
@@ -171,7 +193,8 @@ void GuardedHttpServer::Receive() {
         for (std::size_t i = 0; i < waiting.size(); ++i) {
             Waiting& w = waiting[i];
             const bool readable = (fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-            const bool open = !readable || w.stream->ReadAvailable(m_Limits.maxHeadBytes + 1);
+            const bool open =
+                !readable || w.stream->ReadAvailable(m_Limits.maxHeadBytes + m_Limits.maxWaitedBody + 1);
             if (w.closing) {
                 w.stream->DropPending();
                 if (!open || at - w.since > kLingering) {
@@ -182,37 +205,43 @@ void GuardedHttpServer::Receive() {
                 }
                 continue;
             }
+            const auto pending = w.stream->Pending();
+            const std::size_t end = HeadEnd(pending);
+            // A small body (a form) is waited for here too, within the same deadline, so a
+            // client that trickles one holds no worker either.
+            const bool whole =
+                end != std::string_view::npos &&
+                pending.size() >= end + WaitedBody(pending.substr(0, end), m_Limits.maxWaitedBody);
             // A client may send its request and close its side at once; that request is still served.
-            if (!open && HeadEnd(w.stream->Pending()) == std::string_view::npos) {
+            if (!open && !whole) {
                 w.stream.reset();
                 --m_Open;
                 continue;
             }
             if (readable || fresh[i]) {
-                const auto pending = w.stream->Pending();
                 if (!w.headStarted && !pending.empty()) {
                     w.headStarted = true;
                     w.since = at;
                 }
-                const std::size_t end = HeadEnd(pending);
-                if (end != std::string_view::npos) {
-                    if (HeaderFields(pending.substr(0, end)) > m_Limits.maxHeaderFields) {
-                        Refuse(w, 431, "The request has too many header fields.");
-                        still.push_back(std::move(w));
-                        continue;
-                    }
+                if (end != std::string_view::npos &&
+                    HeaderFields(pending.substr(0, end)) > m_Limits.maxHeaderFields) {
+                    Refuse(w, 431, "The request has too many header fields.");
+                    still.push_back(std::move(w));
+                    continue;
+                }
+                if (whole) {
                     auto stream = std::make_shared<std::unique_ptr<ConnectionStream>>(std::move(w.stream));
                     m_Workers->enqueue([this, stream, end] { Serve(std::move(*stream), end); });
                     continue;
                 }
-                if (pending.size() > m_Limits.maxHeadBytes) {
+                if (end == std::string_view::npos && pending.size() > m_Limits.maxHeadBytes) {
                     Refuse(w, 431, "The request head is too large.");
                     still.push_back(std::move(w));
                     continue;
                 }
             }
             if (w.headStarted && at - w.since > m_Limits.headDeadline) {
-                Refuse(w, 408, "The request head did not arrive in time.");
+                Refuse(w, 408, "The request did not arrive in time.");
                 still.push_back(std::move(w));
                 continue;
             }

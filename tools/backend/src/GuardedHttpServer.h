@@ -20,13 +20,15 @@ namespace Zentrel::Backend {
 // then, or sit idle between keep-alive requests, take every worker. Here one
 // reception thread waits for all connections at once and hands a connection
 // to a worker only when a whole request head has arrived; the head must
-// arrive within its deadline and stay within its size, and between requests
+// arrive within its deadline and stay within its size (so must a small body),
+// and between requests
 // the connection goes back to the reception instead of holding its worker.
 class GuardedHttpServer : public httplib::Server {
 public:
     struct Limits {
         int workers{32};
-        // From the first byte of a request head to its blank line.
+        // From the first byte of a request head to its blank line, or to the end of a body
+        // of at most `maxWaitedBody` bytes.
         std::chrono::milliseconds headDeadline{std::chrono::seconds(5)};
         // How long a kept-alive connection may wait for its next request.
         std::chrono::milliseconds idleTimeout{std::chrono::seconds(5)};
@@ -34,6 +36,9 @@ public:
         std::chrono::milliseconds bodyDeadline{std::chrono::seconds(60)};
         std::size_t maxHeadBytes{32 * 1024};
         std::size_t maxHeaderFields{100};
+        // Bodies up to this size (forms) are received before a worker is taken; larger ones
+        // (uploads) are read by the worker within `bodyDeadline`.
+        std::size_t maxWaitedBody{64 * 1024};
         // The library answers 500 for a socket number past FD_SETSIZE, so
         // connections stay well below it.
         std::size_t maxConnections{700};

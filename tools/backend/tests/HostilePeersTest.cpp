@@ -184,19 +184,23 @@ TEST(HostilePeers, SlowAndIdleConnectionsDoNotStarveOthers) {
         ASSERT_EQ(idle.back().Get("/api/v2/products/en", {{"Authorization", "Bearer " + token}})->status,
                   200);
     }
-    // Slow clients: 100 connections, each sending a head one byte at a time.
+    // Slow clients: 100 connections; half send a head one byte at a time, half send a whole
+    // head and then its form body one byte at a time.
     const std::string head = "GET /api/v2/products/en HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::string formHead = "POST /oauth/v2/token HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                                 "application/x-www-form-urlencoded\r\nContent-Length: 100\r\n\r\n";
     std::vector<RawConnection> slow;
     for (int i = 0; i < 100; ++i) {
         slow.emplace_back(port);
         ASSERT_TRUE(slow.back().Ok());
+        if (i % 2 == 1) slow.back().Send(formHead);
     }
     std::atomic<bool> dripping{true};
     std::thread drip([&] {
         // Bounded: at most 20 rounds of 100 ms, whatever happens.
         for (std::size_t round = 0; round < 20 && dripping; ++round) {
-            for (auto& c : slow)
-                c.Send(std::string(1, head[round % 10]));
+            for (std::size_t i = 0; i < slow.size(); ++i)
+                slow[i].Send(std::string(1, i % 2 == 1 ? 'a' : head[round % 10]));
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     });
@@ -216,7 +220,7 @@ TEST(HostilePeers, SlowAndIdleConnectionsDoNotStarveOthers) {
     RecordProperty("normal_client_worst_us", static_cast<int>(worstMs * 1000));
     EXPECT_LT(worstMs, 1000);
 
-    // A head that is not complete within its deadline is refused, and the connection closed.
+    // A request that is not complete within its deadline is refused, and the connection closed.
     const std::string answer = slow.front().Receive(std::chrono::milliseconds(4000));
     dripping = false;
     drip.join();
