@@ -81,8 +81,10 @@ Engine::Button* Small(GameObject* parent, const std::string& name, const std::st
                       Vector2 position, Color background = W::Secondary, Color ink = W::Primary) {
     auto* button = W::KeyButton(parent, name, key, size, TopLeft, position, background, ink);
     if (auto* label = button->gameObject().GetComponentInChildren<Engine::Text>(true)) {
-        label->fontSize = 30;
-        label->minFontSize = 22;
+        // One line that shrinks: a long translation must not break inside a word.
+        label->fontSize = 34;
+        label->minFontSize = 20;
+        label->wrap = false;
     }
     return button;
 }

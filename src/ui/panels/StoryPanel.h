@@ -46,6 +46,10 @@ public:
     void OnEnablePanel() override;
     void OnDisablePanel() override;
 
+    // A file chooser is open; an upload runs.
+    bool Picking() const { return m_PickJob && !m_PickJob.IsDone() && !m_PickJob.IsCancelled(); }
+    bool Uploading() const { return m_Upload.IsRunning(); }
+
     // The last part of `path`, without the quotes and line breaks that would break the
     // multipart header it goes into.
     static std::string UploadFileName(const std::string& path);
