@@ -213,6 +213,9 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
     auto* gm = managers->AddComponent<GameManager>();
     auto* mode = managers->AddComponent<GameMode>();
     mode->trackerFactory = std::move(arTracker);
+    // The products' markers are about 10 cm wide: at this scale the start block is 3 cm, so the
+    // tower stands on the picture with room around it, and a 12-block tower fits the view.
+    mode->ARScaleFactor = 1;
     gm->gameMode = mode;
 
     auto* bridge = managers->AddComponent<MiniFunctionManager>();
