@@ -61,12 +61,14 @@ protected:
         std::filesystem::remove_all(dir);
     }
 
-    void StartBackend() {
+    // The demo backend, with its own catalogue when `seedFile` names one.
+    void StartBackend(const std::string& seedFile = {}) {
         Zentrel::Backend::BackendOptions o;
         o.port = 0;
         o.databaseFile = dir / "backend.db";
         o.dev = true;
         o.hashing = Zentrel::Backend::PasswordHashing::Minimal;
+        if (!seedFile.empty()) o.seedFile = seedFile;
         backend = std::make_unique<Zentrel::Backend::BackendServer>(o);
         ASSERT_TRUE(backend->Start());
         host = backend->BaseUrl();
@@ -114,7 +116,7 @@ protected:
     Zentrel::Framework::UI::MainMenu* Menu() {
         return engine->FindObjectOfType<Zentrel::Framework::UI::MainMenu>();
     }
-    Zentrel::Framework::UI::LoginPanel* Login() { return Menu()->m_LoginPanel.Get(); }
+    Zentrel::Framework::UI::LoginPanel* Login() { return Menu() ? Menu()->m_LoginPanel.Get() : nullptr; }
     Zentrel::Framework::UI::RegisterPanel* Register() { return Menu()->m_RegisterPanel.Get(); }
     Zentrel::Framework::UI::CredentialsPanel* Credentials() { return Menu()->m_CredentialsPanel.Get(); }
     Zentrel::Framework::UI::AccountPanel* Account() { return Menu()->m_AccountPanel.Get(); }
