@@ -6,6 +6,7 @@
 #include "rest/RestManager.h"
 #include "ui/panels/FieldIndicator.h"
 #include "ui/panels/FieldRules.h"
+#include "ui/panels/FieldWatch.h"
 #include "ui/panels/FormFields.h"
 #include "ui/panels/StoredCredentials.h"
 #include "ui/widgets/PopUpMessage.h"
@@ -36,15 +37,8 @@ std::string PointsText(std::int32_t points) {
 
 void AccountPanel::Awake() {
     MenuPanel::Awake();
-    auto watch = [this](const Engine::Ref<Engine::TextInput>& field,
-                        void (AccountPanel::*check)(const std::string&)) {
-        if (!field) return;
-        m_FieldListeners.emplace_back(field,
-                                      field->onValueChanged.AddListener(
-                                          [this, check](const std::string& text) { (this->*check)(text); }));
-    };
-    watch(m_NewPassword, &AccountPanel::ValidPassword);
-    watch(m_ConfirmPassword, &AccountPanel::ValidConfirmPassword);
+    m_FieldWatch.Watch(m_NewPassword, [this](const std::string& text) { ValidPassword(text); });
+    m_FieldWatch.Watch(m_ConfirmPassword, [this](const std::string& text) { ValidConfirmPassword(text); });
     if (m_ChangePassword) {
         m_ChangePassword->onClick.AddListener([this] { ChangePassword(); });
         m_ChangePassword->interactable = false;
@@ -56,9 +50,7 @@ void AccountPanel::OnDestroy() {
     MenuPanel::OnDestroy();
     for (auto* b : {&m_ChangePassword, &m_DeleteAccountButton})
         if (*b) (*b)->onClick.RemoveAllListeners();
-    for (auto& [field, id] : m_FieldListeners)
-        if (field) field->onValueChanged.RemoveListener(id);
-    m_FieldListeners.clear();
+    m_FieldWatch.Clear();
 }
 
 void AccountPanel::OnEnablePanel() {

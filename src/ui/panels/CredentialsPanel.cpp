@@ -7,6 +7,7 @@
 #include "ui/panels/AccountErrorText.h"
 #include "ui/panels/FieldIndicator.h"
 #include "ui/panels/FieldRules.h"
+#include "ui/panels/FieldWatch.h"
 #include "ui/panels/FormFields.h"
 #include "ui/panels/StoredCredentials.h"
 #include "ui/widgets/LoadingScreenManager.h"
@@ -36,15 +37,9 @@ void CredentialsPanel::Awake() {
         NewPassword(FormFields::TextOf(m_NewUsernameField), FormFields::TextOf(m_NewPasswordField),
                     FormFields::TextOf(m_NewTokenField));
     });
-    auto watch = [this](const Engine::Ref<Engine::TextInput>& field,
-                        void (CredentialsPanel::*check)(const std::string&)) {
-        if (!field) return;
-        m_FieldListeners.emplace_back(field,
-                                      field->onValueChanged.AddListener(
-                                          [this, check](const std::string& text) { (this->*check)(text); }));
-    };
-    watch(m_NewPasswordField, &CredentialsPanel::ValidPassword);
-    watch(m_NewConfirmPasswordField, &CredentialsPanel::ValidConfirmPassword);
+    m_FieldWatch.Watch(m_NewPasswordField, [this](const std::string& text) { ValidPassword(text); });
+    m_FieldWatch.Watch(m_NewConfirmPasswordField,
+                       [this](const std::string& text) { ValidConfirmPassword(text); });
     // Nothing is checked yet, so nothing can be sent yet.
     FormFields::SetInteractable(m_NewSubmitButton, false);
 }
@@ -55,9 +50,7 @@ void CredentialsPanel::OnDestroy() {
                     &m_ChoiceRemindUsername, &m_ChoiceResetPassword, &m_RemindSubmitButton,
                     &m_ResetSubmitButton, &m_NewSubmitButton})
         if (*b) (*b)->onClick.RemoveAllListeners();
-    for (auto& [field, id] : m_FieldListeners)
-        if (field) field->onValueChanged.RemoveListener(id);
-    m_FieldListeners.clear();
+    m_FieldWatch.Clear();
 }
 
 void CredentialsPanel::OnEnablePanel() {

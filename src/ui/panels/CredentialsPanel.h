@@ -6,11 +6,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/TextInput.h"
 #include "rest/RestUtil.h"
+#include "ui/panels/FieldWatch.h"
 #include "ui/panels/MenuPanel.h"
 
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace Zentrel::Framework::UI {
 
@@ -76,7 +76,7 @@ private:
     template <typename Send, typename Done> void Request(ButtonPair buttons, Send send, Done done);
 
     bool m_NewPasswordBusy = false;
-    std::vector<std::pair<Engine::Ref<Engine::TextInput>, int>> m_FieldListeners;
+    FieldWatch m_FieldWatch;
 };
 
 } // namespace Zentrel::Framework::UI

@@ -6,6 +6,7 @@
 #include "ui/panels/AccountErrorText.h"
 #include "ui/panels/FieldIndicator.h"
 #include "ui/panels/FieldRules.h"
+#include "ui/panels/FieldWatch.h"
 #include "ui/panels/FormFields.h"
 #include "ui/panels/StoredCredentials.h"
 #include "ui/widgets/LoadingScreenManager.h"
@@ -32,17 +33,11 @@ void RegisterPanel::Awake() {
                     FormFields::TextOf(m_ConfirmTokenField));
         });
     if (m_ActivateButton) m_ActivateButton->onClick.AddListener([this] { OpenConfirmationForm(); });
-    auto watch = [this](const Engine::Ref<Engine::TextInput>& field,
-                        void (RegisterPanel::*check)(const std::string&)) {
-        if (!field) return;
-        m_FieldListeners.emplace_back(field,
-                                      field->onValueChanged.AddListener(
-                                          [this, check](const std::string& text) { (this->*check)(text); }));
-    };
-    watch(m_PasswordField, &RegisterPanel::ValidPassword);
-    watch(m_PasswordConfirmField, &RegisterPanel::ValidConfirmPassword);
-    watch(m_UsernameField, &RegisterPanel::ValidUsername);
-    watch(m_EmailField, &RegisterPanel::ValidEmail);
+    m_FieldWatch.Watch(m_PasswordField, [this](const std::string& text) { ValidPassword(text); });
+    m_FieldWatch.Watch(m_PasswordConfirmField,
+                       [this](const std::string& text) { ValidConfirmPassword(text); });
+    m_FieldWatch.Watch(m_UsernameField, [this](const std::string& text) { ValidUsername(text); });
+    m_FieldWatch.Watch(m_EmailField, [this](const std::string& text) { ValidEmail(text); });
     FormFields::SetInteractable(m_RegisterButton, false);
 }
 
@@ -50,9 +45,7 @@ void RegisterPanel::OnDestroy() {
     MenuPanel::OnDestroy();
     for (auto* b : {&m_RegisterButton, &m_ConfirmCancelButton, &m_ConfirmButton, &m_ActivateButton})
         if (*b) (*b)->onClick.RemoveAllListeners();
-    for (auto& [field, id] : m_FieldListeners)
-        if (field) field->onValueChanged.RemoveListener(id);
-    m_FieldListeners.clear();
+    m_FieldWatch.Clear();
 }
 
 void RegisterPanel::OnEnablePanel() {
