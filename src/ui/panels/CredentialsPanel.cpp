@@ -123,10 +123,6 @@ void CredentialsPanel::Lock(ButtonPair buttons, bool locked) {
     if (newPasswordForm && !locked) ValidateCredentials();
 }
 
-std::string CredentialsPanel::HandleErrorMessages(const RestUtil::RestCallError& error) {
-    return AccountErrorText::From(error);
-}
-
 template <typename Send, typename Done>
 void CredentialsPanel::Request(ButtonPair buttons, Send send, Done done) {
     Lock(buttons, true);
@@ -140,7 +136,7 @@ void CredentialsPanel::Request(ButtonPair buttons, Send send, Done done) {
         [self, buttons](const RestUtil::RestCallError& error) {
             LoadingScreenManager::HideLoading();
             if (!self) return;
-            std::make_shared<PopUpMessage>(HandleErrorMessages(error), [self, buttons] {
+            std::make_shared<PopUpMessage>(AccountErrorText::From(error), [self, buttons] {
                 if (self) self->Lock(buttons, false);
             })->ShowMessage();
         });

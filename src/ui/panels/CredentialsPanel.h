@@ -57,7 +57,6 @@ public:
     void RemindUsername(const std::string& email);
     void ResetPassword(const std::string& username);
     void NewPassword(const std::string& username, const std::string& password, const std::string& token);
-    static std::string HandleErrorMessages(const Vextan::Rest::RestUtil::RestCallError& error);
 
     void OnEnablePanel() override;
     void OnDisablePanel() override;

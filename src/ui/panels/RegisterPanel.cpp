@@ -123,14 +123,10 @@ void RegisterPanel::SetConfirmationLocked(bool locked) {
     FormFields::SetInteractable(m_ConfirmButton, !locked);
 }
 
-std::string RegisterPanel::HandleErrorMessages(const RestUtil::RestCallError& error) {
-    return AccountErrorText::From(error);
-}
-
 void RegisterPanel::ShowError(const RestUtil::RestCallError& error, void (RegisterPanel::*unlock)(bool)) {
     LoadingScreenManager::HideLoading();
     Engine::Ref<RegisterPanel> self = this;
-    std::make_shared<PopUpMessage>(HandleErrorMessages(error), [self, unlock] {
+    std::make_shared<PopUpMessage>(AccountErrorText::From(error), [self, unlock] {
         if (self) (self.Get()->*unlock)(false);
     })->ShowMessage();
 }

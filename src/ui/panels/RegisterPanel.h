@@ -53,7 +53,6 @@ public:
     void Confirm(const std::string& username, const std::string& password, const std::string& confirmToken);
     // Back to sign-in, keeping what is stored.
     void Cancel() override;
-    static std::string HandleErrorMessages(const Vextan::Rest::RestUtil::RestCallError& error);
 
     void OnEnablePanel() override;
     void OnDisablePanel() override;
