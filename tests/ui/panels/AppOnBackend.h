@@ -3,6 +3,7 @@
 // The app's survivors and main scene on the headless engine, talking over loopback HTTP to the
 // demo backend (or to any server a test names), with a fresh preference file and key folder.
 #include "BackendServer.h"
+#include "DemoApp.h"
 #include "PumpUntil.h"
 #include "core/AppEngine.h"
 #include "core/PasswordProtector.h"
@@ -88,19 +89,7 @@ protected:
     // The start-up scene's survivors, then the main scene, as the app runs them.
     void StartApp() {
         NewEngine();
-        Vextan::Framework::AppSettings settings;
-        settings.RestHost = host;
-        settings.ApiKey = "zentrel-demo-app";
-        settings.SecretAppID = "zentrel-demo-secret";
-        settings.LocalisationDictionaryResourcesPath = "Localisation/";
-        settings.DefaultLocalisationLanguageCulture = "en-GB";
-        Vextan::Localisation::LocalisationManager::AddStartupLoadToAppEngine();
-        engine->scenes().Register("Startup", [settings](Engine::Scene&) {
-            Engine::GameObject::Create("AppEngine")->AddComponent<Vextan::Framework::AppEngine>(settings);
-            Vextan::Rest::RestManager::Create();
-            Zentrel::Framework::UI::AppWidgets::CreateAppWidgets();
-        });
-        engine->scenes().Register(Zentrel::Scenes::MainScene::Name, Zentrel::Scenes::MainScene::Build);
+        RegisterDemoApp(*engine, host);
         engine->LoadScene("Startup");
         // The start-up load joins only the first engine of a process; later tests would keep
         // whatever language an earlier one left.
