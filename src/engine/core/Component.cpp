@@ -33,7 +33,7 @@ const std::string& Component::name() const {
     return m_GameObject->name();
 }
 
-bool Component::isActiveAndEnabled() const {
+bool Component::IsActiveAndEnabled() const {
     return m_Enabled && m_GameObject->activeInHierarchy();
 }
 

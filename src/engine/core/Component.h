@@ -48,7 +48,11 @@ public:
 
     bool enabled() const { return m_Enabled; }
     void SetEnabled(bool value);
-    bool isActiveAndEnabled() const;
+    // Predicates in the engine are spelled IsX()/HasX(). The Unity-named properties
+    // (enabled, activeSelf, activeInHierarchy) and the lower-case isX() of older widgets follow
+    // as their call sites are next touched.
+    bool IsActiveAndEnabled() const;
+    bool isActiveAndEnabled() const { return IsActiveAndEnabled(); } // older spelling, while branches merge
 
     template <typename T> T* GetComponent() const;
 

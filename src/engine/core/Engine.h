@@ -67,7 +67,8 @@ public:
     // `Quit()`, or after `realSeconds` when positive.
     void Run(double realSeconds = 0, int framesPerSecond = 60);
     void Quit() { m_QuitRequested = true; }
-    bool QuitRequested() const { return m_QuitRequested; }
+    bool IsQuitRequested() const { return m_QuitRequested; }
+    bool QuitRequested() const { return IsQuitRequested(); } // older spelling, while branches merge
 
     MessageBus& messages() { return m_Messages; }
     Services& services() { return m_Services; }
@@ -116,7 +117,8 @@ public:
     Scene& SceneForNewObjects();
 
     std::size_t RunningTaskCount() const;
-    bool InEndOfFrame() const { return m_InEndOfFrame; }
+    bool IsInEndOfFrame() const { return m_InEndOfFrame; }
+    bool InEndOfFrame() const { return IsInEndOfFrame(); } // older spelling, while branches merge
 
 private:
     friend class Component;

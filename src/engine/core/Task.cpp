@@ -42,7 +42,7 @@ namespace detail {
 void Wait(TaskEntry* entry, WaitKind kind, double seconds, std::function<bool()> pred) {
     entry->wait = kind;
     entry->waitFrame = Time::frameCount;
-    entry->waitedAtEndOfFrame = Engine::Instance() && Engine::Instance()->InEndOfFrame();
+    entry->waitedAtEndOfFrame = Engine::Instance() && Engine::Instance()->IsInEndOfFrame();
     entry->predicate = std::move(pred);
     if (kind == WaitKind::Seconds)
         entry->resumeAt = Time::time + seconds;

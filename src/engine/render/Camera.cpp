@@ -27,7 +27,7 @@ void Camera::OnDisable() {
 std::vector<Camera*> Camera::AllCameras() {
     std::vector<Camera*> out;
     for (Camera* c : Registry())
-        if (c->isActiveAndEnabled() && !c->IsMarkedForDestroy()) out.push_back(c);
+        if (c->IsActiveAndEnabled() && !c->IsMarkedForDestroy()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
         if (a->depth != b->depth) return a->depth < b->depth;
         return a->m_Order < b->m_Order;

@@ -20,7 +20,7 @@ Vector3 Light::direction() const {
 
 Light* Light::Main() {
     for (Light* l : Registry())
-        if (l->isActiveAndEnabled() && !l->IsMarkedForDestroy()) return l;
+        if (l->IsActiveAndEnabled() && !l->IsMarkedForDestroy()) return l;
     return nullptr;
 }
 

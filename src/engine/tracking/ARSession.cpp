@@ -75,7 +75,7 @@ Task ARSession::CheckAvailability() {
         co_return;
     }
     m_State = ARSessionState::Ready;
-    if (isActiveAndEnabled()) SetTracking(true);
+    if (IsActiveAndEnabled()) SetTracking(true);
 }
 
 ARSession::Plane ARSession::PlaneOf(const TrackedImage& image) const {

@@ -174,7 +174,7 @@ void DesktopImageTracker::PumpCamera() {
     }
 
     // Only one frame is searched at a time; frames that arrive meanwhile are shown, not searched.
-    if (!isActiveAndEnabled() || !m_MarkerTracker || m_JobRunning) return;
+    if (!IsActiveAndEnabled() || !m_MarkerTracker || m_JobRunning) return;
     m_JobRunning = true;
     auto tracker = m_MarkerTracker;
     const std::uint64_t generation = m_Generation;

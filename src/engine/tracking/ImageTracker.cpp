@@ -64,7 +64,7 @@ void ImageTracker::ResetTracking() {
 }
 
 void ImageTracker::Pump() {
-    if (!isActiveAndEnabled()) return;
+    if (!IsActiveAndEnabled()) return;
     std::vector<Sighting> sightings;
     const bool fresh = TakeSightings(sightings);
     const double now = Time::unscaledTime;

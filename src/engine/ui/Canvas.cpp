@@ -410,7 +410,7 @@ Graphic* Canvas::Raycast(Vector2 point) {
 std::vector<Canvas*> Canvas::ActiveCanvases() {
     std::vector<Canvas*> out;
     for (Canvas* c : Registry())
-        if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+        if (c->IsActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
         bool aw = a->renderMode == RenderMode::WorldSpace, bw = b->renderMode == RenderMode::WorldSpace;
         if (aw != bw) return aw;

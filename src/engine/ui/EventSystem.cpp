@@ -145,7 +145,7 @@ void EventSystem::ProcessPointer() {
 void EventSystem::ProcessKeyboard() {
     auto* input = dynamic_cast<TextInput*>(m_Selected.Get());
     if (!input) return;
-    if (!input->isActiveAndEnabled()) {
+    if (!input->IsActiveAndEnabled()) {
         SetSelected(nullptr);
         return;
     }

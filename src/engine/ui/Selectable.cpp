@@ -6,7 +6,7 @@
 namespace Engine {
 
 bool Selectable::IsInteractable() const {
-    return interactable && isActiveAndEnabled() && CanvasGroup::Effective(gameObject()).interactable;
+    return interactable && IsActiveAndEnabled() && CanvasGroup::Effective(gameObject()).interactable;
 }
 
 void Selectable::Awake() {

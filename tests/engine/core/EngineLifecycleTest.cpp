@@ -177,7 +177,7 @@ TEST_F(LifecycleTest, HookThatSwitchesItsObjectBackOnLeavesItRunning) {
     g_Trace.clear();
     go->SetActive(false);
     EXPECT_TRUE(go->activeSelf());
-    EXPECT_TRUE(other->isActiveAndEnabled());
+    EXPECT_TRUE(other->IsActiveAndEnabled());
     engine.Step();
     EXPECT_EQ(g_Trace.back(), "R.LateUpdate"); // still updating
 }
