@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "scenes/MainScene.h"
 #include "scenes/MinigameScene.h"
+#include "scenes/PresentationScene.h"
 #include "scenes/StartupScene.h"
 
 namespace Zentrel::Scenes {
@@ -14,6 +15,7 @@ void AppScenes::RegisterAll(Engine::SceneRegistry& registry, const Vextan::Frame
     registry.Register(ScannerScene::Name,
                       [makeTracker](Engine::Scene& s) { ScannerScene::Build(s, makeTracker); });
     registry.Register(Scenes::MinigameScene::Name, [](Engine::Scene& s) { Scenes::MinigameScene::Build(s); });
+    registry.Register(PresentationScene::Name, [](Engine::Scene& s) { PresentationScene::Build(s); });
 }
 
 } // namespace Zentrel::Scenes
