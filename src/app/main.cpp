@@ -1,3 +1,4 @@
+#include "beacons/BluetoothManager.h"
 #include "core/AppSettings.h"
 #include "data/SavedData.h"
 #include "engine/automation/ScriptDriver.h"
@@ -16,6 +17,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #ifndef ZENTREL_VERSION
 #define ZENTREL_VERSION "0.0.0"
@@ -48,6 +51,10 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingFile);
     cli.add_option("--scene", sceneName,
                    "Load this registered scene right after start-up (development screens)");
+    std::vector<std::string> beacons;
+    cli.add_option("--beacon", beacons,
+                   "Development: a Bluetooth address that counts as a beacon heard nearby for the whole run "
+                   "(repeatable), for trying discounts without a radio");
     CLI11_PARSE(cli, argc, argv);
 
     Engine::LogLevel level = Engine::LogLevel::Info;
@@ -112,6 +119,9 @@ int main(int argc, char** argv) {
     }
 
     if (!engine.LoadScene(Zentrel::Scenes::StartupScene::Name)) return 1;
+    if (auto* scanner = Zentrel::Framework::Managers::BluetoothManager::Instance())
+        for (const auto& address : beacons)
+            scanner->AddDevelopmentBeacon(address);
     if (!sceneName.empty() && !engine.LoadScene(sceneName)) return 1;
     if (script) script->Attach(engine, std::cerr);
     engine.Run(runFor, 60);

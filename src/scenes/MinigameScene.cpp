@@ -326,8 +326,9 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s) {
     start->onClick.AddListener([modeRef = Engine::Ref<GameMode>(mode)] {
         if (modeRef) modeRef->StartGame();
     });
-    Label(home, "Title", "MINIGAME-TITLE", 96, {1000, 160}, W::Top, {0, -220}, true, Ink, true);
-    auto* best = Label(home, "BestScore", "", 52, {1000, 80}, W::Top, {0, -350}, false);
+    // The top of every palette's sky is light, so the texts up there are dark.
+    Label(home, "Title", "MINIGAME-TITLE", 96, {1000, 160}, W::Top, {0, -220}, true, AccentInk, true);
+    auto* best = Label(home, "BestScore", "", 52, {1000, 80}, W::Top, {0, -350}, false, AccentInk);
     Label(home, "TapToStart", "MINIGAME-TAP-TO-START", 60, {1000, 100}, W::Middle, {0, -420}, true, Ink,
           true);
     auto* bar = UiBuilder::Box(home, "Buttons", {1000, 150}, W::Bottom, {0, 110});
@@ -353,9 +354,9 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s) {
     auto* hud = ScreenRoot(canvas, "HUD");
     // The whole screen takes the taps, so nothing behind the game (and a script's click) is hit.
     UiBuilder::Fill(UiBuilder::Panel(hud, "TapArea"), Color::Clear());
-    ui->scoretext_HUD = Label(hud, "Score", "0", 170, {800, 220}, W::Top, {0, -230}, false, Ink, true);
-    ui->cashtext_HUD = Label(hud, "Coins", "0", 56, {300, 80}, {1, 1}, {-170, -70}, false, Ink, true);
-    Label(hud, "CoinsLabel", "MINIGAME-COINS", 34, {300, 50}, {1, 1}, {-170, -135}, true);
+    ui->scoretext_HUD = Label(hud, "Score", "0", 170, {800, 220}, W::Top, {0, -230}, false, AccentInk, true);
+    ui->cashtext_HUD = Label(hud, "Coins", "0", 56, {300, 80}, {1, 1}, {-170, -70}, false, AccentInk, true);
+    Label(hud, "CoinsLabel", "MINIGAME-COINS", 34, {300, 50}, {1, 1}, {-170, -135}, true, AccentInk);
 
     // Game over.
     auto* over = ScreenRoot(canvas, "GameOver");

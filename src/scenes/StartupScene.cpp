@@ -1,5 +1,6 @@
 #include "scenes/StartupScene.h"
 
+#include "beacons/BluetoothManager.h"
 #include "core/AppEngine.h"
 #include "core/AppInit/ApplicationInit.h"
 #include "core/FadeCanvasGroupUI.h"
@@ -37,6 +38,8 @@ void StartupScene::Build(Engine::Scene&, const AppSettings& settings) {
     sceneManager->fadeCanvasGroupUI = fade;
 
     Vextan::Rest::RestManager::Create();
+    Engine::GameObject::Create("BluetoothManager")
+        ->AddComponent<Zentrel::Framework::Managers::BluetoothManager>();
     Zentrel::Framework::UI::AppWidgets::CreateAppWidgets();
 
     // What shows during the short wait before the main menu.

@@ -169,6 +169,7 @@ void DesktopImageTracker::PumpCamera() {
             std::memcpy(m_Texture->pixels().data(), frame->rgba.data(), bytes);
         }
         m_Texture->MarkChanged();
+        m_FocalLengthY = frame->intrinsics.valid() ? static_cast<float>(frame->intrinsics.fy) : 0.0f;
     }
 
     // Only one frame is searched at a time; frames that arrive meanwhile are shown, not searched.

@@ -36,6 +36,8 @@ public:
     virtual std::string unavailableReason() const { return {}; }
     // The newest camera image, for drawing behind the scene; null when there is none.
     virtual TexturePtr cameraTexture() const { return nullptr; }
+    // The camera's vertical focal length in pixels of `cameraTexture`; 0 when unknown.
+    virtual float cameraFocalLengthY() const { return 0; }
 
     void SetReferenceLibrary(std::shared_ptr<ReferenceImageLibrary> library);
     const std::shared_ptr<ReferenceImageLibrary>& referenceLibrary() const { return m_Library; }

@@ -1,5 +1,6 @@
 #include "ui/panels/LoginPanel.h"
 
+#include "beacons/BluetoothManager.h"
 #include "core/MessageType.h"
 #include "core/PasswordProtector.h"
 #include "data/JsonManager.h"
@@ -95,6 +96,8 @@ void LoginPanel::Login() {
         [self, username, password] {
             if (!self) return LoadingScreenManager::HideLoading();
             StoredCredentials::Store(username, password);
+            // Not awaited: the shop list is fetched while the radio comes up.
+            if (auto* scanner = Zentrel::Framework::Managers::BluetoothManager::Instance()) scanner->Init();
             self->LoadShops();
         },
         [self](const RestUtil::RestCallError& error) {

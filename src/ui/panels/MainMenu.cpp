@@ -1,5 +1,6 @@
 #include "ui/panels/MainMenu.h"
 
+#include "beacons/BluetoothManager.h"
 #include "core/MessageType.h"
 #include "data/SavedData.h"
 #include "engine/storage/PreferenceStore.h"
@@ -116,6 +117,8 @@ void MainMenu::EnableMainMenu() {
 
 void MainMenu::ExitApp(bool keepCredentials) {
     if (!keepCredentials) Engine::PreferenceStore::DeleteAll();
+    // Signed out: no more scan windows until the next sign-in.
+    if (auto* scanner = Zentrel::Framework::Managers::BluetoothManager::Instance()) scanner->Stop();
     DisablePanels();
     if (m_LoginPanel) m_LoginPanel->EnablePanel();
 }
