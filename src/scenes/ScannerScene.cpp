@@ -3,6 +3,7 @@
 #include "ar/ARImagesManager.h"
 #include "ar/ARPresentationManagerNew.h"
 #include "ar/MarkerHighlight.h"
+#include "ar/PresentationScreenTarget.h"
 #include "ar/TrackedAugmentedImagesController.h"
 #include "ar/TrackedImageAnchor.h"
 #include "engine/render/Camera.h"
@@ -75,9 +76,10 @@ void ScannerScene::Build(Engine::Scene&, const TrackerFactory& makeTracker) {
     background->tracker = tracker;
     background->camera = camera;
     // Where a presentation flies to: in front of the camera and moving with it, at the distance
-    // where the card fills most of the screen's width between the two bars.
+    // where the card fills most of the screen between the two bars.
     auto* screenTarget = GameObject::Create("ScreenTarget", arCamera);
     screenTarget->transform().localPosition = {0, 0.08f, 4.0f};
+    screenTarget->AddComponent<PresentationScreenTarget>()->m_Camera = camera;
 
     auto* canvas = &UiBuilder::MakeCanvas("Canvas")->gameObject();
     // Dots on the corners of the marker being followed, drawn under the bars.

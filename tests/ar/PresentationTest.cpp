@@ -4,6 +4,7 @@
 #include "ar/ARPresentationManager.h"
 #include "ar/ARPresentationManagerNew.h"
 #include "ar/AutoRotate.h"
+#include "ar/PresentationScreenTarget.h"
 #include "ar/TrackedAugmentedImagesController.h"
 #include "core/MessageType.h"
 #include "data/SavedData.h"
@@ -411,6 +412,21 @@ TEST_F(PresentationTest, AutoRotateTurnsAboutTheAxisOfItsSpace) {
             EXPECT_TRUE(Near(object->transform().up(), {1, 0, 0}, 1e-2f));
         }
     }
+}
+
+TEST(PresentationScreenTargetTest, TheCardFillsItsShareOfTheViewWhateverTheCamera) {
+    using Zentrel::Framework::Managers::PresentationScreenTarget;
+    const Engine::Vector2 card{2.0f, 2.88f};
+    for (const float fov : {60.0f, 38.0f, 75.0f})
+        for (const float aspect : {9.0f / 16.0f, 3.0f / 4.0f, 0.0f}) {
+            const float d = PresentationScreenTarget::DistanceFor(fov, aspect, card, 0.8f, 0.64f);
+            const float height = 2 * d * std::tan(fov * 3.14159265f / 360.0f);
+            const float width = height * (aspect > 0 ? aspect : 9.0f / 16.0f);
+            // The tighter of the two shares is met exactly, the other is not exceeded.
+            EXPECT_LE(card.x / width, 0.8f + 1e-4f) << fov << " " << aspect;
+            EXPECT_LE(card.y / height, 0.64f + 1e-4f) << fov << " " << aspect;
+            EXPECT_NEAR(std::max(card.x / width / 0.8f, card.y / height / 0.64f), 1.0f, 1e-4f);
+        }
 }
 
 class SingleScreenTest : public PresentationTest {
