@@ -159,6 +159,7 @@ void DesktopImageTracker::PumpCamera() {
     CameraFramePtr frame = m_Camera->LatestFrame();
     if (!frame || frame->index == m_LastFrame) return;
     m_LastFrame = frame->index;
+    m_Intrinsics = frame->intrinsics;
 
     const std::size_t bytes = static_cast<std::size_t>(frame->width) * frame->height * 4;
     if (frame->rgba.size() >= bytes) {
