@@ -15,7 +15,7 @@ PACKAGES=(
   libicu-dev libre2-dev
   libsodium-dev libsecret-1-dev
   libsdbus-c++-dev
-  dbus-daemon python3-dbusmock  # a private bus with a fake BlueZ for the Bluetooth tests
+  dbus-daemon python3-dbusmock  # private buses with a fake BlueZ and a fake desktop portal for the tests
   libspdlog-dev libfmt-dev libcli11-dev
   libcpp-httplib-dev libsqlite3-dev libssl-dev
   zlib1g-dev  # the tests make a decompression-bomb picture with it

@@ -18,8 +18,11 @@ void LocalisationButton::OnDestroy() {
 
 void LocalisationButton::ChangeLocalisation() {
     const auto* settings = Framework::AppEngine::Settings();
-    if (settings)
-        LocalisationManager::LoadDicionary(settings->LocalisationDictionaryResourcesPath, m_LocalisationCode);
+    // A culture whose dictionary did not load is not remembered: the next start would come up
+    // in texts that do not exist.
+    if (!settings || !LocalisationManager::LoadDicionary(settings->LocalisationDictionaryResourcesPath,
+                                                         m_LocalisationCode))
+        return;
     Engine::PreferenceStore::SetString("locale", m_LocalisationCode);
     if (auto* panel = dynamic_cast<LanguageSelectionPanel*>(m_SettingsPanel.Get()))
         panel->SetSelectedLanguage(m_LocalisationCode);

@@ -3,12 +3,14 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/core/Time.h"
 #include "engine/render/MeshRenderer.h"
 #include "minigame/AudioClips.h"
 #include "minigame/BlockScript.h"
 #include "minigame/CameraController.h"
 #include "minigame/ColorController.h"
 #include "minigame/GameManager.h"
+#include "minigame/GameMode.h"
 #include "minigame/MiniFunctionManager.h"
 #include "minigame/ObjectPoolItems.h"
 #include "minigame/ScoreAndCashManager.h"
@@ -18,6 +20,7 @@
 #include "minigame/kit/ObjectPooler.h"
 #include "minigame/kit/VectorHelper.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Zentrel::Minigame {
@@ -79,11 +82,22 @@ void GameplayController::InitGame() {
     if (baseBlock) MeshUVAdjuster::AdjustUVs(baseBlock->transform());
     blockSpeed = defaultBlockSpeed - blockSpeedDelta;
     m_ContinueUsed = false;
+    if (isARModeOn) blockCount = 0;
 }
 
 void GameplayController::StartGame() {
     if (isGameRunning) return;
     isGameRunning = true;
+    auto* gm = GameManager::Instance();
+    isARModeOn = gm && gm->gameMode && gm->gameMode->isARModeOn;
+    if (isARModeOn && stack) {
+        stackMoveSpeed = moveDownSpeed;
+        stackStartPos = stackTargetPos = stack->transform().position();
+        // Drawn after the depth-only plane at the tower's foot, which hides what sinks below it.
+        if (auto m = StartBlockMaterial()) m->renderQueue = Engine::Material::Transparent;
+    } else if (auto m = StartBlockMaterial()) {
+        m->renderQueue = Engine::Material::Geometry;
+    }
     Invoke([this] { ActivateInputWithDelay(); }, 0.2f);
     // The score still holds the last game's until its own handler resets it after this one;
     // the first block of a game is the first block, whatever the last game scored.
@@ -112,6 +126,8 @@ void GameplayController::BringNewBlock() {
     Engine::Transform& base = baseBlock->transform();
     t.localScale = base.localScale;
     const Engine::Vector3 b = base.localPosition;
+    if (isARModeOn && ++blockCount > heightCutOffInBlockCount)
+        stackTargetPos = stack->transform().position() - Engine::Vector3::Up() * yOffset;
 
     const float c = StackRules::HalfRange(VectorHelper::Get(axis, startBaseBlock->transform().lossyScale()),
                                           VectorHelper::Get(axis, t.localScale));
@@ -131,6 +147,7 @@ void GameplayController::BringNewBlock() {
     // drew with before is let go here.
     blockMat = std::make_shared<Engine::Material>(shaderType);
     blockMat->SetColor("_Color", Engine::Color::White());
+    if (isARModeOn) blockMat->renderQueue = Engine::Material::Transparent;
     if (auto* bridge = MiniFunctionManager::Instance()) blockMat->SetMainTexture(bridge->TextureRandomPick());
     if (auto* r = RendererOf(block)) r->material = blockMat;
 
@@ -147,7 +164,15 @@ void GameplayController::BringNewBlock() {
     MeshUVAdjuster::CopyUVs(base, t);
 }
 
+void GameplayController::MoveStackTowardsTarget() {
+    if (!isARModeOn || blockCount == 0 || !stack) return;
+    Engine::Transform& t = stack->transform();
+    const Engine::Vector3 p = t.position();
+    t.SetPosition(p + (stackTargetPos - p) * std::min(1.0f, Engine::Time::deltaTime * stackMoveSpeed));
+}
+
 void GameplayController::Update() {
+    MoveStackTowardsTarget();
     if (!isInputActivated || Engine::Input::touchCount() != 1) return;
     if (Engine::Input::GetTouch(0).phase == Engine::TouchPhase::Began) Tap();
 }
@@ -178,6 +203,10 @@ void GameplayController::Tap() {
             return;
         }
         isGameRunning = false;
+        if (isARModeOn) {
+            stackTargetPos = stackStartPos;
+            stackMoveSpeed = moveUpSpeed;
+        }
         if (gm) gm->RaiseGameOver();
         return;
     }

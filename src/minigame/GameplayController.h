@@ -2,6 +2,7 @@
 
 #include "core/LazySingleton.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Vector3.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 
@@ -45,8 +46,17 @@ public:
     int blockSpeedIncreaseScore = 5;
     int blockSpeedResetScore = 20;
     float blockSpeed = 0;
-    // Set only by the AR mode; the normal mode never changes it.
+    // The mode of the current (or last) game, taken from `GameMode` at each start.
     bool isARModeOn = false;
+    // In AR mode the tower is lowered by a block for each block after this many, so that its
+    // top stays in the camera's view, and rises back after the miss.
+    int heightCutOffInBlockCount = 10;
+    float moveDownSpeed = 8;
+    float moveUpSpeed = 2.5f;
+    int blockCount = 0;
+    float stackMoveSpeed = 0;
+    Engine::Vector3 stackStartPos;
+    Engine::Vector3 stackTargetPos;
     // One continue per game: the first miss offers it, the second ends the game.
     bool offerContinue = true;
 
@@ -68,6 +78,7 @@ protected:
 
 private:
     Engine::MaterialPtr StartBlockMaterial() const;
+    void MoveStackTowardsTarget();
     int m_InitSub = 0, m_StartSub = 0;
     bool m_FirstSpawnOfGame = false;
     bool m_ContinueUsed = false;

@@ -13,7 +13,10 @@ void AppScenes::RegisterAll(Engine::SceneRegistry& registry, const Vextan::Frame
     registry.Register(MainScene::Name, [](Engine::Scene& s) { MainScene::Build(s); });
     registry.Register(ScannerScene::Name,
                       [makeTracker](Engine::Scene& s) { ScannerScene::Build(s, makeTracker); });
-    registry.Register(Scenes::MinigameScene::Name, [](Engine::Scene& s) { Scenes::MinigameScene::Build(s); });
+    registry.Register(Scenes::MinigameScene::Name,
+                      [arTracker = MinigameScene::ProductMarkerTracker(makeTracker)](Engine::Scene& s) {
+                          Scenes::MinigameScene::Build(s, arTracker);
+                      });
 }
 
 } // namespace Zentrel::Scenes

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/UiBuilder.h"
 #include "scenes/AccountScreens.h"
+#include "scenes/CatalogueScreens.h"
 #include "scenes/SceneWidgets.h"
 #include "ui/panels/MainMenu.h"
 
@@ -17,20 +18,6 @@ using Engine::Vector2;
 namespace {
 
 using W = SceneWidgets;
-
-// The panels still to be filled show their title and a way back.
-template <typename P>
-P* TitledPanel(GameObject* canvas, GameObject* host, const std::string& name, const std::string& titleKey,
-               Engine::Ref<GameObject> P::*rootView) {
-    auto* root = W::Screen(canvas, name);
-    W::Title(root, titleKey, -120);
-    auto* panel = host->AddComponent<P>();
-    panel->*rootView = root;
-    panel->m_CancelButton = W::KeyButton(root, "BackButton", "BACK", {W::Column, 130}, W::Bottom, {0, 120},
-                                         W::Secondary, W::Primary);
-    root->SetActive(false);
-    return panel;
-}
 
 } // namespace
 
@@ -88,15 +75,12 @@ void MainScene::Build(Engine::Scene&) {
 
     auto* menu = GameObject::Create("MainMenu")->AddComponent<MainMenu>();
     menu->m_LoginPanel = login;
-    auto* productsPanel =
-        TitledPanel(canvas, panels, "ProductsPanel", "PRODUCTS", &ProductsPanel::m_ProductsPanel);
-    auto* shopsPanel = TitledPanel(canvas, panels, "ShopsPanel", "SHOPS", &ShopsPanel::m_ShopsPanel);
-    auto* couponsPanel =
-        TitledPanel(canvas, panels, "CouponsPanel", "COUPONS", &CouponsPanel::m_CouponsPanel);
-    auto* storyPanel = TitledPanel(canvas, panels, "StoryPanel", "STORY", &StoryPanel::m_StoryPanel);
+    auto* productsPanel = CatalogueScreens::BuildProducts(canvas, panels);
+    auto* shopsPanel = CatalogueScreens::BuildShops(canvas, panels);
+    auto* couponsPanel = CatalogueScreens::BuildCoupons(canvas, panels);
+    auto* storyPanel = CatalogueScreens::BuildStory(canvas, panels);
     auto* accountPanel = AccountScreens::BuildAccount(canvas, panels);
-    auto* settingsPanel =
-        TitledPanel(canvas, panels, "SettingsPanel", "SETTINGS", &SettingsPanel::m_SettingsPanel);
+    auto* settingsPanel = CatalogueScreens::BuildSettings(canvas, panels);
     auto* registerPanel = AccountScreens::BuildRegister(canvas, panels);
     auto* credentialsPanel = AccountScreens::BuildCredentials(canvas, panels);
 

@@ -12,8 +12,11 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/storage/Resources.h"
+#include "engine/tracking/ImageTracker.h"
+#include "engine/tracking/ReferenceImageLibrary.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -169,7 +172,27 @@ std::optional<Engine::HouseAdverts::Advert> PickHouseAdvert() {
 
 } // namespace
 
-void MinigameScene::Build(Engine::Scene& scene) {
+Minigame::GameMode::TrackerFactory MinigameScene::ProductMarkerTracker(
+    std::function<Engine::ImageTracker*(Engine::GameObject& host)> makeTracker) {
+    if (!makeTracker) return {};
+    return [makeTracker](Engine::GameObject& host) -> Engine::ImageTracker* {
+        Engine::ImageTracker* tracker = makeTracker(host);
+        if (!tracker) return nullptr;
+        auto library = tracker->CreateRuntimeLibrary();
+        if (library && library->IsMutable())
+            for (const auto& [name, texture] : Zentrel::Framework::Data::SavedData::ProductImages) {
+                float width = 0;
+                for (const auto& info : Zentrel::Framework::Data::SavedData::ProductInfos)
+                    if (std::to_string(info.productId) == name)
+                        width = static_cast<float>(info.MarkerWidth) * 0.01f;
+                if (texture && width > 0) library->ScheduleAddImageJob(texture, name, width);
+            }
+        tracker->SetReferenceLibrary(library);
+        return tracker;
+    };
+}
+
+void MinigameScene::Build(Engine::Scene& scene, Minigame::GameMode::TrackerFactory arTracker) {
     std::string error;
     auto settings = MinigameSettings::Load(&error);
     if (!settings) {
@@ -180,14 +203,16 @@ void MinigameScene::Build(Engine::Scene& scene) {
             {Color{0.4f, 0.76f, 0.96f}, Color{0.62f, 0.9f, 0.98f}, Color{0.29f, 0.45f, 0.86f}}};
         settings->skins = {{0, false, 0, "Minigame/Skins/skin0.png"}};
     }
-    Build(scene, *settings);
+    Build(scene, *settings, std::move(arTracker));
 }
 
-void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s) {
+void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
+                          Minigame::GameMode::TrackerFactory arTracker) {
     // The game's own objects; managers first, so the others find them when they are created.
     auto* managers = GameObject::Create("GameManager");
     auto* gm = managers->AddComponent<GameManager>();
     auto* mode = managers->AddComponent<GameMode>();
+    mode->trackerFactory = std::move(arTracker);
     gm->gameMode = mode;
 
     auto* bridge = managers->AddComponent<MiniFunctionManager>();
@@ -237,6 +262,17 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s) {
     camera->nearClipPlane = 0.1f;
     camera->farClipPlane = 100;
     camera->SetBackgroundGradient(s.palette.colors[0].TopColor, s.palette.colors[0].BottomColor);
+    mode->stack = stack;
+    mode->nonARAssets = {cameraObject};
+    // In AR mode, at the tower's foot: writes depth only, so the pedestal and whatever sinks
+    // below the surface vanish into the camera image.
+    auto* mask = GameObject::Create("MaskPlane");
+    auto* maskRenderer =
+        mask->AddComponent<Engine::MeshRenderer>(Engine::Mesh::Plane(), Engine::Material::DepthOnly());
+    maskRenderer->castShadows = false;
+    maskRenderer->receiveShadows = false;
+    mask->transform().localScale = {60, 1, 60};
+    mode->maskPlane = mask;
     auto* cameraController = cameraObject->AddComponent<CameraController>();
     cameraController->startBaseBlock = startBlock;
     cameraController->speed = s.cameraSpeed;
@@ -329,8 +365,17 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s) {
     // The top of every palette's sky is light, so the texts up there are dark.
     Label(home, "Title", "MINIGAME-TITLE", 96, {1000, 160}, W::Top, {0, -220}, true, AccentInk, true);
     auto* best = Label(home, "BestScore", "", 52, {1000, 80}, W::Top, {0, -350}, false, AccentInk);
-    Label(home, "TapToStart", "MINIGAME-TAP-TO-START", 60, {1000, 100}, W::Middle, {0, -420}, true, Ink,
-          true);
+    auto* tapToStart = Label(home, "TapToStart", "MINIGAME-TAP-TO-START", 60, {1000, 100}, W::Middle,
+                             {0, -420}, true, Ink, true);
+    mode->startGameGraphic = &tapToStart->transform().parent()->gameObject();
+    auto* noSurface = Label(home, "SurfaceNotFound", "MINIGAME-AR-NO-SURFACE", 52, {1000, 160}, W::Middle,
+                            {0, -420}, true, Ink, true);
+    mode->SurfaceNotFoundGraphic = &noSurface->transform().parent()->gameObject();
+    auto* arButton = Pill(home, "ARButton", "MINIGAME-AR", {240, 110}, {1, 1}, {-140, -60}, Shade, Ink);
+    arButton->onClick.AddListener([modeRef = Engine::Ref<GameMode>(mode)] {
+        if (modeRef) modeRef->SwitchGameMode();
+    });
+    ui->ARBtn = arButton;
     auto* bar = UiBuilder::Box(home, "Buttons", {1000, 150}, W::Bottom, {0, 110});
     Pill(bar, "SkinsButton", "MINIGAME-SKINS", {300, 120}, {0, 0.5f}, {0, 0});
     Pill(bar, "HelpButton", "MINIGAME-HELP", {330, 120}, {0.5f, 0.5f}, {0, 0});

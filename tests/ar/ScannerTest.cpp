@@ -13,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
+#include "engine/render/Camera.h"
 #include "engine/storage/KeyFileStore.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/PreferenceStore.h"
@@ -35,6 +36,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -334,6 +336,14 @@ TEST_F(ScannerTest, TheSyntheticCameraIsRecognisedOffTheMainThreadAndLeadsToRead
     EXPECT_FLOAT_EQ(images[0]->extents().x, 0.05f);
     EXPECT_GT(images[0]->transform().position().z, 0.0f);
     EXPECT_GT(desktopTracker->recognisedFrames(), 0u);
+    // The scene's camera sees as much as the part of the picture shown on the portrait screen.
+    auto* camera = engine->FindObjectOfType<Engine::Camera>();
+    ASSERT_TRUE(camera);
+    const float shownHeight = static_cast<float>(desktopTracker->cameraTexture()->height());
+    ASSERT_GT(desktopTracker->cameraFocalLengthY(), 0.0f);
+    EXPECT_NEAR(camera->fieldOfView,
+                2 * std::atan(shownHeight / (2 * desktopTracker->cameraFocalLengthY())) * 180 / 3.14159265f,
+                0.01f);
 }
 
 TEST_F(ScannerTest, AnExpiredTokenIsRenewedForTheProductRecord) {

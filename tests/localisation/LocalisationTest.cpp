@@ -162,11 +162,13 @@ TEST_F(LocalisationTest, LiveWidgetsTranslateAgainWhenTheLanguageChanges) {
     EXPECT_EQ(Engine::PreferenceStore::GetString("locale"), "el-GR");
     EXPECT_EQ(panel->selected, "el-GR");
 
-    // A culture without a dictionary is still remembered for the next start; texts stay.
+    // A culture without a dictionary is not remembered: the next start keeps a language it
+    // has texts for, and the texts stay.
     greek->GetComponent<LocalisationButton>()->m_LocalisationCode = "fr-FR";
     greek->Press();
-    EXPECT_EQ(Engine::PreferenceStore::GetString("locale"), "fr-FR");
+    EXPECT_EQ(Engine::PreferenceStore::GetString("locale"), "el-GR");
     EXPECT_EQ(greeting->text(), "Γειά σας");
+    EXPECT_EQ(LocalisationManager::CurrectLanguageCulture(), "el-GR");
 
     // Destroyed widgets stop listening.
     Engine::Destroy(&greeting->gameObject());

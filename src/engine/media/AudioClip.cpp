@@ -34,6 +34,30 @@ std::shared_ptr<AudioClip> AudioClip::Decode(const std::vector<std::uint8_t>& by
     return clip;
 }
 
+std::shared_ptr<AudioClip> AudioClip::FromPcm(std::vector<std::uint8_t> pcm, std::string name,
+                                              std::string* error) {
+    auto fail = [&](const std::string& why) -> std::shared_ptr<AudioClip> {
+        if (error) *error = why;
+        return nullptr;
+    };
+    std::string openError;
+    if (!AudioOutput::Open(&openError)) return fail(openError);
+    const int frameBytes = AudioOutput::FrameBytes();
+    if (frameBytes <= 0) return fail("The sound device has no sample format");
+    pcm.resize(pcm.size() / static_cast<std::size_t>(frameBytes) * static_cast<std::size_t>(frameBytes));
+    if (pcm.empty()) return fail("The sound data is empty");
+    std::shared_ptr<AudioClip> clip(new AudioClip());
+    clip->m_Pcm = std::move(pcm);
+    Mix_Chunk* chunk = Mix_QuickLoad_RAW(clip->m_Pcm.data(), static_cast<Uint32>(clip->m_Pcm.size()));
+    if (!chunk) return fail(std::string("The sound cannot be played: ") + Mix_GetError());
+    clip->m_Chunk = chunk;
+    clip->name = std::move(name);
+    clip->m_Frequency = AudioOutput::Frequency();
+    clip->m_Channels = AudioOutput::Channels();
+    clip->m_Frames = clip->m_Pcm.size() / static_cast<std::size_t>(frameBytes);
+    return clip;
+}
+
 float AudioClip::length() const {
     return m_Frequency > 0 ? static_cast<float>(m_Frames) / static_cast<float>(m_Frequency) : 0.0f;
 }

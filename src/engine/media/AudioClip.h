@@ -18,6 +18,10 @@ public:
     // reason in `error`, when the bytes are not a sound it can read.
     static std::shared_ptr<AudioClip> Decode(const std::vector<std::uint8_t>& bytes, std::string name = {},
                                              std::string* error = nullptr);
+    // Samples already in the sound device's own format (a video's sound track, see
+    // `AudioOutput`): signed 16-bit, interleaved, at its rate and channel count.
+    static std::shared_ptr<AudioClip> FromPcm(std::vector<std::uint8_t> pcm, std::string name = {},
+                                              std::string* error = nullptr);
 
     std::string name;
     float length() const; // seconds
@@ -31,6 +35,7 @@ public:
 private:
     AudioClip() = default;
     void* m_Chunk = nullptr;
+    std::vector<std::uint8_t> m_Pcm; // the samples of a `FromPcm` clip, which the chunk only points at
     int m_Frequency = 0;
     int m_Channels = 0;
     std::size_t m_Frames = 0;

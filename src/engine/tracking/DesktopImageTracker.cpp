@@ -159,6 +159,7 @@ void DesktopImageTracker::PumpCamera() {
     CameraFramePtr frame = m_Camera->LatestFrame();
     if (!frame || frame->index == m_LastFrame) return;
     m_LastFrame = frame->index;
+    m_Intrinsics = frame->intrinsics;
 
     const std::size_t bytes = static_cast<std::size_t>(frame->width) * frame->height * 4;
     if (frame->rgba.size() >= bytes) {
@@ -169,6 +170,7 @@ void DesktopImageTracker::PumpCamera() {
             std::memcpy(m_Texture->pixels().data(), frame->rgba.data(), bytes);
         }
         m_Texture->MarkChanged();
+        m_FocalLengthY = frame->intrinsics.valid() ? static_cast<float>(frame->intrinsics.fy) : 0.0f;
     }
 
     // Only one frame is searched at a time; frames that arrive meanwhile are shown, not searched.

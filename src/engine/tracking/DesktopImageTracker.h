@@ -40,6 +40,8 @@ public:
     std::shared_ptr<ReferenceImageLibrary> CreateRuntimeLibrary() override;
     std::string unavailableReason() const override;
     TexturePtr cameraTexture() const override { return m_Texture; }
+    CameraIntrinsics cameraIntrinsics() const override { return m_Intrinsics; }
+    float cameraFocalLengthY() const override { return m_FocalLengthY; }
 
     std::uint64_t recognisedFrames() const { return m_RecognisedFrames; }
 
@@ -56,6 +58,8 @@ private:
     VocabularyPtr m_Vocabulary;
     std::string m_Problem;
     TexturePtr m_Texture = std::make_shared<Texture>();
+    CameraIntrinsics m_Intrinsics;
+    float m_FocalLengthY = 0;
     std::uint64_t m_LastFrame = static_cast<std::uint64_t>(-1);
     int m_CameraPump = 0;
     Engine* m_Engine = nullptr;

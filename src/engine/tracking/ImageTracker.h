@@ -6,6 +6,7 @@
 #include "engine/core/Vector2.h"
 #include "engine/core/Vector3.h"
 #include "engine/render/Texture.h"
+#include "engine/tracking/CameraIntrinsics.h"
 #include "engine/tracking/ReferenceImageLibrary.h"
 #include "engine/tracking/TrackedImagesChangedEventArgs.h"
 
@@ -36,6 +37,10 @@ public:
     virtual std::string unavailableReason() const { return {}; }
     // The newest camera image, for drawing behind the scene; null when there is none.
     virtual TexturePtr cameraTexture() const { return nullptr; }
+    // The lens of the newest camera image (invalid when there is none), for matching a 3D view to it.
+    virtual CameraIntrinsics cameraIntrinsics() const { return {}; }
+    // The camera's vertical focal length in pixels of `cameraTexture`; 0 when unknown.
+    virtual float cameraFocalLengthY() const { return 0; }
 
     void SetReferenceLibrary(std::shared_ptr<ReferenceImageLibrary> library);
     const std::shared_ptr<ReferenceImageLibrary>& referenceLibrary() const { return m_Library; }

@@ -24,7 +24,8 @@ struct MarkerRecognizer::Reference {
     std::size_t Bytes(std::size_t postings) const {
         return sizeof *this + id.capacity() + points.capacity() * sizeof(cv::Point2f) +
                descriptors.capacity() * sizeof(BinaryDescriptor) + angles.capacity() +
-               words.capacity() * sizeof(std::uint32_t) + postings * sizeof(Posting);
+               words.capacity() * sizeof(std::uint32_t) +
+               postings * (sizeof(std::uint64_t) + sizeof(std::uint32_t));
     }
 };
 
@@ -254,14 +255,11 @@ ReferenceQuality MarkerRecognizer::AddReference(const std::string& id, Reference
     reference->widthMetres = widthMetres;
     features.points.resize(n);
     features.descriptors.resize(n);
-    std::vector<std::pair<std::uint32_t, Posting>> postings(n);
+    std::vector<std::uint32_t> wordOf(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const BinaryDescriptor& d = features.descriptors[i];
-        postings[i] = {m_Vocabulary->Quantize(d),
-                       Posting{0, static_cast<std::uint16_t>(i), AngleStep(features.angles[i]),
-                               features.octaves[i], d.bits[0]}};
-        reference->words.push_back(postings[i].first);
-        reference->angles.push_back(postings[i].second.angle);
+        wordOf[i] = m_Vocabulary->Quantize(features.descriptors[i]);
+        reference->words.push_back(wordOf[i]);
+        reference->angles.push_back(AngleStep(features.angles[i]));
     }
     std::sort(reference->words.begin(), reference->words.end());
     reference->words.erase(std::unique(reference->words.begin(), reference->words.end()),
@@ -277,14 +275,19 @@ ReferenceQuality MarkerRecognizer::AddReference(const std::string& id, Reference
         slot = m_FreeSlots.back();
         m_FreeSlots.pop_back();
     } else {
+        if (m_Slots.size() >= (std::size_t(1) << 24)) {
+            quality.refusal = "the library is full";
+            return quality;
+        }
         slot = static_cast<std::uint32_t>(m_Slots.size());
         m_Slots.emplace_back();
     }
-    for (auto& [word, posting] : postings) {
-        posting.slot = slot;
-        m_InvertedFile[word].push_back(posting);
+    for (std::size_t i = 0; i < n; ++i) {
+        PostingList& list = m_InvertedFile[wordOf[i]];
+        list.signatures.push_back(reference->descriptors[i].bits[0]);
+        list.owners.push_back(slot << 8 | reference->angles[i]);
     }
-    m_PostingCount += postings.size();
+    m_PostingCount += n;
     m_Slots[slot] = std::move(reference);
     m_SlotById[id] = slot;
     return quality;
@@ -292,12 +295,17 @@ ReferenceQuality MarkerRecognizer::AddReference(const std::string& id, Reference
 
 void MarkerRecognizer::RemoveLocked(std::uint32_t slot) {
     for (const std::uint32_t word : m_Slots[slot]->words) {
-        auto& postings = m_InvertedFile[word];
-        const auto before = postings.size();
-        postings.erase(std::remove_if(postings.begin(), postings.end(),
-                                      [slot](const Posting& p) { return p.slot == slot; }),
-                       postings.end());
-        m_PostingCount -= before - postings.size();
+        PostingList& list = m_InvertedFile[word];
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < list.owners.size(); ++i) {
+            if (list.owners[i] >> 8 == slot) continue;
+            list.owners[kept] = list.owners[i];
+            list.signatures[kept] = list.signatures[i];
+            ++kept;
+        }
+        m_PostingCount -= list.owners.size() - kept;
+        list.owners.resize(kept);
+        list.signatures.resize(kept);
     }
     m_SlotById.erase(m_Slots[slot]->id);
     m_Slots[slot].reset();
@@ -326,7 +334,7 @@ std::size_t MarkerRecognizer::MemoryBytes() const {
     std::shared_lock lock(m_Mutex);
     std::size_t bytes = m_Slots.capacity() * sizeof(m_Slots[0]) +
                         m_InvertedFile.capacity() * sizeof(m_InvertedFile[0]) +
-                        m_PostingCount * sizeof(Posting);
+                        m_PostingCount * (sizeof(std::uint64_t) + sizeof(std::uint32_t));
     for (const auto& slot : m_Slots)
         if (slot) bytes += slot->Bytes(0) + sizeof(std::pair<const std::string, std::uint32_t>) + 16;
     return bytes;
@@ -494,6 +502,7 @@ std::optional<MarkerDetection> MarkerRecognizer::Recognize(const cv::Mat& frame,
     std::shared_lock lock(m_Mutex);
     const std::size_t slots = m_Slots.size();
     std::vector<float> votes(slots * kBins, 0.0f);
+    std::vector<std::uint32_t> lastVoter(slots, 0);
     const std::size_t n = features.descriptors.size();
     for (std::size_t f = 0; f < n; ++f) {
         const std::uint64_t signature = features.descriptors[f].bits[0];
@@ -501,10 +510,19 @@ std::optional<MarkerDetection> MarkerRecognizer::Recognize(const cv::Mat& frame,
         for (std::uint32_t k = features.wordStarts[f]; k < features.wordStarts[f + 1]; ++k) {
             const std::uint32_t word = features.words[k];
             const float idf = m_Vocabulary->weight(word);
-            for (const Posting& p : m_InvertedFile[word]) {
-                if (std::popcount(signature ^ p.signature) > signatureBits) continue;
-                const int bin = static_cast<std::uint8_t>(angle - p.angle) >> 4;
-                votes[p.slot * kBins + bin] += idf;
+            const PostingList& list = m_InvertedFile[word];
+            const std::uint64_t* signatures = list.signatures.data();
+            const std::size_t count = list.signatures.size();
+            for (std::size_t i = 0; i < count; ++i) {
+                if (std::popcount(signature ^ signatures[i]) > signatureBits) continue;
+                const std::uint32_t owner = list.owners[i];
+                const std::uint32_t slot = owner >> 8;
+                // One vote per frame feature and reference: a feature that resembles a whole
+                // run of repeated texture in some picture would otherwise vote for it many times.
+                if (lastVoter[slot] == f + 1) continue;
+                lastVoter[slot] = static_cast<std::uint32_t>(f + 1);
+                const int bin = static_cast<std::uint8_t>(angle - (owner & 0xff)) >> 4;
+                votes[slot * kBins + bin] += idf;
             }
         }
     }

@@ -115,16 +115,14 @@ private:
     std::vector<std::unique_ptr<Reference>> m_Slots; // null where a reference was removed
     std::vector<std::uint32_t> m_FreeSlots;
     std::unordered_map<std::string, std::uint32_t> m_SlotById;
-    // One reference feature filed under its word, with what the search checks before it counts
-    // the feature as a vote: part of its descriptor and its orientation.
-    struct Posting {
-        std::uint32_t slot;
-        std::uint16_t feature;
-        std::uint8_t angle; // 256 steps to the turn
-        std::uint8_t octave;
-        std::uint64_t signature; // the descriptor's first 64 bits
+    // The reference features filed under one word, with what the search checks before it counts
+    // one as a vote: part of its descriptor and its orientation. Two arrays, so the scan that
+    // compares signatures reads 8 bytes a feature and touches the rest only for the few that pass.
+    struct PostingList {
+        std::vector<std::uint64_t> signatures; // the descriptor's first 64 bits
+        std::vector<std::uint32_t> owners;     // slot << 8 | orientation in 256 steps to the turn
     };
-    std::vector<std::vector<Posting>> m_InvertedFile; // per word
+    std::vector<PostingList> m_InvertedFile; // per word
     std::size_t m_PostingCount = 0;
 };
 

@@ -82,10 +82,36 @@ std::vector<Text::Span> Text::Parse() const {
                 }
             }
         }
+        if (m_Text[i] == '&') {
+            if (m_Text.compare(i, 4, "&lt;") == 0) {
+                pending.push_back('<');
+                i += 4;
+                continue;
+            }
+            if (m_Text.compare(i, 5, "&amp;") == 0) {
+                pending.push_back('&');
+                i += 5;
+                continue;
+            }
+        }
         pending.push_back(m_Text[i++]);
     }
     flush();
     return spans;
+}
+
+std::string Text::EscapeMarkup(const std::string& value) {
+    std::string out;
+    out.reserve(value.size());
+    for (char c : value) {
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '&')
+            out += "&amp;";
+        else
+            out.push_back(c);
+    }
+    return out;
 }
 
 std::string Text::ShownText() const {

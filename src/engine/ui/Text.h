@@ -21,9 +21,9 @@ enum class TextAnchor {
 };
 
 // A label in DejaVu Sans. Rich text understands <b>…</b> and <color=#rrggbb|name>…</color>;
-// other tags show as written. Lines wrap at spaces (words longer than a line break anywhere)
-// unless `wrap` is off; "\n" always breaks. With `bestFit` a text too long for its rectangle
-// shrinks, down to `minFontSize`, until it fits; what still does not fit at that size is left
+// other tags show as written, and "&lt;" and "&amp;" show as "<" and "&". Lines wrap at spaces (words longer
+// than a line break anywhere) unless `wrap` is off; "\n" always breaks. With `bestFit` a text too long for
+// its rectangle shrinks, down to `minFontSize`, until it fits; what still does not fit at that size is left
 // out line by line, so the text never runs over the widgets beside it.
 class Text : public Graphic {
 public:
@@ -74,6 +74,9 @@ public:
     float PreferredHeight(float width, float pixelScale = 0);
     // Width of plain code points in one line, in canvas units.
     static float MeasureWidth(const std::u32string& text, float fontSize, FontStyle style, float pixelScale);
+    // `value` shown literally inside rich text: outside text (a name from a server) put into a
+    // rich-text format cannot open or close a tag.
+    static std::string EscapeMarkup(const std::string& value);
     // Plain text without markup, as shown.
     std::string ShownText() const;
 

@@ -11,6 +11,11 @@ void SelfDisable::Awake() {
 
 void SelfDisable::OnEnable() {
     if (!rbody) rbody = GetComponent<Engine::Rigidbody>();
+    if (rbody && arKillHeight && arKillHeight()) {
+        rbody->SetKinematic(false);
+        Invoke([this] { UnParent(); }, 2);
+        return;
+    }
     if (rbody) {
         rbody->SetKinematic(false);
         Invoke([this] { MakeKinematic(); }, static_cast<float>(makeKinematicTime));
@@ -21,6 +26,12 @@ void SelfDisable::OnEnable() {
 void SelfDisable::OnDisable() {
     CancelInvoke();
     if (rbody) rbody->SetKinematic(true);
+}
+
+void SelfDisable::Update() {
+    if (!arKillHeight) return;
+    if (const auto height = arKillHeight(); height && transform().position().y < *height)
+        gameObject().SetActive(false);
 }
 
 void SelfDisable::MakeKinematic() {

@@ -3,6 +3,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
+#include <functional>
+#include <optional>
+
 namespace Engine {
 class Rigidbody;
 }
@@ -21,10 +24,16 @@ public:
     void Disable();
     void UnParent();
 
+    // Set by the game while it runs in AR mode: the height below which a falling piece is
+    // switched off. Such a piece falls freely, lets go of the tower after 2 seconds and, above
+    // that height, stays until the next game clears the pools.
+    static inline std::function<std::optional<float>()> arKillHeight;
+
 protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void Update() override;
 };
 
 } // namespace TreskCasualGameKit

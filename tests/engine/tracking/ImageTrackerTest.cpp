@@ -1,11 +1,14 @@
 // The tracking service on the headless engine with the fake tracker: the run-time library's
 // background checks, and the added / updated / removed reports with their lost time-out.
+#include "FakeCameraService.h"
 #include "PumpUntil.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/tracking/DesktopImageTracker.h"
 #include "engine/tracking/FakeImageTracker.h"
+#include "engine/tracking/MarkerRecognizer.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +175,47 @@ TEST_F(ImageTrackerTest, ReportsNothingWhileDisabledOrWithoutALibraryAndResetFin
     EXPECT_EQ(TakeEvents(), std::vector<std::string>{"removed a"});
     engine.Step();
     EXPECT_EQ(TakeEvents(), std::vector<std::string>{"added a"});
+}
+
+} // namespace
+
+namespace {
+
+// The desktop tracker without a working camera or vocabulary says why, and shows camera frames
+// whether or not tracking is on.
+TEST(DesktopImageTrackerTest, SaysWhyItCannotWorkAndShowsFramesEvenWhileOff) {
+    Engine::Engine engine;
+    std::string error;
+    auto vocabulary = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR, &error);
+    ASSERT_TRUE(vocabulary) << error;
+
+    auto broken = std::make_unique<Engine::FakeCameraService>();
+    broken->FailStartWith("no such device");
+    auto* noCamera = Engine::GameObject::Create("A")->AddComponent<Engine::DesktopImageTracker>(
+        std::move(broken), vocabulary);
+    EXPECT_NE(noCamera->unavailableReason().find("no such device"), std::string::npos);
+    EXPECT_TRUE(noCamera->CreateRuntimeLibrary()->IsMutable());
+
+    auto* noVocabulary = Engine::GameObject::Create("B")->AddComponent<Engine::DesktopImageTracker>(
+        std::make_unique<Engine::FakeCameraService>(), nullptr, "the marker vocabulary is missing");
+    EXPECT_EQ(noVocabulary->unavailableReason(), "the marker vocabulary is missing");
+    EXPECT_FALSE(noVocabulary->CreateRuntimeLibrary()->IsMutable());
+
+    auto camera = std::make_unique<Engine::FakeCameraService>();
+    auto* feed = camera.get();
+    auto* working = Engine::GameObject::Create("C")->AddComponent<Engine::DesktopImageTracker>(
+        std::move(camera), vocabulary);
+    working->SetEnabled(false);
+    EXPECT_EQ(working->unavailableReason(), "");
+    Engine::CameraFrame frame;
+    frame.width = 4;
+    frame.height = 2;
+    frame.rgba.assign(4 * 2 * 4, 200);
+    feed->PushFrame(frame);
+    engine.Step();
+    ASSERT_EQ(working->cameraTexture()->width(), 4);
+    EXPECT_EQ(working->cameraTexture()->pixels()[5], 200);
+    EXPECT_EQ(working->recognisedFrames(), 0u); // off: shown, not searched
 }
 
 } // namespace

@@ -310,6 +310,10 @@ void BackendServer::WriteDevToken() {
     if (!written) throw std::runtime_error("cannot write " + file.string());
 }
 
+std::vector<EngagementService::Story> BackendServer::Stories() const {
+    return m_Engagement->Stories();
+}
+
 std::string BackendServer::BaseUrl() const {
     const bool tls = !m_Options.certFile.empty();
     return std::string(tls ? "https://" : "http://") + m_Options.host + ":" + std::to_string(m_Port);

@@ -2,6 +2,7 @@
 
 #include "BackendOptions.h"
 #include "DevOutbox.h"
+#include "EngagementService.h"
 
 #include <memory>
 #include <string>
@@ -60,6 +61,8 @@ public:
 
     // The messages "sent" so far, newest last; always empty without dev mode.
     std::vector<DevOutbox::Message> Outbox() const { return m_Outbox.Messages(); }
+    // The stories posted so far, oldest first (tests look at what arrived).
+    std::vector<EngagementService::Story> Stories() const;
     // With dev mode, the secret /dev/outbox asks for in its X-Dev-Token header,
     // also written (mode 0600) to DevTokenFile(), beside the database.
     const std::string& DevToken() const { return m_DevToken; }

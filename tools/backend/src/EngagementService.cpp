@@ -24,6 +24,26 @@ std::int64_t EngagementService::AddStory(std::int64_t accountId, std::int64_t pr
     });
 }
 
+std::vector<EngagementService::Story> EngagementService::Stories() {
+    return m_Db.Read([](Database::Connection& c) {
+        std::vector<Story> out;
+        auto st = c.Prepare("SELECT id, account_id, product_id, caption, file_name, content_type, data FROM "
+                            "stories ORDER BY id");
+        while (st.Step()) {
+            Story s;
+            s.id = st.Int(0);
+            s.accountId = st.Int(1);
+            s.productId = st.Int(2);
+            s.caption = st.Text(3);
+            s.fileName = st.Text(4);
+            s.contentType = st.Text(5);
+            s.data = st.Blob(6);
+            out.push_back(std::move(s));
+        }
+        return out;
+    });
+}
+
 void EngagementService::AddAchievement(std::int64_t accountId, std::int64_t productId, std::int64_t playTime,
                                        std::int64_t points, std::int64_t now) {
     m_Db.Write([&](Database::Connection& c) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Zentrel::Backend {
 
@@ -12,11 +13,19 @@ namespace Zentrel::Backend {
 // products and the discount codes they were given.
 class EngagementService {
 public:
+    struct Story {
+        std::int64_t id = 0, accountId = 0, productId = 0;
+        std::string caption, fileName, contentType;
+        std::vector<unsigned char> data;
+    };
+
     explicit EngagementService(Database& db) : m_Db(db) {}
 
     std::int64_t AddStory(std::int64_t accountId, std::int64_t productId, const std::string& caption,
                           const std::string& fileName, const std::string& contentType,
                           const std::string& data, std::int64_t now);
+    // Every story kept, oldest first.
+    std::vector<Story> Stories();
     // Adds the points to the account in the same transaction as the result.
     void AddAchievement(std::int64_t accountId, std::int64_t productId, std::int64_t playTime,
                         std::int64_t points, std::int64_t now);

@@ -1,0 +1,118 @@
+// The products panel with 10 and with 1,000 products: the cards built from the list, laid out
+// and drawn offscreen at 1080 × 1920 in the first frame; and that first frame alone. Covers are
+// left out (no network): their cost is the download, not the panel.
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
+#include "engine/storage/Paths.h"
+#include "engine/ui/Display.h"
+#include "engine/ui/UiBuilder.h"
+#include "localisation/LocalisationManager.h"
+#include "scenes/CatalogueScreens.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+using Zentrel::Framework::Data::ProductInfo;
+using Zentrel::Framework::UI::ProductsPanel;
+
+std::vector<ProductInfo> Catalogue(int count) {
+    std::vector<ProductInfo> products;
+    for (int i = 0; i < count; ++i) {
+        ProductInfo p;
+        p.productId = i + 1;
+        p.name = (i % 2 ? "Θυμαρίσιο μέλι Κρήτης " : "Aegean Olive Oil ") + std::to_string(i + 1);
+        p.discount = i % 4 == 0 ? 0 : 5 * (i % 5 + 1);
+        p.info = "500 ml tin. Acidity below 0.3%. Store away from light.";
+        p.storeIds = {1, 2};
+        products.push_back(p);
+    }
+    return products;
+}
+
+struct Fixture {
+    Engine::Engine engine;
+    std::unique_ptr<Engine::Display> display;
+    Engine::GameObject* canvas = nullptr;
+    Fixture() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        std::string error;
+        display = Engine::Display::Open(engine, {"bench", 1080, 1920, true}, &error);
+        if (!display) std::cerr << "no display: " << error << "\n";
+        Engine::Screen::width = 1080;
+        Engine::Screen::height = 1920;
+        Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
+        Vextan::Localisation::LocalisationManager::LoadDicionary("Localisation/", "en-GB");
+        canvas = &Engine::UiBuilder::MakeCanvas("Canvas")->gameObject();
+        engine.Step();
+    }
+};
+
+Fixture& Shared() {
+    static Fixture f;
+    return f;
+}
+
+// A panel with its cards built, shown, not yet laid out.
+ProductsPanel* Built(Fixture& f, const std::vector<ProductInfo>& products) {
+    auto* host = Engine::GameObject::Create("Panels");
+    auto* panel = Zentrel::Scenes::CatalogueScreens::BuildProducts(f.canvas, host);
+    panel->m_ProductsPanel->SetActive(true);
+    panel->m_ProductInfos = products;
+    panel->CreateProducts();
+    return panel;
+}
+
+void TearDown(Fixture& f, ProductsPanel* panel) {
+    Engine::Destroy(panel->m_ProductsPanel.Get());
+    Engine::Destroy(&panel->gameObject());
+    f.engine.Step();
+}
+
+void BM_ProductsPanel(benchmark::State& state) {
+    auto& f = Shared();
+    const auto products = Catalogue(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto* panel = Built(f, products);
+        f.engine.Step(1.0f / 60);
+        state.PauseTiming();
+        TearDown(f, panel);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ProductsPanel)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_ProductsFirstFrame(benchmark::State& state) {
+    auto& f = Shared();
+    const auto products = Catalogue(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* panel = Built(f, products);
+        state.ResumeTiming();
+        f.engine.Step(1.0f / 60);
+        state.PauseTiming();
+        TearDown(f, panel);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ProductsFirstFrame)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// A later frame of the open list, scrolled: what the user feels while reading.
+void BM_ProductsLaterFrame(benchmark::State& state) {
+    auto& f = Shared();
+    auto* panel = Built(f, Catalogue(static_cast<int>(state.range(0))));
+    f.engine.Step(1.0f / 60);
+    for (auto _ : state)
+        f.engine.Step(1.0f / 60);
+    TearDown(f, panel);
+}
+BENCHMARK(BM_ProductsLaterFrame)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,34 @@
+#include "engine/tracking/ARPoseDriver.h"
+
+#include "engine/core/Transform.h"
+
+namespace Engine {
+
+void ARPoseDriver::Update() {
+    if (session != m_Subscribed) {
+        OnDisable();
+        OnEnable();
+    }
+}
+
+void ARPoseDriver::OnEnable() {
+    if (!session) return;
+    m_Subscribed = session;
+    m_Subscription =
+        session->planesChanged.Subscribe([this](const ARSession::PlanesChangedEventArgs&) { Apply(); });
+    Apply();
+}
+
+void ARPoseDriver::OnDisable() {
+    if (m_Subscribed && m_Subscription) m_Subscribed->planesChanged.Unsubscribe(m_Subscription);
+    m_Subscription = 0;
+    m_Subscribed = nullptr;
+}
+
+void ARPoseDriver::Apply() {
+    if (!session || !session->hasCameraPose()) return;
+    transform().localPosition = session->cameraPosition();
+    transform().localRotation = session->cameraRotation();
+}
+
+} // namespace Engine

@@ -1,0 +1,45 @@
+#include "ui/panels/Coupon.h"
+
+#include "data/SavedData.h"
+
+#include <algorithm>
+
+namespace Zentrel::Framework::UI {
+
+using Data::SavedData;
+
+void Coupon::Init(const Data::Coupon& coupon, std::function<void()> onPlayMinigame,
+                  std::function<void()> onPostStory) {
+    m_OnPlayMinigame = std::move(onPlayMinigame);
+    m_OnPostStory = std::move(onPostStory);
+    if (m_ProductNameLabel) m_ProductNameLabel->SetText(coupon.name);
+    m_Id = coupon.id;
+    if (m_Discount) m_Discount->SetText(coupon.discount.empty() ? std::string{} : coupon.discount + "%");
+    const auto& products = SavedData::ProductInfos;
+    const bool tied = std::any_of(products.begin(), products.end(),
+                                  [&](const Data::ProductInfo& p) { return p.productId == coupon.id; });
+    for (auto [button, action] :
+         {std::pair{&m_MinigameButton, &Coupon::PlayGame}, std::pair{&m_StoryButton, &Coupon::PostStory}}) {
+        if (!*button) continue;
+        (*button)->onClick.RemoveAllListeners();
+        (*button)->interactable = tied;
+        if (tied) (*button)->onClick.AddListener([this, action] { (this->*action)(); });
+    }
+}
+
+void Coupon::OnDestroy() {
+    for (auto* b : {&m_MinigameButton, &m_StoryButton})
+        if (*b) (*b)->onClick.RemoveAllListeners();
+}
+
+void Coupon::PlayGame() {
+    SavedData::MinigameCouponId = m_Id;
+    if (m_OnPlayMinigame) m_OnPlayMinigame();
+}
+
+void Coupon::PostStory() {
+    SavedData::StoryCouponId = m_Id;
+    if (m_OnPostStory) m_OnPostStory();
+}
+
+} // namespace Zentrel::Framework::UI

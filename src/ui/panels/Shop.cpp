@@ -1,0 +1,117 @@
+#include "ui/panels/Shop.h"
+
+#include "data/SavedData.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Services.h"
+#include "engine/device/UrlOpener.h"
+#include "localisation/LocalisationManager.h"
+#include "ui/widgets/PopUpMessage.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace Zentrel::Framework::UI {
+
+using Data::SavedData;
+using Vextan::Localisation::LocalisationManager;
+using Vextan::PopUpUI::PopUpMessage;
+
+bool Shop::IsWebLink(const std::string& url) {
+    std::string lower = url.substr(0, 8);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    const bool web = lower.rfind("https://", 0) == 0 || lower.rfind("http://", 0) == 0;
+    return web && std::none_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; });
+}
+
+bool Shop::IsDialable(const std::string& phone) {
+    bool digit = false;
+    for (unsigned char c : phone) {
+        if (std::isdigit(c))
+            digit = true;
+        else if (c != ' ' && c != '+' && c != '-' && c != '(' && c != ')')
+            return false;
+    }
+    return digit;
+}
+
+void Shop::Init(const Data::Shop& shop, std::function<void(std::int32_t)> setupShopInfo) {
+    m_Id = shop.shopId;
+    m_SetupInfo = std::move(setupShopInfo);
+    if (m_ShopNameLabel) m_ShopNameLabel->SetText(shop.name);
+    if (m_ShopAddressLabel) m_ShopAddressLabel->SetText(shop.address);
+    if (m_ShopCategory) m_ShopCategory->SetText(shop.category);
+
+    if (m_ShopMap) {
+        m_ShopMap->onClick.RemoveAllListeners();
+        const bool usable = !shop.googleMapUrl.empty() && IsWebLink(shop.googleMapUrl);
+        if (!shop.googleMapUrl.empty() && !usable)
+            Engine::Log::Warning("Shop {0} has a map link that is not a web page", shop.shopId);
+        m_ShopMap->interactable = usable;
+        if (usable) {
+            m_MapUrl = shop.googleMapUrl;
+            m_ShopMap->onClick.AddListener([this] { RedirectMap(); });
+        }
+    }
+    if (m_ShopPhone) {
+        m_ShopPhone->onClick.RemoveAllListeners();
+        const bool usable = !shop.phone.empty() && IsDialable(shop.phone);
+        if (!shop.phone.empty() && !usable)
+            Engine::Log::Warning("Shop {0} has a phone number that cannot be dialled", shop.shopId);
+        m_ShopPhone->interactable = usable;
+        if (usable) {
+            m_Phone = shop.phone;
+            m_ShopPhone->onClick.AddListener([this] { RedirectPhone(); });
+        }
+    }
+    if (m_ShopInfoButton) {
+        m_ShopInfoButton->onClick.RemoveAllListeners();
+        const std::int32_t id = shop.shopId;
+        m_ShopInfoButton->onClick.AddListener([this, id] {
+            if (m_SetupInfo) m_SetupInfo(id);
+        });
+    }
+}
+
+void Shop::OnDestroy() {
+    for (auto* b : {&m_ShopMap, &m_ShopPhone, &m_ShopInfoButton})
+        if (*b) (*b)->onClick.RemoveAllListeners();
+}
+
+void Shop::RedirectMap() {
+    OpenLink(m_MapUrl);
+}
+
+void Shop::RedirectPhone() {
+    OpenLink("tel://" + m_Phone);
+}
+
+void Shop::OpenLink(const std::string& url) {
+    auto* opener = &services().Get<Engine::UrlOpener>();
+    // The desktop may take a moment to answer; the frames go on meanwhile.
+    RunJob([opener, url] { return opener->Open(url); })
+        .Then(
+            [](bool opened) {
+                if (!opened)
+                    std::make_shared<PopUpMessage>(LocalisationManager::T("LINK-OPEN-FAILED"))->ShowMessage();
+            },
+            [](const std::exception_ptr&) {
+                std::make_shared<PopUpMessage>(LocalisationManager::T("LINK-OPEN-FAILED"))->ShowMessage();
+            });
+}
+
+void Shop::Filter() {
+    const auto& chosen = SavedData::ChosenShops;
+    if (chosen.empty()) {
+        Engine::Log::Info("No chosen shops");
+        return;
+    }
+    if (std::find(chosen.begin(), chosen.end(), m_Id) == chosen.end()) {
+        Engine::Log::Info("Im not contained in the chosen shops i have ID: {0}", m_Id);
+        gameObject().SetActive(false);
+    }
+    Engine::Log::Info("I have ID: {0}", m_Id);
+}
+
+} // namespace Zentrel::Framework::UI

@@ -1,0 +1,377 @@
+// The catalogue screens end to end on the headless engine against the demo backend over
+// loopback: products and their cards, shops and the filter of a product, coupons, the story and
+// the choice of language.
+#include "CatalogueFixture.h"
+#include "core/MessageType.h"
+#include "engine/core/MessageBus.h"
+#include "engine/device/UrlOpener.h"
+#include "localisation/LocalisationButton.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+using Vextan::Localisation::LocalisationManager;
+using Zentrel::Framework::Data::SavedData;
+using ZentrelTest::PumpUntil;
+
+class CatalogueFlowsTest : public ZentrelTest::CatalogueFixture {
+protected:
+    void OpenProducts() {
+        Menu()->m_OpenProductsButton->Press();
+        ASSERT_TRUE(PumpUntil([&] { return !Products()->m_Products.empty() && !Loading(); }));
+    }
+    Zentrel::Framework::UI::Product* Card(int productId) {
+        for (auto& c : Products()->m_Products)
+            if (c && c->m_Id == productId) return c.Get();
+        return nullptr;
+    }
+    bool AllCoversIn(int expected) {
+        int n = 0;
+        for (auto& c : Products()->m_Products)
+            if (c && c->m_ProductTexture) ++n;
+        return n == expected;
+    }
+};
+
+TEST_F(CatalogueFlowsTest, ProductCardsShowTheCatalogueAndTheirButtonsLeadWhereTheySay) {
+    auto seed = Seed();
+    SignedInOn(seed);
+    OpenProducts();
+    auto* panel = Products();
+    const auto& products = seed["products"];
+    ASSERT_EQ(panel->m_Products.size(), products.size());
+    EXPECT_TRUE(MenuShown()) << "the menu stays beneath a panel opened from its button";
+    EXPECT_FALSE(panel->m_ProductTemplate->gameObject().activeSelf());
+    EXPECT_EQ(LiveChildren(panel->m_ProductsContainer.Get()), static_cast<int>(products.size()));
+    for (std::size_t i = 0; i < products.size(); ++i) {
+        auto* card = panel->m_Products[i].Get();
+        const auto& p = products[i];
+        EXPECT_EQ(card->m_Id, p["id"].get<int>());
+        EXPECT_EQ(card->m_ProductNameLabel->text(), p["texts"]["en-GB"]["name"].get<std::string>());
+        const int discount = p["discount"];
+        EXPECT_EQ(card->m_ProductDiscount->text(), discount >= 1 ? std::to_string(discount) + "%" : "");
+        EXPECT_EQ(card->m_ProductDiscount->gameObject().parent()->activeSelf(), discount >= 1);
+        EXPECT_EQ(card->m_ShopsButton->interactable, !p["storeIds"].empty());
+        EXPECT_FALSE(card->m_ProductImage->gameObject().activeSelf()) << "covers wait for their pictures";
+    }
+    ASSERT_TRUE(PumpUntil([&] { return AllCoversIn(static_cast<int>(products.size())); }));
+    for (auto& card : panel->m_Products) {
+        EXPECT_TRUE(card->m_ProductImage->gameObject().activeSelf());
+        EXPECT_EQ(card->m_ProductImage->texture, card->m_ProductTexture);
+        EXPECT_FLOAT_EQ(card->m_Fitter->aspectRatio, 480.0f / 320.0f);
+    }
+
+    // Info: the bold name, an empty line, the description, and the cover.
+    auto* first = panel->m_Products[0].Get();
+    first->m_ProductInfoButton->Press();
+    EXPECT_TRUE(panel->m_ProductInfoPanel->activeSelf());
+    EXPECT_EQ(panel->m_ProductInfoText->text(),
+              "<b>" + products[0]["texts"]["en-GB"]["name"].get<std::string>() + "</b>\n\n" +
+                  products[0]["texts"]["en-GB"]["info"].get<std::string>());
+    EXPECT_EQ(panel->m_ProductInfoImage->texture, first->m_ProductTexture);
+    panel->m_CloseProductInfoButton->Press();
+    EXPECT_FALSE(panel->m_ProductInfoPanel->activeSelf());
+
+    // Story: the product is remembered and the story panel opens without the menu.
+    first->m_StoryButton->Press();
+    EXPECT_EQ(SavedData::StoryCouponId, first->m_Id);
+    EXPECT_TRUE(Story()->m_StoryPanel->activeSelf());
+    EXPECT_FALSE(MenuShown());
+    EXPECT_FALSE(panel->m_ProductsPanel->activeSelf());
+
+    // Play: the product and its cover go to the game.
+    Menu()->EnableProducts();
+    ASSERT_TRUE(PumpUntil([&] { return AllCoversIn(static_cast<int>(products.size())); }));
+    auto* played = Card(products[1]["id"]);
+    played->m_MinigameButton->Press();
+    EXPECT_EQ(SavedData::MinigameCouponId, played->m_Id);
+    EXPECT_EQ(SavedData::MinigameImage, played->m_ProductTexture);
+}
+
+TEST_F(CatalogueFlowsTest, ShopsOfAProductAreTheOnlyOnesShownAndBackLeadsToTheProductsAgain) {
+    auto seed = Seed();
+    SignedInOn(seed);
+    OpenProducts();
+    const auto& p = seed["products"][0];
+    std::vector<int> ids = p["storeIds"].get<std::vector<int>>();
+    ASSERT_FALSE(ids.empty());
+    Card(p["id"])->m_ShopsButton->Press();
+    EXPECT_EQ(SavedData::ChosenShops, ids);
+    ASSERT_TRUE(PumpUntil([&] { return !Shops()->m_Shops.empty() && !Loading(); }));
+    EXPECT_FALSE(Products()->m_ProductsPanel->activeSelf());
+    std::vector<int> shown;
+    for (auto* card : Shown(Shops()->m_Shops))
+        shown.push_back(card->m_Id);
+    EXPECT_EQ(shown, ids);
+    EXPECT_EQ(Shops()->m_Shops.size(), seed["shops"].size());
+
+    Shops()->m_ShopsCancelButton->Press();
+    EXPECT_TRUE(SavedData::ChosenShops.empty());
+    EXPECT_FALSE(Shops()->m_ShopsPanel->activeSelf());
+    EXPECT_TRUE(Products()->m_ProductsPanel->activeSelf());
+    ASSERT_TRUE(
+        PumpUntil([&] { return Products()->m_Products.size() == seed["products"].size() && !Loading(); }));
+
+    // Without a filter every shop shows, and back leads to the menu.
+    Products()->m_ProductsCancelButton->Press();
+    EXPECT_TRUE(MenuShown());
+    Menu()->m_ShopsButton->Press();
+    ASSERT_TRUE(PumpUntil([&] { return !Shops()->m_Shops.empty() && !Loading(); }));
+    EXPECT_EQ(Shown(Shops()->m_Shops).size(), seed["shops"].size());
+    Shops()->m_ShopsCancelButton->Press();
+    EXPECT_TRUE(MenuShown());
+    EXPECT_FALSE(Shops()->m_ShopsPanel->activeSelf());
+}
+
+TEST_F(CatalogueFlowsTest, MarkupInANameShowsAsTextAndACardWithoutACoverStillWorks) {
+    auto seed = Seed();
+    auto& product = seed["products"][0];
+    product["texts"]["en-GB"]["name"] = "<color=red>Oil</color> & <b>more";
+    product["texts"]["en-GB"]["info"] = "</b>plain &lt; text";
+    seed["products"][1]["cover"] = "";
+    SignedInOn(seed);
+    OpenProducts();
+    auto* named = Card(product["id"]);
+    auto* bare = Card(seed["products"][1]["id"]);
+    ASSERT_TRUE(named && bare);
+    EXPECT_EQ(named->m_ProductNameLabel->ShownText(), "<color=red>Oil</color> & <b>more");
+    named->m_ProductInfoButton->Press();
+    EXPECT_EQ(Products()->m_ProductInfoText->ShownText(),
+              "<color=red>Oil</color> & <b>more\n\n</b>plain &lt; text");
+
+    ASSERT_TRUE(PumpUntil([&] { return AllCoversIn(static_cast<int>(seed["products"].size()) - 1); }));
+    Engine::Engine::Instance()->RunFor(0.5f, 1.0f / 60);
+    EXPECT_EQ(bare->m_ProductTexture, nullptr);
+    EXPECT_FALSE(bare->m_ProductImage->gameObject().activeSelf());
+    Products()->m_CloseProductInfoButton->Press();
+    bare->m_ProductInfoButton->Press();
+    EXPECT_TRUE(Products()->m_ProductInfoPanel->activeSelf());
+    EXPECT_FALSE(Products()->m_ProductInfoImage->gameObject().activeSelf()) << "no picture, no empty frame";
+    bare->m_MinigameButton->Press();
+    EXPECT_EQ(SavedData::MinigameCouponId, bare->m_Id);
+    EXPECT_EQ(SavedData::MinigameImage, nullptr);
+}
+
+TEST_F(CatalogueFlowsTest, OpeningTwiceQuicklyKeepsOneCardPerProductAndShop) {
+    auto seed = Seed();
+    SignedInOn(seed);
+    Menu()->m_OpenProductsButton->Press();
+    Products()->EnablePanel(); // the first answer, when it comes, belongs to an old opening
+    Engine::Engine::Instance()->Step();
+    Products()->EnablePanel();
+    ASSERT_TRUE(PumpUntil([&] { return !Products()->m_Products.empty() && !Loading(); }));
+    Engine::Engine::Instance()->RunFor(1.0f, 1.0f / 60);
+    PumpUntil([&] { return false; }, 0.5);
+    EXPECT_EQ(Products()->m_Products.size(), seed["products"].size());
+    EXPECT_EQ(LiveChildren(Products()->m_ProductsContainer.Get()), static_cast<int>(seed["products"].size()));
+
+    Products()->m_ProductsCancelButton->Press();
+    Menu()->m_ShopsButton->Press();
+    Shops()->EnablePanel();
+    ASSERT_TRUE(PumpUntil([&] { return !Shops()->m_Shops.empty() && !Loading(); }));
+    PumpUntil([&] { return false; }, 0.5);
+    EXPECT_EQ(Shops()->m_Shops.size(), seed["shops"].size());
+    EXPECT_EQ(LiveChildren(Shops()->m_ShopsContainer.Get()), static_cast<int>(seed["shops"].size()));
+}
+
+TEST_F(CatalogueFlowsTest, AFailedListTakesTheOverlayDownAndLeadsBack) {
+    SignedInOn(Seed());
+    backend.reset(); // nothing answers any more
+    Menu()->m_OpenProductsButton->Press();
+    EXPECT_TRUE(Loading());
+    ASSERT_TRUE(WaitPopUp(30));
+    EXPECT_FALSE(Loading());
+    EXPECT_EQ(PopUpText(), LocalisationManager::T("PRODUCTS-LOAD-FAILED"));
+    EXPECT_FALSE(Products()->m_ProductsPanel->activeSelf());
+    ClosePopUp();
+    EXPECT_TRUE(MenuShown());
+
+    Menu()->m_ShopsButton->Press();
+    ASSERT_TRUE(WaitPopUp(30));
+    EXPECT_FALSE(Loading());
+    EXPECT_EQ(PopUpText(), LocalisationManager::T("SHOPS-LOAD-FAILED"));
+    ClosePopUp();
+    EXPECT_TRUE(Shops()->m_ShopsPanel->activeSelf()) << "its back button is the way out";
+    EXPECT_TRUE(Shops()->m_Shops.empty());
+    Shops()->m_ShopsCancelButton->Press();
+    EXPECT_TRUE(MenuShown());
+}
+
+// Links open through the engine's link service; this one only notes them, or fails.
+class NotedLinks : public Engine::UrlOpener {
+public:
+    std::vector<std::string> opened;
+    bool works = true;
+    bool Open(const std::string& url) override {
+        std::lock_guard lock(m_Mutex);
+        opened.push_back(url);
+        return works;
+    }
+    std::vector<std::string> Opened() {
+        std::lock_guard lock(m_Mutex);
+        return opened;
+    }
+
+private:
+    std::mutex m_Mutex;
+};
+
+TEST_F(CatalogueFlowsTest, ShopCardsOpenTheirMapAndPhoneAndRefuseLinksThatAreNot) {
+    auto seed = Seed();
+    seed["shops"][1]["googleMapUrl"] = "javascript:alert(1)";
+    seed["shops"][1]["phone"] = "+30 210 1234; rm -rf";
+    seed["shops"][2]["googleMapUrl"] = "";
+    seed["shops"][2]["phone"] = "";
+    SignedInOn(seed);
+    auto& links = engine->services().Set<Engine::UrlOpener>(std::make_unique<NotedLinks>());
+    Menu()->m_ShopsButton->Press();
+    ASSERT_TRUE(PumpUntil([&] { return !Shops()->m_Shops.empty() && !Loading(); }));
+    ASSERT_EQ(Shops()->m_Shops.size(), seed["shops"].size());
+    for (std::size_t i = 0; i < seed["shops"].size(); ++i) {
+        auto* card = Shops()->m_Shops[i].Get();
+        const auto& s = seed["shops"][i];
+        EXPECT_EQ(card->m_ShopNameLabel->text(), s["texts"]["en-GB"]["name"].get<std::string>());
+        EXPECT_EQ(card->m_ShopAddressLabel->text(), s["texts"]["en-GB"]["address"].get<std::string>());
+        EXPECT_EQ(card->m_ShopCategory->text(), s["texts"]["en-GB"]["category"].get<std::string>());
+        EXPECT_EQ(card->m_ShopMap->interactable, i != 1 && i != 2) << i;
+        EXPECT_EQ(card->m_ShopPhone->interactable, i != 1 && i != 2) << i;
+    }
+    EXPECT_EQ(std::count(log.begin(), log.end(), "No chosen shops"), static_cast<long>(seed["shops"].size()));
+
+    auto* first = Shops()->m_Shops[0].Get();
+    first->m_ShopMap->Press();
+    first->m_ShopPhone->Press();
+    Shops()->m_Shops[1]->m_ShopMap->Press(); // not interactable: nothing happens
+    ASSERT_TRUE(PumpUntil([&] { return links.Opened().size() == 2; }));
+    Engine::Engine::Instance()->RunFor(0.2f, 1.0f / 60);
+    EXPECT_EQ(links.Opened(),
+              (std::vector<std::string>{seed["shops"][0]["googleMapUrl"].get<std::string>(),
+                                        "tel://" + seed["shops"][0]["phone"].get<std::string>()}));
+    EXPECT_FALSE(PopUps::currentMessage);
+
+    links.works = false;
+    first->m_ShopPhone->Press();
+    ASSERT_TRUE(WaitPopUp());
+    EXPECT_EQ(PopUpText(), LocalisationManager::T("LINK-OPEN-FAILED"));
+    ClosePopUp();
+
+    // The info view: the picture fetched at sign-in, the name and the description.
+    first->m_ShopInfoButton->Press();
+    EXPECT_TRUE(Shops()->m_ShopInfoPanel->activeSelf());
+    EXPECT_EQ(Shops()->m_ShopName->text(), seed["shops"][0]["texts"]["en-GB"]["name"].get<std::string>());
+    EXPECT_EQ(Shops()->m_ShopInfo->text(),
+              seed["shops"][0]["texts"]["en-GB"]["description"].get<std::string>());
+    auto* stored = SavedData::ShopImages.find(std::to_string(first->m_Id));
+    ASSERT_TRUE(stored && *stored);
+    EXPECT_EQ(Shops()->m_ShopImage->texture, *stored);
+    EXPECT_TRUE(Shops()->m_ShopImage->gameObject().activeSelf());
+    EXPECT_FLOAT_EQ(Shops()->m_ShopImageFitter->aspectRatio, 320.0f / 200.0f);
+    Shops()->m_ShopInfoCancelButton->Press();
+    EXPECT_FALSE(Shops()->m_ShopInfoPanel->activeSelf());
+
+    // A shop whose picture never came shows its texts alone.
+    SavedData::ShopImages.clear();
+    Shops()->m_Shops[1]->m_ShopInfoButton->Press();
+    EXPECT_FALSE(Shops()->m_ShopImage->gameObject().activeSelf());
+    EXPECT_EQ(Shops()->m_ShopName->text(), seed["shops"][1]["texts"]["en-GB"]["name"].get<std::string>());
+}
+
+TEST(ShopLinks, OnlyWebMapsAndPlainNumbersAreOpened) {
+    using Zentrel::Framework::UI::Shop;
+    for (auto [url, ok] :
+         std::vector<std::pair<std::string, bool>>{{"https://www.openstreetmap.org/?m=1", true},
+                                                   {"HTTP://maps.example.com/x", true},
+                                                   {"javascript:alert(1)", false},
+                                                   {"file:///etc/passwd", false},
+                                                   {"https://a.example/ b", false},
+                                                   {"https://a.example/\nb", false},
+                                                   {"", false}})
+        EXPECT_EQ(Shop::IsWebLink(url), ok) << url;
+    for (auto [phone, ok] : std::vector<std::pair<std::string, bool>>{{"+30 210 322 4410", true},
+                                                                      {"(0030) 2310-555-218", true},
+                                                                      {"210;reboot", false},
+                                                                      {"+30 210 322 4410 ext", false},
+                                                                      {"*21#", false},
+                                                                      {"+- ()", false}})
+        EXPECT_EQ(Shop::IsDialable(phone), ok) << phone;
+}
+
+TEST_F(CatalogueFlowsTest, CouponsShowTheCacheOrSaySoAndCardsWithoutAProductStayOff) {
+    SignedInOn(Seed());
+    Menu()->m_OpenCouponsButton->Press();
+    EXPECT_TRUE(Coupons()->m_NoCouponsLabel->activeSelf());
+    EXPECT_TRUE(Coupons()->m_Coupons.empty());
+    EXPECT_EQ(LiveChildren(Coupons()->m_CouponsContainer.Get()), 0);
+    Coupons()->m_CouponsCancelButton->Press();
+    EXPECT_TRUE(MenuShown());
+
+    const int product = SavedData::ProductInfos.at(0).productId;
+    SavedData::UserCoupons = {{product, "Olive oil", "10", ""}, {9999, "Old offer", "", ""}};
+    Menu()->m_OpenCouponsButton->Press();
+    Coupons()->EnablePanel();
+    EXPECT_FALSE(Coupons()->m_NoCouponsLabel->activeSelf());
+    ASSERT_EQ(Coupons()->m_Coupons.size(), 2u);
+    engine->Step();
+    EXPECT_EQ(LiveChildren(Coupons()->m_CouponsContainer.Get()), 2);
+    auto* tied = Coupons()->m_Coupons[0].Get();
+    auto* untied = Coupons()->m_Coupons[1].Get();
+    EXPECT_EQ(tied->m_ProductNameLabel->text(), "Olive oil");
+    EXPECT_EQ(tied->m_Discount->text(), "10%");
+    EXPECT_EQ(untied->m_Discount->text(), "");
+    EXPECT_TRUE(tied->m_StoryButton->interactable && tied->m_MinigameButton->interactable);
+    EXPECT_FALSE(untied->m_StoryButton->interactable || untied->m_MinigameButton->interactable);
+
+    tied->m_MinigameButton->Press();
+    EXPECT_EQ(SavedData::MinigameCouponId, product);
+    tied->m_StoryButton->Press();
+    EXPECT_EQ(SavedData::StoryCouponId, product);
+    EXPECT_TRUE(Story()->m_StoryPanel->activeSelf());
+    EXPECT_FALSE(Coupons()->m_CouponsPanel->activeSelf());
+}
+
+TEST_F(CatalogueFlowsTest, LanguageButtonsTranslateTheOpenScreensAndTheMarkFollowsTheDictionary) {
+    SignedInOn(Seed());
+    OpenProducts();
+    auto* playLabel =
+        Products()->m_Products[0]->m_MinigameButton->gameObject().GetComponentInChildren<Engine::Text>(true);
+    EXPECT_EQ(playLabel->text(), "Play");
+    Menu()->m_SettingsButton->Press();
+    auto* s = Settings();
+    auto* english = s->m_SelectedEnGB->gameObject().GetComponentInParent<Engine::Button>();
+    auto* greek = s->m_SelectedElGR->gameObject().GetComponentInParent<Engine::Button>();
+    auto marks = [&] {
+        return std::pair{s->m_SelectedEnGB->gameObject().activeSelf(),
+                         s->m_SelectedElGR->gameObject().activeSelf()};
+    };
+    EXPECT_EQ(marks(), std::pair(true, false));
+
+    greek->Press();
+    EXPECT_EQ(marks(), std::pair(false, true));
+    EXPECT_EQ(Engine::PreferenceStore::GetString("locale"), "el-GR");
+    EXPECT_EQ(playLabel->text(), "Παίξε") << "a screen opened before the switch follows it";
+    EXPECT_EQ(s->m_CancelButton->gameObject().GetComponentInChildren<Engine::Text>(true)->text(), "Πίσω");
+
+    // A language whose dictionary does not load changes nothing.
+    greek->gameObject().GetComponent<Vextan::Localisation::LocalisationButton>()->m_LocalisationCode =
+        "fr-FR";
+    greek->Press();
+    EXPECT_EQ(marks(), std::pair(false, true));
+    EXPECT_EQ(Engine::PreferenceStore::GetString("locale"), "el-GR");
+    EXPECT_EQ(LocalisationManager::CurrectLanguageCulture(), "el-GR");
+
+    english->Press();
+    EXPECT_EQ(marks(), std::pair(true, false));
+    EXPECT_EQ(playLabel->text(), "Play");
+
+    // Signing out removes "locale"; the texts stay English, and so does the mark.
+    Menu()->ExitApp(false);
+    EXPECT_FALSE(Engine::PreferenceStore::HasKey("locale"));
+    s->EnablePanel();
+    EXPECT_EQ(marks(), std::pair(true, false));
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+// The story panel on the headless engine against the demo backend: a picture from the file
+// chooser (a test stand-in for the desktop's), checks before the upload, the upload itself and
+// its cancelling.
+#include "CatalogueFixture.h"
+#include "core/MessageType.h"
+#include "engine/core/MessageBus.h"
+#include "engine/device/FileChooser.h"
+#include "engine/render/PngWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+
+namespace {
+
+using Engine::FileChooser;
+using Vextan::Localisation::LocalisationManager;
+using Zentrel::Framework::Data::SavedData;
+using Zentrel::Framework::UI::StoryPanel;
+using ZentrelTest::PumpUntil;
+
+// Answers every pick with what the test put in `next`.
+class ChosenFile : public FileChooser {
+public:
+    Result next;
+    std::atomic<int> asked{0};
+    Result PickPicture(const std::string&, const std::function<bool()>&) override {
+        ++asked;
+        return next;
+    }
+};
+
+std::vector<std::uint8_t> Bytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class StoryFlowsTest : public ZentrelTest::CatalogueFixture {
+protected:
+    void SetUp() override {
+        CatalogueFixture::SetUp();
+        SignedInOn(Seed());
+        chooser = &engine->services().Set<FileChooser>(std::make_unique<ChosenFile>());
+        picture = dir / "sun \"set\".jpg";
+        std::filesystem::copy_file(std::string(ZENTREL_BACKEND_SEED_DIR) + "/media/cover-3.jpg", picture);
+    }
+    // The story panel opened from a product card, as the user reaches it.
+    void OpenFor(int productId) {
+        SavedData::StoryCouponId = productId;
+        Engine::MessageBus::Instance().Post(Vextan::Framework::MessageType::MenuPostStory);
+        ASSERT_TRUE(Story()->m_StoryPanel->activeSelf());
+    }
+    void Pick(const std::filesystem::path& file) {
+        chooser->next = {FileChooser::Status::Picked, file.string(), {}};
+        const int before = chooser->asked;
+        Story()->m_PickImageFromGalleryButton->Press();
+        ASSERT_TRUE(PumpUntil([&] { return chooser->asked > before && !Story()->Picking(); }));
+    }
+    bool ButtonsWork() {
+        auto* s = Story();
+        return s->m_SaveStoryButton->interactable && s->m_PickImageFromGalleryButton->interactable &&
+               s->m_CancelStoryButton->interactable;
+    }
+    std::string PopUpAfter(const std::function<void()>& action) {
+        action();
+        if (!WaitPopUp()) return "(no pop-up)";
+        std::string text = PopUpText();
+        ClosePopUp();
+        return text;
+    }
+
+    ChosenFile* chooser = nullptr;
+    std::filesystem::path picture;
+};
+
+TEST_F(StoryFlowsTest, APickedPhotoIsPostedWithItsCaptionForTheProductAndTheExactBytes) {
+    OpenFor(3);
+    EXPECT_FALSE(Story()->m_GalleryImage->gameObject().activeSelf());
+    Pick(picture);
+    ASSERT_TRUE(Story()->m_GalleryImage->gameObject().activeSelf());
+    EXPECT_EQ(Story()->m_GalleryImage->texture->width(), 480);
+    EXPECT_FLOAT_EQ(Story()->m_Fitter->aspectRatio, 480.0f / 320.0f);
+    EXPECT_EQ(Story()->galleryImagePath, picture.string());
+
+    Story()->m_StoryText->SetText("Saffron from Kozani, «καλό»");
+    Story()->m_SaveStoryButton->Press();
+    EXPECT_FALSE(ButtonsWork()) << "no second post, and no way out, while one runs";
+    ASSERT_TRUE(WaitPopUp());
+    EXPECT_EQ(PopUpText(), LocalisationManager::T("STORY-POSTED"));
+    EXPECT_TRUE(MenuShown());
+    EXPECT_FALSE(Story()->m_StoryPanel->activeSelf());
+    EXPECT_TRUE(ButtonsWork());
+
+    auto stories = backend->Stories();
+    ASSERT_EQ(stories.size(), 1u);
+    EXPECT_EQ(stories[0].productId, 3);
+    EXPECT_EQ(stories[0].caption, "Saffron from Kozani, «καλό»");
+    const auto sent = Bytes(picture);
+    EXPECT_EQ(std::vector<std::uint8_t>(stories[0].data.begin(), stories[0].data.end()), sent);
+    EXPECT_EQ(stories[0].fileName.find('"'), std::string::npos) << stories[0].fileName;
+    EXPECT_EQ(StoryPanel::UploadFileName(picture.string()), "sun set.jpg");
+    EXPECT_EQ(StoryPanel::UploadFileName("/tmp/a\r\nContent-Type: image\".jpg"), "aContent-Type: image.jpg");
+
+    // The next opening starts without the last picture.
+    ClosePopUp();
+    OpenFor(3);
+    EXPECT_FALSE(Story()->galleryImagePath.has_value());
+    EXPECT_FALSE(Story()->m_GalleryImage->gameObject().activeSelf());
+    EXPECT_EQ(PopUpAfter([&] { Story()->m_SaveStoryButton->Press(); }),
+              LocalisationManager::T("STORY-NO-PICTURE"));
+    EXPECT_EQ(backend->Stories().size(), 1u);
+}
+
+TEST_F(StoryFlowsTest, PicturesThatCannotGoAreRefusedBeforeAnyUploadAndTheButtonsStayUsable) {
+    OpenFor(1);
+    // Over 20 MB.
+    auto big = dir / "big.jpg";
+    {
+        auto bytes = Bytes(picture);
+        bytes.resize(StoryPanel::MaxFileBytes + 1, 0);
+        std::ofstream(big, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    // A small file whose header declares a side over 8,000 pixels.
+    auto wide = dir / "wide.png";
+    {
+        Engine::Texture strip(8001, 1);
+        ASSERT_TRUE(Engine::PngWriter::Write(wide.string(), strip));
+    }
+    auto text = dir / "notes.jpg";
+    std::ofstream(text) << "not a picture";
+    struct Case {
+        std::filesystem::path file;
+        const char* key;
+    };
+    for (const Case& c :
+         {Case{big, "STORY-PICTURE-TOO-LARGE"}, Case{wide, "STORY-PICTURE-TOO-LARGE"},
+          Case{text, "STORY-PICTURE-UNREADABLE"}, Case{dir / "gone.jpg", "STORY-PICTURE-UNREADABLE"}}) {
+        chooser->next = {FileChooser::Status::Picked, c.file.string(), {}};
+        EXPECT_EQ(PopUpAfter([&] { Story()->m_PickImageFromGalleryButton->Press(); }),
+                  LocalisationManager::T(c.key))
+            << c.file;
+        EXPECT_FALSE(Story()->m_GalleryImage->gameObject().activeSelf()) << c.file;
+        EXPECT_TRUE(ButtonsWork()) << c.file;
+    }
+
+    // Picked, then changed behind the panel's back: checked again at posting.
+    Pick(picture);
+    std::filesystem::resize_file(picture, StoryPanel::MaxFileBytes + 10);
+    EXPECT_EQ(PopUpAfter([&] { Story()->m_SaveStoryButton->Press(); }),
+              LocalisationManager::T("STORY-PICTURE-TOO-LARGE"));
+    EXPECT_TRUE(ButtonsWork());
+    std::filesystem::remove(picture);
+    EXPECT_EQ(PopUpAfter([&] { Story()->m_SaveStoryButton->Press(); }),
+              LocalisationManager::T("STORY-PICTURE-UNREADABLE"));
+    EXPECT_TRUE(ButtonsWork());
+    EXPECT_TRUE(Story()->m_StoryPanel->activeSelf());
+    EXPECT_TRUE(backend->Stories().empty());
+
+    // No chooser on this desktop.
+    chooser->next = {FileChooser::Status::Unavailable, {}, "no portal"};
+    EXPECT_EQ(PopUpAfter([&] { Story()->m_PickImageFromGalleryButton->Press(); }),
+              LocalisationManager::T("STORY-NO-PICKER"));
+    // Closed without a choice: nothing to say.
+    chooser->next = {FileChooser::Status::Cancelled, {}, {}};
+    Story()->m_PickImageFromGalleryButton->Press();
+    EXPECT_FALSE(WaitPopUp(0.5));
+}
+
+TEST_F(StoryFlowsTest, AFailedUploadIsShownAndThePanelKeepsCaptionAndPicture) {
+    OpenFor(2);
+    Pick(picture);
+    Story()->m_StoryText->SetText("kept");
+    auto stopped = std::move(backend); // nothing answers any more
+    stopped.reset();
+    EXPECT_EQ(PopUpAfter([&] { Story()->m_SaveStoryButton->Press(); }),
+              LocalisationManager::T("STORY-POST-FAILED"));
+    EXPECT_TRUE(ButtonsWork());
+    EXPECT_TRUE(Story()->m_StoryPanel->activeSelf());
+    EXPECT_EQ(Story()->m_StoryText->text(), "kept");
+    EXPECT_TRUE(Story()->galleryImagePath.has_value());
+}
+
+TEST_F(StoryFlowsTest, LeavingThePanelCancelsTheUpload) {
+    OpenFor(2);
+    Pick(picture);
+    Story()->m_SaveStoryButton->Press();
+    ASSERT_TRUE(PumpUntil([&] { return Story()->Uploading(); }));
+    // Another panel takes over; an answer to the upload must not close it or say anything.
+    Engine::MessageBus::Instance().Post(Vextan::Framework::MessageType::MenuShops);
+    EXPECT_FALSE(Story()->Uploading());
+    EXPECT_TRUE(ButtonsWork());
+    EXPECT_FALSE(WaitPopUp(1)) << "neither success nor failure of an upload nobody waits for";
+    EXPECT_TRUE(Shops()->m_ShopsPanel->activeSelf());
+    EXPECT_FALSE(MenuShown());
+}
+
+} // namespace
