@@ -10,13 +10,12 @@ namespace Vextan::Framework {
 void SceneManager::Awake() {
     // A second loader would answer every scene change again (the start-up scene built twice).
     if (!Engine::SingleInstance<SceneManager>::Claim(this)) return;
-    m_Observer = Engine::MessageBus::Instance().AddObserver<std::string>(
+    m_Observer = Engine::MessageBus::Instance().Subscribe<std::string>(
         MessageType::ChangeScene, [this](const std::string& name) { StartLoadingNewScene(name); });
 }
 
 void SceneManager::OnDestroy() {
-    if (m_Observer) Engine::MessageBus::Instance().RemoveObserver(MessageType::ChangeScene, m_Observer);
-    m_Observer = 0;
+    m_Observer.Reset();
 }
 
 void SceneManager::StartLoadingNewScene(const std::string& sceneName) {

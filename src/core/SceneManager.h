@@ -25,7 +25,7 @@ protected:
 private:
     Engine::Task LoadingTask(std::string sceneName);
 
-    Engine::MessageBus::ObserverId m_Observer = 0;
+    Engine::Subscription m_Observer;
 };
 
 } // namespace Vextan::Framework

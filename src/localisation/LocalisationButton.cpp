@@ -9,11 +9,11 @@ namespace Vextan::Localisation {
 
 void LocalisationButton::Awake() {
     m_Button = GetComponent<Engine::Button>();
-    if (m_Button) m_Listener = m_Button->onClick.AddListener([this] { ChangeLocalisation(); });
+    if (m_Button) m_Listener = m_Button->onClick.Listen([this] { ChangeLocalisation(); });
 }
 
 void LocalisationButton::OnDestroy() {
-    if (m_Button) m_Button->onClick.RemoveListener(m_Listener);
+    m_Listener.Reset();
 }
 
 void LocalisationButton::ChangeLocalisation() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Subscription.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Button.h"
@@ -26,7 +28,7 @@ protected:
 
 private:
     Engine::Ref<Engine::Button> m_Button;
-    int m_Listener = 0;
+    Engine::Subscription m_Listener;
 };
 
 } // namespace Vextan::Localisation

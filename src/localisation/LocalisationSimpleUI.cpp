@@ -9,7 +9,7 @@ namespace Vextan::Localisation {
 void LocalisationSimpleUI::Start() {
     if (!textUI) textUI = GetComponent<Engine::Text>();
     Translate();
-    m_Subscription = LocalisationManager::onLanguageChange.Subscribe([this] { Translate(); });
+    m_Subscription = LocalisationManager::onLanguageChange.Listen([this] { Translate(); });
 }
 
 void LocalisationSimpleUI::Translate() {
@@ -21,7 +21,7 @@ void LocalisationSimpleUI::Translate() {
 }
 
 void LocalisationSimpleUI::OnDestroy() {
-    if (m_Subscription) LocalisationManager::onLanguageChange.Unsubscribe(m_Subscription);
+    m_Subscription.Reset();
 }
 
 } // namespace Vextan::Localisation

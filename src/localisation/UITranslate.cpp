@@ -12,7 +12,7 @@ void UITranslate::Awake() {
         return;
     }
     m_Tag = m_Text->text();
-    m_Subscription = LocalisationManager::onLanguageChange.Subscribe([this] { TranslateMyself(); });
+    m_Subscription = LocalisationManager::onLanguageChange.Listen([this] { TranslateMyself(); });
     TranslateMyself();
 }
 
@@ -21,7 +21,7 @@ void UITranslate::TranslateMyself() {
 }
 
 void UITranslate::OnDestroy() {
-    if (m_Subscription) LocalisationManager::onLanguageChange.Unsubscribe(m_Subscription);
+    m_Subscription.Reset();
 }
 
 } // namespace Vextan::Localisation

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Subscription.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Text.h"
@@ -22,7 +24,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    int m_Subscription = 0;
+    Engine::Subscription m_Subscription;
 };
 
 } // namespace Vextan::Localisation

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/device/UrlOpener.h"
 #include "minigame/GameMode.h"
 #include "minigame/PlayerData.h"
 
@@ -50,6 +51,23 @@ void GameManager::RaiseGameOver() {
     if (m_Phase != Phase::Running) return;
     m_Phase = Phase::Over;
     if (GameOver.HasSubscribers()) GameOver.Invoke();
+}
+
+void GameManager::RateGame() {
+    if (playStoreURL.rfind("https://", 0) != 0 && playStoreURL.rfind("http://", 0) != 0) {
+        Engine::Log::Warning("No store page to rate the game: '{0}'", playStoreURL);
+        return;
+    }
+    auto* opener = &services().Get<Engine::UrlOpener>();
+    // The desktop may take a moment to answer; the game goes on meanwhile.
+    RunJob([opener, url = playStoreURL] { return opener->Open(url); })
+        .Then(
+            [url = playStoreURL](bool opened) {
+                if (!opened) Engine::Log::Warning("The store page could not be opened: {0}", url);
+            },
+            [url = playStoreURL](const std::exception_ptr&) {
+                Engine::Log::Warning("The store page could not be opened: {0}", url);
+            });
 }
 
 void GameManager::IncreasePlayerCash() {

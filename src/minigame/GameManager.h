@@ -32,6 +32,8 @@ public:
     void InitGame();
     void StartGame();
     void EndGame();
+    // Opens the store page of the game; nothing happens when none is set.
+    void RateGame();
     void IncreasePlayerCash();
     void DecreasePlayerCash();
     void ClearPlayerData();

@@ -47,6 +47,13 @@ void GameplayController::Awake() {
     if (auto* gm = GameManager::Instance()) {
         m_InitSub = gm->GameInitialized.Subscribe([this] { InitGame(); });
         m_StartSub = gm->GameStarted.Subscribe([this] { StartGame(); });
+        // Whichever way the game ends (this miss, or a continue declined later), an AR tower
+        // rises back to where it stood at the start.
+        m_OverSub = gm->GameOver.Subscribe([this] {
+            if (!isARModeOn) return;
+            stackTargetPos = stackStartPos;
+            stackMoveSpeed = moveUpSpeed;
+        });
     }
 }
 
@@ -54,6 +61,7 @@ void GameplayController::OnDestroy() {
     if (auto* gm = GameManager::Instance()) {
         gm->GameInitialized.Unsubscribe(m_InitSub);
         gm->GameStarted.Unsubscribe(m_StartSub);
+        gm->GameOver.Unsubscribe(m_OverSub);
     }
 }
 
@@ -203,10 +211,6 @@ void GameplayController::Tap() {
             return;
         }
         isGameRunning = false;
-        if (isARModeOn) {
-            stackTargetPos = stackStartPos;
-            stackMoveSpeed = moveUpSpeed;
-        }
         if (gm) gm->RaiseGameOver();
         return;
     }

@@ -79,7 +79,7 @@ protected:
 private:
     Engine::MaterialPtr StartBlockMaterial() const;
     void MoveStackTowardsTarget();
-    int m_InitSub = 0, m_StartSub = 0;
+    int m_InitSub = 0, m_StartSub = 0, m_OverSub = 0;
     bool m_FirstSpawnOfGame = false;
     bool m_ContinueUsed = false;
 };

@@ -107,6 +107,10 @@ std::optional<MinigameSettings> MinigameSettings::Parse(const std::string& text,
                 if (other.ID == skin.ID) throw Invalid{fmt::format("skin id {} appears twice", skin.ID)};
             s.skins.push_back(std::move(skin));
         }
+        if (j.contains("playStoreURL")) {
+            if (!j["playStoreURL"].is_string()) throw Invalid{"'playStoreURL' is not a text"};
+            s.playStoreURL = j["playStoreURL"].get<std::string>();
+        }
         bool hasZero = false;
         for (auto& skin : s.skins)
             hasZero = hasZero || (skin.ID == 0 && !skin.isLocked);

@@ -38,6 +38,8 @@ struct MinigameSettings {
     int disableTime = 4;
     ColorPalette palette;
     std::vector<Skin> skins;
+    // The page "rate the game" opens; empty hides the button.
+    std::string playStoreURL;
 
     static constexpr const char* ResourceName = "Minigame/MinigameSettings.json";
 

@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/media/AudioResponseHandler.h"
+#include "engine/media/ImageDecoder.h"
 #include "engine/media/TextureResponseHandler.h"
 #include "engine/net/FileResponseHandler.h"
 #include "engine/net/UrlEncoding.h"
@@ -406,25 +407,35 @@ void RestManager::GetProduct(std::int32_t productID,
 
 void RestManager::GetImage(const std::string& imageUrl, ResultCallback<Engine::TexturePtr> onCompletion,
                            ErrorCallback onError) {
-    Fetch<Engine::TexturePtr>(
-        [imageUrl] {
-            return WebRequestBuilder()
-                .Url(imageUrl)
-                .Verb(Verbs::GET)
-                .Media(WebRequestBuilder::MaxPictureBytes)
-                .Handler(std::make_shared<Engine::TextureResponseHandler>());
+    auto builder = WebRequestBuilder()
+                       .Url(imageUrl)
+                       .Verb(Verbs::GET)
+                       .Media(WebRequestBuilder::MaxPictureBytes)
+                       .Handler(std::make_shared<Engine::TextureResponseHandler>());
+    Queue(
+        std::move(builder),
+        [onCompletion, onError](const Engine::ResponseHandlerPtr& handler) {
+            if (!instance) return Deliver(onError, MessageOnly("RestManager instance is missing."));
+            // Decoding and the mip chain take milliseconds: they run on the engine's pool, and the
+            // picture comes back on the main thread. Once the client is gone nothing answers, as
+            // for any call it was carrying.
+            instance
+                ->RunJob([handler] {
+                    std::string why;
+                    auto picture = Engine::ImageDecoder::Decode(handler->data(), &why);
+                    if (!picture) throw std::runtime_error(why.empty() ? "no picture" : why);
+                    picture->GenerateMipChain();
+                    return picture;
+                })
+                .Then(
+                    [onCompletion](Engine::TexturePtr picture) {
+                        if (onCompletion) onCompletion(picture);
+                    },
+                    [onError](const std::exception_ptr& e) {
+                        Deliver(onError, Undecodable({}, Engine::JobErrorText(e)));
+                    });
         },
-        [picture = FromMedia(&Engine::TextureResponseHandler::texture, "no picture")](
-            const Engine::ResponseHandlerPtr& handler, Error& failure) -> std::optional<Engine::TexturePtr> {
-            const auto read = picture(handler, failure);
-            if (!read) return std::nullopt;
-            const Engine::TexturePtr& decoded = *read;
-            auto copy = std::make_shared<Engine::Texture>(decoded->width(), decoded->height(), decoded->name);
-            copy->pixels() = decoded->pixels();
-            copy->GenerateMipChain();
-            return copy;
-        },
-        std::move(onCompletion), std::move(onError), NoRepeats);
+        Direct(onError));
 }
 
 void RestManager::GetVideoRaw(const std::string& url, ResultCallback<Engine::ResponseHandlerPtr> onCompletion,

@@ -213,7 +213,11 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
     auto* gm = managers->AddComponent<GameManager>();
     auto* mode = managers->AddComponent<GameMode>();
     mode->trackerFactory = std::move(arTracker);
+    // The products' markers are about 10 cm wide: at this scale the start block is 3 cm, so the
+    // tower stands on the picture with room around it, and a 12-block tower fits the view.
+    mode->ARScaleFactor = 1;
     gm->gameMode = mode;
+    gm->playStoreURL = s.playStoreURL;
 
     auto* bridge = managers->AddComponent<MiniFunctionManager>();
     bridge->m_DefaultTexture = LoadPicture("Minigame/default-block.png");
@@ -535,6 +539,11 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
                                       46, AccentInk, Engine::TextAnchor::MiddleCenter);
     W::Translated(helpText);
     auto* helpBack = Pill(help, "BackButton", "MINIGAME-BACK", {420, 120}, W::Bottom, {0, 140}, Shade, Ink);
+    auto* rate = Pill(help, "RateButton", "MINIGAME-RATE", {420, 120}, W::Bottom, {0, 290});
+    rate->gameObject().SetActive(!s.playStoreURL.empty());
+    rate->onClick.AddListener([gmRef = Engine::Ref<GameManager>(gm)] {
+        if (gmRef) gmRef->RateGame();
+    });
 
     ui->UIScreens = {{"HomeScreen", home},   {"HUD", hud},        {"SkinsShop", shop}, {"GameOver", over},
                      {"ContinueGame", cont}, {"BuyPopUp", popUp}, {"Help", help}};

@@ -3,6 +3,7 @@
 #   run-with-hostile-backend.sh APP HOSTILE_BACKEND SCRIPT OUTDIR [app options...]
 # ZENTREL_E2E_LOCALE=el-GR starts the app in that language and has the backend answer in Greek.
 set -euo pipefail
+source "$(dirname "$0")/e2e-common.sh"
 app="$1" backend="$2" script="$3" out="$4"
 shift 4
 mkdir -p "$out"
@@ -23,12 +24,6 @@ for _ in $(seq 1 100); do
 done
 [ -n "$port" ] || { echo "the hostile backend did not report its port" >&2; exit 1; }
 
-mkdir -p "$work/config/zentrel"
-if [ -n "${ZENTREL_E2E_LOCALE:-}" ]; then
-  printf '{"locale": "%s"}\n' "$ZENTREL_E2E_LOCALE" >"$work/config/zentrel/preferences.json"
-fi
-
+prepare_app
 cd "$out"
-export SDL_VIDEODRIVER=offscreen XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
-export ZENTREL_REST_HOST="http://127.0.0.1:$port"
 "$app" --headless --script "$script" --log-file "$out/app.log" "$@"

@@ -160,7 +160,7 @@ TEST_F(ARModeTest, InARModeTheTowerStandsOnTheMarkerFacingTheCameraAndFollowsThe
     EXPECT_TRUE(Root("MaskPlane")->activeSelf());
     EXPECT_EQ(mode->session()->state(), Engine::ARSessionState::SessionTracking);
     EXPECT_EQ(Engine::Light::Main()->shadows, Engine::Light::Shadows::Soft);
-    EXPECT_NEAR(Root("AR Session Origins")->transform().localScale.x, 30, 1e-4f);
+    EXPECT_NEAR(Root("AR Session Origins")->transform().localScale.x, mode->AROriginScale(), 1e-4f);
     engine.Step(1.0f / 60);
 
     auto check = [&] {

@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/device/UrlOpener.h"
 #include "engine/storage/Paths.h"
 #include "minigame/GameManager.h"
 #include "minigame/PlayerData.h"
@@ -85,6 +86,31 @@ TEST_F(GameEventsTest, CashButtonsSaveAtOnceAndClearForgetsTheFile) {
     EXPECT_TRUE(Logged("player data cleared"));
     EXPECT_FALSE(fs::exists(dir / "gameData.sv"));
     EXPECT_EQ(PlayerData::Instance().cash, 100);
+}
+
+struct RecordingUrlOpener : Engine::UrlOpener {
+    std::vector<std::string> opened;
+    bool Open(const std::string& url) override {
+        opened.push_back(url);
+        return true;
+    }
+};
+
+TEST_F(GameEventsTest, RateGameOpensOnlyAWebStorePage) {
+    auto& opener = engine.services().Set<Engine::UrlOpener>(std::make_unique<RecordingUrlOpener>());
+    Build();
+    engine.Step();
+    for (const char* notAPage : {"", "file:///etc/passwd", "javascript:alert(1)"}) {
+        gm->playStoreURL = notAPage;
+        gm->RateGame();
+    }
+    gm->playStoreURL = "https://store.example/zentrel";
+    gm->RateGame();
+    // The opener runs in a job; its answer comes back on the next frame.
+    engine.jobs().WaitIdle();
+    engine.Step();
+    EXPECT_EQ(engine.jobs().PendingCount(), 0u);
+    EXPECT_EQ(opener.opened, std::vector<std::string>{"https://store.example/zentrel"});
 }
 
 TEST_F(GameEventsTest, TheSceneReloadsTheSavedRecord) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Subscription.h"
+
 #include <functional>
 #include <memory>
 #include <utility>
@@ -8,32 +10,42 @@
 namespace Engine {
 
 // A multicast callback: subscribers run in subscription order; subscribing or unsubscribing
-// while it is raised is safe (a removed subscriber is not called again).
+// while it is raised is safe (a removed subscriber is not called again). A copy starts with no
+// subscribers: they belong to the event they subscribed to.
 template <typename... Args> class Event {
 public:
     using Id = int;
 
+    Event() = default;
+    Event(const Event&) {}
+    Event& operator=(const Event&) { return *this; }
+
+    // Subscribed for as long as the returned subscription lives (hold it in the component).
+    Subscription Listen(std::function<void(Args...)> fn) {
+        Id id = Subscribe(std::move(fn));
+        return Subscription([weak = std::weak_ptr<State>(m_State), id] {
+            if (auto state = weak.lock()) Remove(*state, id);
+        });
+    }
+
+    // The older spelling, for code that unsubscribes by hand.
     Id Subscribe(std::function<void(Args...)> fn) {
-        Id id = m_NextId++;
-        m_Subscribers.push_back({id, std::make_shared<std::function<void(Args...)>>(std::move(fn)),
-                                 std::make_shared<bool>(true)});
+        Id id = m_State->nextId++;
+        m_State->entries.push_back({id, std::make_shared<std::function<void(Args...)>>(std::move(fn)),
+                                    std::make_shared<bool>(true)});
         return id;
     }
-    void Unsubscribe(Id id) {
-        for (auto& s : m_Subscribers)
-            if (s.id == id) *s.live = false;
-        std::erase_if(m_Subscribers, [&](const Entry& s) { return s.id == id; });
-    }
+    void Unsubscribe(Id id) { Remove(*m_State, id); }
     void Clear() {
-        for (auto& s : m_Subscribers)
+        for (auto& s : m_State->entries)
             *s.live = false;
-        m_Subscribers.clear();
+        m_State->entries.clear();
     }
-    bool HasSubscribers() const { return !m_Subscribers.empty(); }
-    std::size_t Count() const { return m_Subscribers.size(); }
+    bool HasSubscribers() const { return !m_State->entries.empty(); }
+    std::size_t Count() const { return m_State->entries.size(); }
 
     void Invoke(Args... args) const {
-        auto snapshot = m_Subscribers;
+        auto snapshot = m_State->entries;
         for (auto& s : snapshot)
             if (*s.live) (*s.fn)(args...);
     }
@@ -44,8 +56,18 @@ private:
         std::shared_ptr<std::function<void(Args...)>> fn;
         std::shared_ptr<bool> live;
     };
-    std::vector<Entry> m_Subscribers;
-    Id m_NextId = 1;
+    struct State {
+        std::vector<Entry> entries;
+        Id nextId = 1;
+    };
+    static void Remove(State& state, Id id) {
+        for (auto& s : state.entries)
+            if (s.id == id) *s.live = false;
+        std::erase_if(state.entries, [&](const Entry& s) { return s.id == id; });
+    }
+
+    // Shared with the subscriptions, which may outlive the event.
+    std::shared_ptr<State> m_State = std::make_shared<State>();
 };
 
 } // namespace Engine

@@ -6,20 +6,26 @@ Material::Material(std::string shader) : m_Shader(std::move(shader)) {
     if (m_Shader == "Gradient") renderQueue = Background;
 }
 
-std::shared_ptr<Material> Material::Lit(Color color, TexturePtr texture) {
-    auto m = std::make_shared<Material>("Lit");
+namespace {
+
+// Lit and Unlit differ only in their shader: a colour, perhaps a texture, and a see-through
+// colour drawn with the transparent ones.
+std::shared_ptr<Material> Tinted(const char* shader, Color color, TexturePtr texture) {
+    auto m = std::make_shared<Material>(shader);
     m->SetColor(color);
     if (texture) m->SetMainTexture(std::move(texture));
-    if (color.a < 1) m->renderQueue = Transparent;
+    if (color.a < 1) m->renderQueue = Material::Transparent;
     return m;
 }
 
+} // namespace
+
+std::shared_ptr<Material> Material::Lit(Color color, TexturePtr texture) {
+    return Tinted("Lit", color, std::move(texture));
+}
+
 std::shared_ptr<Material> Material::Unlit(Color color, TexturePtr texture) {
-    auto m = std::make_shared<Material>("Unlit");
-    m->SetColor(color);
-    if (texture) m->SetMainTexture(std::move(texture));
-    if (color.a < 1) m->renderQueue = Transparent;
-    return m;
+    return Tinted("Unlit", color, std::move(texture));
 }
 
 std::shared_ptr<Material> Material::Gradient(Color top, Color bottom) {

@@ -12,6 +12,9 @@ template <typename... Args> class UiEvent {
 public:
     using ListenerId = typename Event<Args...>::Id;
 
+    // Listening for as long as the returned subscription lives.
+    Subscription Listen(std::function<void(Args...)> fn) { return m_Event.Listen(std::move(fn)); }
+    // For listeners that live as long as the widget (or are removed by hand).
     ListenerId AddListener(std::function<void(Args...)> fn) { return m_Event.Subscribe(std::move(fn)); }
     void RemoveListener(ListenerId id) { m_Event.Unsubscribe(id); }
     void RemoveAllListeners() { m_Event.Clear(); }

@@ -17,6 +17,9 @@ using Vextan::Localisation::LocalisationManager;
 
 namespace {
 
+// What a caller hears when its answer arrives after the web services have gone.
+const std::string NotRunning = "The web services are not running.";
+
 void ShowPopUp(const std::string& text) {
     std::make_shared<Vextan::PopUpUI::PopUpMessage>(text)->ShowMessage();
 }
@@ -69,6 +72,26 @@ void _TemplateProject_WebServicesManager::Unauthorized(const ErrorCallback& onEr
     Answer(onError, text);
 }
 
+std::optional<LoginResponse>
+_TemplateProject_WebServicesManager::ParsedLogin(const std::string& body,
+                                                 const ErrorCallback& onError) const {
+    try {
+        return responseController.CreateResponseObject<LoginResponse>(body);
+    } catch (const std::exception& e) {
+        HandleError(200, e.what(), onError);
+        return std::nullopt;
+    }
+}
+
+std::function<void(std::int64_t, const std::string&)>
+_TemplateProject_WebServicesManager::ErrorAnswer(Engine::Ref<_TemplateProject_WebServicesManager> ref,
+                                                 ErrorCallback onError) {
+    return [ref, onError](std::int64_t status, const std::string& message) {
+        if (!ref) return Answer(onError, message);
+        ref->HandleError(status, message, onError);
+    };
+}
+
 WebRequest _TemplateProject_WebServicesManager::LoginRequest(const LoginData& loginData) const {
     WebRequest request;
     request.httpAction = HttpAction::Get;
@@ -84,35 +107,28 @@ void _TemplateProject_WebServicesManager::Login(const LoginData& loginData,
                                                 std::function<void(const LoginResponse&)> onSuccess,
                                                 std::function<void()> onUnauthorized, ErrorCallback onError) {
     if (!instance || !instance->manager) {
-        Answer(onError, std::string("The web services are not running."));
+        Answer(onError, NotRunning);
         return;
     }
     auto* self = instance;
     WebRequest request = self->LoginRequest(loginData);
     Engine::Ref<_TemplateProject_WebServicesManager> ref = self;
     request.onSuccess = [ref, loginData, onSuccess, onError](const std::string& body) {
-        if (!ref) return Answer(onError, std::string("The web services are not running."));
-        LoginResponse response;
-        try {
-            response = ref->responseController.CreateResponseObject<LoginResponse>(body);
-        } catch (const std::exception& e) {
-            return ref->HandleError(200, e.what(), onError);
-        }
+        if (!ref) return Answer(onError, NotRunning);
+        auto response = ref->ParsedLogin(body, onError);
+        if (!response) return;
         ref->m_loginData = loginData;
-        ref->m_sessionId = response.SessionId;
-        CurrentUserRole = response.UserRole;
+        ref->m_sessionId = response->SessionId;
+        CurrentUserRole = response->UserRole;
         Engine::MessageBus::Instance().Post<UserRole>(Vextan::Framework::MessageType::SetPermissions,
-                                                      response.UserRole);
-        Answer(onSuccess, response);
+                                                      response->UserRole);
+        Answer(onSuccess, *response);
     };
     request.onUnauthorized = [onUnauthorized](const std::string&) {
         Answer(onUnauthorized);
         ShowPopUp(LocalisationManager::T("UNAUTHORIZED_MESSAGE"));
     };
-    request.onError = [ref, onError](std::int64_t status, const std::string& message) {
-        if (!ref) return Answer(onError, message);
-        ref->HandleError(status, message, onError);
-    };
+    request.onError = ErrorAnswer(ref, onError);
     self->manager->AddWebRequestToQueue(std::move(request));
 }
 
@@ -121,7 +137,7 @@ void _TemplateProject_WebServicesManager::QueueSessionRequest(HttpAction httpAct
                                                               std::function<void()> onSessionExpired,
                                                               ErrorCallback onError,
                                                               std::optional<FormFields> postData) {
-    if (!manager) return Answer(onError, std::string("The web services are not running."));
+    if (!manager) return Answer(onError, NotRunning);
     WebRequest request;
     request.httpAction = httpAction;
     request.url = std::move(url);
@@ -139,10 +155,7 @@ void _TemplateProject_WebServicesManager::QueueSessionRequest(HttpAction httpAct
         }
         ref->Relogin(body, onSessionExpired, onError);
     };
-    request.onError = [ref, onError](std::int64_t status, const std::string& message) {
-        if (!ref) return Answer(onError, message);
-        ref->HandleError(status, message, onError);
-    };
+    request.onError = ErrorAnswer(ref, onError);
     manager->AddWebRequestToQueue(std::move(request));
 }
 
@@ -155,14 +168,10 @@ void _TemplateProject_WebServicesManager::Relogin(const std::string& message, st
     WebRequest request = LoginRequest(m_loginData);
     Engine::Ref<_TemplateProject_WebServicesManager> ref = this;
     request.onSuccess = [ref, action, onError](const std::string& body) {
-        if (!ref) return Answer(onError, std::string("The web services are not running."));
-        LoginResponse response;
-        try {
-            response = ref->responseController.CreateResponseObject<LoginResponse>(body);
-        } catch (const std::exception& e) {
-            return ref->HandleError(200, e.what(), onError);
-        }
-        ref->m_sessionId = response.SessionId;
+        if (!ref) return Answer(onError, NotRunning);
+        auto response = ref->ParsedLogin(body, onError);
+        if (!response) return;
+        ref->m_sessionId = response->SessionId;
         if (!action) return;
         ref->m_AfterRelogin = true;
         try {
@@ -174,13 +183,10 @@ void _TemplateProject_WebServicesManager::Relogin(const std::string& message, st
         if (ref) ref->m_AfterRelogin = false;
     };
     request.onUnauthorized = [ref, onError](const std::string&) {
-        if (!ref) return Answer(onError, std::string("The web services are not running."));
+        if (!ref) return Answer(onError, NotRunning);
         ref->Unauthorized(onError);
     };
-    request.onError = [ref, onError](std::int64_t status, const std::string& text) {
-        if (!ref) return Answer(onError, text);
-        ref->HandleError(status, text, onError);
-    };
+    request.onError = ErrorAnswer(ref, onError);
     manager->AddWebRequestToQueue(std::move(request));
 }
 

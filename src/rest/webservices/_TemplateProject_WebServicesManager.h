@@ -81,6 +81,11 @@ private:
                              std::optional<FormFields> postData);
     void Relogin(const std::string& message, std::function<void()> action, ErrorCallback onError);
     WebRequest LoginRequest(const LoginData& loginData) const;
+    // The login answer read, or the reading error reported to `onError` and nothing.
+    std::optional<LoginResponse> ParsedLogin(const std::string& body, const ErrorCallback& onError) const;
+    // A request's failure handed on, to `onError` alone once the manager has gone.
+    static std::function<void(std::int64_t, const std::string&)>
+    ErrorAnswer(Engine::Ref<_TemplateProject_WebServicesManager> ref, ErrorCallback onError);
     void HandleError(std::int64_t status, const std::string& message, const ErrorCallback& onError) const;
     void Unauthorized(const ErrorCallback& onError) const;
     // The message without the password or the session id, whatever the server echoed.

@@ -6,6 +6,8 @@
 #include "rest/RestManager.h"
 #include "ui/panels/FieldIndicator.h"
 #include "ui/panels/FieldRules.h"
+#include "ui/panels/FieldWatch.h"
+#include "ui/panels/FormFields.h"
 #include "ui/panels/StoredCredentials.h"
 #include "ui/widgets/PopUpMessage.h"
 
@@ -21,18 +23,6 @@ using Vextan::Rest::RestUtil;
 
 namespace {
 
-std::string TextOf(const Engine::Ref<Engine::TextInput>& field) {
-    return field ? field->text() : std::string{};
-}
-
-void Empty(const Engine::Ref<Engine::TextInput>& field) {
-    if (field) field->SetText("");
-}
-
-void Show(const Engine::Ref<Engine::Text>& label, const std::string& text) {
-    if (label) label->SetText(text);
-}
-
 // The dictionary's format with the figure in; a format without "{0}" shows as it stands.
 std::string PointsText(std::int32_t points) {
     const std::string format = LocalisationManager::T("ACCOUNT-POINTS");
@@ -47,15 +37,8 @@ std::string PointsText(std::int32_t points) {
 
 void AccountPanel::Awake() {
     MenuPanel::Awake();
-    auto watch = [this](const Engine::Ref<Engine::TextInput>& field,
-                        void (AccountPanel::*check)(const std::string&)) {
-        if (!field) return;
-        m_FieldListeners.emplace_back(field,
-                                      field->onValueChanged.AddListener(
-                                          [this, check](const std::string& text) { (this->*check)(text); }));
-    };
-    watch(m_NewPassword, &AccountPanel::ValidPassword);
-    watch(m_ConfirmPassword, &AccountPanel::ValidConfirmPassword);
+    m_FieldWatch.Watch(m_NewPassword, [this](const std::string& text) { ValidPassword(text); });
+    m_FieldWatch.Watch(m_ConfirmPassword, [this](const std::string& text) { ValidConfirmPassword(text); });
     if (m_ChangePassword) {
         m_ChangePassword->onClick.AddListener([this] { ChangePassword(); });
         m_ChangePassword->interactable = false;
@@ -67,49 +50,47 @@ void AccountPanel::OnDestroy() {
     MenuPanel::OnDestroy();
     for (auto* b : {&m_ChangePassword, &m_DeleteAccountButton})
         if (*b) (*b)->onClick.RemoveAllListeners();
-    for (auto& [field, id] : m_FieldListeners)
-        if (field) field->onValueChanged.RemoveListener(id);
-    m_FieldListeners.clear();
+    m_FieldWatch.Clear();
 }
 
 void AccountPanel::OnEnablePanel() {
-    ValidPassword(TextOf(m_NewPassword));
-    ValidConfirmPassword(TextOf(m_ConfirmPassword));
-    Empty(m_CurrentPassword);
-    Empty(m_NewPassword);
-    Empty(m_ConfirmPassword);
+    ValidPassword(FormFields::TextOf(m_NewPassword));
+    ValidConfirmPassword(FormFields::TextOf(m_ConfirmPassword));
+    FormFields::Empty(m_CurrentPassword);
+    FormFields::Empty(m_NewPassword);
+    FormFields::Empty(m_ConfirmPassword);
     // A fetch that fails must not leave the figures of whoever used the panel before.
-    Show(m_Username, "");
-    Show(m_Points, "");
-    Show(m_Level, "");
+    FormFields::Show(m_Username, "");
+    FormFields::Show(m_Points, "");
+    FormFields::Show(m_Level, "");
     Engine::Ref<AccountPanel> self = this;
     RestManager::GetAccount(
         [self](const Data::Account& account) {
             if (!self) return;
-            Show(self->m_Username, account.username);
-            Show(self->m_Points, PointsText(account.achievementPoints));
-            Show(self->m_Level, account.level);
+            FormFields::Show(self->m_Username, account.username);
+            FormFields::Show(self->m_Points, PointsText(account.achievementPoints));
+            FormFields::Show(self->m_Level, account.level);
         },
         nullptr);
 }
 
 void AccountPanel::OnDisablePanel() {
     // Passwords do not wait in a hidden form until the next opening.
-    Empty(m_CurrentPassword);
-    Empty(m_NewPassword);
-    Empty(m_ConfirmPassword);
+    FormFields::Empty(m_CurrentPassword);
+    FormFields::Empty(m_NewPassword);
+    FormFields::Empty(m_ConfirmPassword);
 }
 
 void AccountPanel::ValidPassword(const std::string& password) {
     const bool valid = FieldRules::ValidPassword(password);
     FieldIndicator::Show(m_PasswordValid, m_PasswordInvalid, valid);
-    ValidConfirmPassword(TextOf(m_ConfirmPassword));
+    ValidConfirmPassword(FormFields::TextOf(m_ConfirmPassword));
     m_ValidPassword = valid;
     ValidateCredentials();
 }
 
 void AccountPanel::ValidConfirmPassword(const std::string& confirmPassword) {
-    const bool valid = FieldRules::ValidConfirmPassword(confirmPassword, TextOf(m_NewPassword));
+    const bool valid = FieldRules::ValidConfirmPassword(confirmPassword, FormFields::TextOf(m_NewPassword));
     FieldIndicator::Show(m_ConfirmPasswordValid, m_ConfirmPasswordInvalid, valid);
     m_ValidConfirmPassword = valid;
     ValidateCredentials();
@@ -117,29 +98,29 @@ void AccountPanel::ValidConfirmPassword(const std::string& confirmPassword) {
 
 void AccountPanel::ValidateCredentials() {
     if (m_ChangeBusy) return;
-    if (m_ChangePassword) m_ChangePassword->interactable = m_ValidPassword && m_ValidConfirmPassword;
+    FormFields::SetInteractable(m_ChangePassword, m_ValidPassword && m_ValidConfirmPassword);
 }
 
 void AccountPanel::ChangePassword() {
     m_ChangeBusy = true;
-    if (m_ChangePassword) m_ChangePassword->interactable = false;
-    const std::string newPassword = TextOf(m_NewPassword);
+    FormFields::SetInteractable(m_ChangePassword, false);
+    const std::string newPassword = FormFields::TextOf(m_NewPassword);
     Engine::Ref<AccountPanel> self = this;
     RestManager::ChangePassword(
-        TextOf(m_CurrentPassword), newPassword,
+        FormFields::TextOf(m_CurrentPassword), newPassword,
         [self, newPassword] {
             // The next automatic sign-in must send the password the backend now expects.
             StoredCredentials::ReplacePassword(newPassword);
             if (!self) return;
             self->m_ChangeBusy = false;
-            Empty(self->m_NewPassword);
-            Empty(self->m_ConfirmPassword);
-            Empty(self->m_CurrentPassword);
+            FormFields::Empty(self->m_NewPassword);
+            FormFields::Empty(self->m_ConfirmPassword);
+            FormFields::Empty(self->m_CurrentPassword);
         },
         [self](const RestUtil::RestCallError&) {
             if (!self) return;
             self->m_ChangeBusy = false;
-            if (self->m_ChangePassword) self->m_ChangePassword->interactable = true;
+            FormFields::SetInteractable(self->m_ChangePassword, true);
         });
 }
 

@@ -6,11 +6,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextInput.h"
+#include "ui/panels/FieldWatch.h"
 #include "ui/panels/MenuPanel.h"
 
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace Zentrel::Framework::UI {
 
@@ -49,7 +48,7 @@ protected:
 
 private:
     bool m_ChangeBusy = false;
-    std::vector<std::pair<Engine::Ref<Engine::TextInput>, int>> m_FieldListeners;
+    FieldWatch m_FieldWatch;
 };
 
 } // namespace Zentrel::Framework::UI

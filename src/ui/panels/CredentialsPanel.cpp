@@ -7,6 +7,8 @@
 #include "ui/panels/AccountErrorText.h"
 #include "ui/panels/FieldIndicator.h"
 #include "ui/panels/FieldRules.h"
+#include "ui/panels/FieldWatch.h"
+#include "ui/panels/FormFields.h"
 #include "ui/panels/StoredCredentials.h"
 #include "ui/widgets/LoadingScreenManager.h"
 #include "ui/widgets/PopUpMessage.h"
@@ -17,18 +19,6 @@ using Vextan::Framework::MessageType;
 using Vextan::PopUpUI::PopUpMessage;
 using Vextan::Rest::RestManager;
 using Vextan::Rest::RestUtil;
-
-namespace {
-
-std::string TextOf(const Engine::Ref<Engine::TextInput>& field) {
-    return field ? field->text() : std::string{};
-}
-
-void Empty(const Engine::Ref<Engine::TextInput>& field) {
-    if (field) field->SetText("");
-}
-
-} // namespace
 
 void CredentialsPanel::Awake() {
     MenuPanel::Awake();
@@ -41,22 +31,17 @@ void CredentialsPanel::Awake() {
     on(m_ResetCancelButton, [this] { Cancel(); });
     on(m_ChoiceRemindUsername, [this] { OpenRemindUsernameForm(); });
     on(m_ChoiceResetPassword, [this] { OpenResetPasswordForm(); });
-    on(m_RemindSubmitButton, [this] { RemindUsername(TextOf(m_EmailField)); });
-    on(m_ResetSubmitButton, [this] { ResetPassword(TextOf(m_ResetUsernameField)); });
+    on(m_RemindSubmitButton, [this] { RemindUsername(FormFields::TextOf(m_EmailField)); });
+    on(m_ResetSubmitButton, [this] { ResetPassword(FormFields::TextOf(m_ResetUsernameField)); });
     on(m_NewSubmitButton, [this] {
-        NewPassword(TextOf(m_NewUsernameField), TextOf(m_NewPasswordField), TextOf(m_NewTokenField));
+        NewPassword(FormFields::TextOf(m_NewUsernameField), FormFields::TextOf(m_NewPasswordField),
+                    FormFields::TextOf(m_NewTokenField));
     });
-    auto watch = [this](const Engine::Ref<Engine::TextInput>& field,
-                        void (CredentialsPanel::*check)(const std::string&)) {
-        if (!field) return;
-        m_FieldListeners.emplace_back(field,
-                                      field->onValueChanged.AddListener(
-                                          [this, check](const std::string& text) { (this->*check)(text); }));
-    };
-    watch(m_NewPasswordField, &CredentialsPanel::ValidPassword);
-    watch(m_NewConfirmPasswordField, &CredentialsPanel::ValidConfirmPassword);
+    m_FieldWatch.Watch(m_NewPasswordField, [this](const std::string& text) { ValidPassword(text); });
+    m_FieldWatch.Watch(m_NewConfirmPasswordField,
+                       [this](const std::string& text) { ValidConfirmPassword(text); });
     // Nothing is checked yet, so nothing can be sent yet.
-    if (m_NewSubmitButton) m_NewSubmitButton->interactable = false;
+    FormFields::SetInteractable(m_NewSubmitButton, false);
 }
 
 void CredentialsPanel::OnDestroy() {
@@ -65,9 +50,7 @@ void CredentialsPanel::OnDestroy() {
                     &m_ChoiceRemindUsername, &m_ChoiceResetPassword, &m_RemindSubmitButton,
                     &m_ResetSubmitButton, &m_NewSubmitButton})
         if (*b) (*b)->onClick.RemoveAllListeners();
-    for (auto& [field, id] : m_FieldListeners)
-        if (field) field->onValueChanged.RemoveListener(id);
-    m_FieldListeners.clear();
+    m_FieldWatch.Clear();
 }
 
 void CredentialsPanel::OnEnablePanel() {
@@ -75,12 +58,12 @@ void CredentialsPanel::OnEnablePanel() {
 }
 
 void CredentialsPanel::OnDisablePanel() {
-    Empty(m_EmailField);
-    Empty(m_NewConfirmPasswordField);
-    Empty(m_NewPasswordField);
-    Empty(m_NewTokenField);
-    Empty(m_NewUsernameField);
-    Empty(m_ResetUsernameField);
+    FormFields::Empty(m_EmailField);
+    FormFields::Empty(m_NewConfirmPasswordField);
+    FormFields::Empty(m_NewPasswordField);
+    FormFields::Empty(m_NewTokenField);
+    FormFields::Empty(m_NewUsernameField);
+    FormFields::Empty(m_ResetUsernameField);
 }
 
 void CredentialsPanel::ShowOnly(const Engine::Ref<Engine::GameObject>& view) {
@@ -112,14 +95,15 @@ void CredentialsPanel::Cancel() {
 void CredentialsPanel::ValidPassword(const std::string& password) {
     const bool valid = FieldRules::ValidPassword(password);
     FieldIndicator::Show(m_NewPasswordValid, m_NewPasswordInvalid, valid);
-    ValidConfirmPassword(TextOf(m_NewConfirmPasswordField));
+    ValidConfirmPassword(FormFields::TextOf(m_NewConfirmPasswordField));
     m_ValidPassword = valid;
     ValidateCredentials();
 }
 
 void CredentialsPanel::ValidConfirmPassword(const std::string& confirmPassword) {
     // This form lets two empty texts match; the empty password fails its own rule anyway.
-    const bool valid = FieldRules::ValidConfirmPassword(confirmPassword, TextOf(m_NewPasswordField), true);
+    const bool valid =
+        FieldRules::ValidConfirmPassword(confirmPassword, FormFields::TextOf(m_NewPasswordField), true);
     FieldIndicator::Show(m_NewConfirmValid, m_NewConfirmInvalid, valid);
     m_ValidConfirmPassword = valid;
     ValidateCredentials();
@@ -127,7 +111,7 @@ void CredentialsPanel::ValidConfirmPassword(const std::string& confirmPassword) 
 
 void CredentialsPanel::ValidateCredentials() {
     if (m_NewPasswordBusy) return;
-    if (m_NewSubmitButton) m_NewSubmitButton->interactable = m_ValidPassword && m_ValidConfirmPassword;
+    FormFields::SetInteractable(m_NewSubmitButton, m_ValidPassword && m_ValidConfirmPassword);
 }
 
 void CredentialsPanel::Lock(ButtonPair buttons, bool locked) {
@@ -137,10 +121,6 @@ void CredentialsPanel::Lock(ButtonPair buttons, bool locked) {
         if (*b) (*b)->interactable = !locked;
     // The submit button of the new password comes back only if the fields still pass.
     if (newPasswordForm && !locked) ValidateCredentials();
-}
-
-std::string CredentialsPanel::HandleErrorMessages(const RestUtil::RestCallError& error) {
-    return AccountErrorText::From(error);
 }
 
 template <typename Send, typename Done>
@@ -156,7 +136,7 @@ void CredentialsPanel::Request(ButtonPair buttons, Send send, Done done) {
         [self, buttons](const RestUtil::RestCallError& error) {
             LoadingScreenManager::HideLoading();
             if (!self) return;
-            std::make_shared<PopUpMessage>(HandleErrorMessages(error), [self, buttons] {
+            std::make_shared<PopUpMessage>(AccountErrorText::From(error), [self, buttons] {
                 if (self) self->Lock(buttons, false);
             })->ShowMessage();
         });
@@ -167,7 +147,7 @@ void CredentialsPanel::RemindUsername(const std::string& email) {
         {&m_RemindCancelButton, &m_RemindSubmitButton},
         [email](auto onDone, auto onError) { RestManager::RemindUsername(email, onDone, onError); },
         [](CredentialsPanel& panel, ButtonPair buttons) {
-            Empty(panel.m_EmailField);
+            FormFields::Empty(panel.m_EmailField);
             panel.Lock(buttons, false);
             panel.Cancel();
         });
@@ -179,7 +159,7 @@ void CredentialsPanel::ResetPassword(const std::string& username) {
         [username](auto onDone, auto onError) { RestManager::ResetPassword(username, onDone, onError); },
         [username](CredentialsPanel& panel, ButtonPair buttons) {
             if (panel.m_NewUsernameField) panel.m_NewUsernameField->SetText(username);
-            Empty(panel.m_ResetUsernameField);
+            FormFields::Empty(panel.m_ResetUsernameField);
             panel.OpenNewPasswordForm();
             panel.Lock(buttons, false);
         });

@@ -6,11 +6,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/TextInput.h"
 #include "rest/RestUtil.h"
+#include "ui/panels/FieldWatch.h"
 #include "ui/panels/MenuPanel.h"
 
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace Zentrel::Framework::UI {
 
@@ -57,7 +57,6 @@ public:
     void RemindUsername(const std::string& email);
     void ResetPassword(const std::string& username);
     void NewPassword(const std::string& username, const std::string& password, const std::string& token);
-    static std::string HandleErrorMessages(const Vextan::Rest::RestUtil::RestCallError& error);
 
     void OnEnablePanel() override;
     void OnDisablePanel() override;
@@ -76,7 +75,7 @@ private:
     template <typename Send, typename Done> void Request(ButtonPair buttons, Send send, Done done);
 
     bool m_NewPasswordBusy = false;
-    std::vector<std::pair<Engine::Ref<Engine::TextInput>, int>> m_FieldListeners;
+    FieldWatch m_FieldWatch;
 };
 
 } // namespace Zentrel::Framework::UI

@@ -10,6 +10,7 @@
 #include "engine/storage/PreferenceStore.h"
 #include "localisation/LocalisationManager.h"
 #include "rest/RestManager.h"
+#include "ui/panels/FormFields.h"
 #include "ui/panels/StoredCredentials.h"
 #include "ui/widgets/LoadingScreenManager.h"
 #include "ui/widgets/PopUpMessage.h"
@@ -45,7 +46,7 @@ void LoginPanel::OnDestroy() {
 void LoginPanel::SetFormInteractable(bool value) {
     if (m_UsernameField) m_UsernameField->interactable = value;
     if (m_PasswordField) m_PasswordField->interactable = value;
-    if (m_LoginButton) m_LoginButton->interactable = value;
+    FormFields::SetInteractable(m_LoginButton, value);
 }
 
 void LoginPanel::OnEnablePanel() {
@@ -69,7 +70,7 @@ void LoginPanel::OnEnablePanel() {
 }
 
 void LoginPanel::OnDisablePanel() {
-    if (m_PasswordField) m_PasswordField->SetText("");
+    FormFields::Empty(m_PasswordField);
 }
 
 void LoginPanel::Register() {
@@ -88,8 +89,8 @@ std::string LoginPanel::HandleErrorMessages(const RestUtil::RestCallError& error
 void LoginPanel::Login() {
     SetFormInteractable(false);
     LoadingScreenManager::ShowLoading();
-    const std::string username = m_UsernameField ? m_UsernameField->text() : std::string{};
-    const std::string password = m_PasswordField ? m_PasswordField->text() : std::string{};
+    const std::string username = FormFields::TextOf(m_UsernameField);
+    const std::string password = FormFields::TextOf(m_PasswordField);
     Engine::Ref<LoginPanel> self = this;
     RestManager::GetAccessToken(
         username, password,
@@ -110,7 +111,7 @@ void LoginPanel::Login() {
             std::make_shared<PopUpMessage>(text, [self] {
                 if (!self) return;
                 self->SetFormInteractable(true);
-                if (self->m_PasswordField) self->m_PasswordField->SetText("");
+                FormFields::Empty(self->m_PasswordField);
             })->ShowMessage();
         });
 }

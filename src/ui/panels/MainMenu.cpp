@@ -12,24 +12,20 @@ using Zentrel::Framework::Data::SavedData;
 
 void MainMenu::Awake() {
     auto& bus = Engine::MessageBus::Instance();
-    auto observe = [&](int id, std::function<void()> handler) {
-        m_Observers.emplace_back(id, bus.AddObserver(id, std::move(handler)));
+    auto observe = [&](Engine::MessageId<> id, std::function<void()> handler) {
+        m_Observers.push_back(bus.Subscribe(id, std::move(handler)));
     };
     observe(MessageType::MenuMain, [this] { EnableMainMenu(); });
     observe(MessageType::MenuPostStory, [this] { EnableStory(); });
     observe(MessageType::MenuProducts, [this] { EnableProducts(); });
     observe(MessageType::MenuShops, [this] { EnableShops(); });
     observe(MessageType::MenuRegister, [this] { EnableRegister(); });
-    m_Observers.emplace_back(
-        MessageType::MenuLogin,
-        bus.AddObserver<bool>(MessageType::MenuLogin, [this](const bool& keep) { ExitApp(keep); }));
+    m_Observers.push_back(
+        bus.Subscribe<bool>(MessageType::MenuLogin, [this](const bool& keep) { ExitApp(keep); }));
     observe(MessageType::MenuCredentials, [this] { EnableCredentials(); });
 }
 
 void MainMenu::OnDestroy() {
-    auto& bus = Engine::MessageBus::Instance();
-    for (auto& [id, observer] : m_Observers)
-        bus.RemoveObserver(id, observer);
     m_Observers.clear();
     for (auto* b : {&m_OpenCouponsButton, &m_OpenProductsButton, &m_ShopsButton, &m_AccountButton,
                     &m_SettingsButton, &m_PlayGameButton, &m_ScanButton, &m_ExitButton})

@@ -72,7 +72,7 @@ private:
     }
     void Wire(Engine::Ref<Engine::Button>& button, std::function<void()> action);
 
-    std::vector<std::pair<int, Engine::MessageBus::ObserverId>> m_Observers;
+    std::vector<Engine::Subscription> m_Observers;
 };
 
 } // namespace Zentrel::Framework::UI

@@ -6,6 +6,8 @@
 #include "ui/panels/AccountErrorText.h"
 #include "ui/panels/FieldIndicator.h"
 #include "ui/panels/FieldRules.h"
+#include "ui/panels/FieldWatch.h"
+#include "ui/panels/FormFields.h"
 #include "ui/panels/StoredCredentials.h"
 #include "ui/widgets/LoadingScreenManager.h"
 #include "ui/widgets/PopUpMessage.h"
@@ -17,76 +19,52 @@ using Vextan::PopUpUI::PopUpMessage;
 using Vextan::Rest::RestManager;
 using Vextan::Rest::RestUtil;
 
-namespace {
-
-std::string TextOf(const Engine::Ref<Engine::TextInput>& field) {
-    return field ? field->text() : std::string{};
-}
-
-void Empty(const Engine::Ref<Engine::TextInput>& field) {
-    if (field) field->SetText("");
-}
-
-void SetInteractable(const Engine::Ref<Engine::Button>& button, bool value) {
-    if (button) button->interactable = value;
-}
-
-} // namespace
-
 void RegisterPanel::Awake() {
     MenuPanel::Awake();
     if (m_RegisterButton)
         m_RegisterButton->onClick.AddListener([this] {
-            Register(TextOf(m_UsernameField), TextOf(m_PasswordField), TextOf(m_EmailField),
-                     TextOf(m_NameField));
+            Register(FormFields::TextOf(m_UsernameField), FormFields::TextOf(m_PasswordField),
+                     FormFields::TextOf(m_EmailField), FormFields::TextOf(m_NameField));
         });
     if (m_ConfirmCancelButton) m_ConfirmCancelButton->onClick.AddListener([this] { Cancel(); });
     if (m_ConfirmButton)
         m_ConfirmButton->onClick.AddListener([this] {
-            Confirm(TextOf(m_ConfirmUsernameField), TextOf(m_ConfirmPasswordField),
-                    TextOf(m_ConfirmTokenField));
+            Confirm(FormFields::TextOf(m_ConfirmUsernameField), FormFields::TextOf(m_ConfirmPasswordField),
+                    FormFields::TextOf(m_ConfirmTokenField));
         });
     if (m_ActivateButton) m_ActivateButton->onClick.AddListener([this] { OpenConfirmationForm(); });
-    auto watch = [this](const Engine::Ref<Engine::TextInput>& field,
-                        void (RegisterPanel::*check)(const std::string&)) {
-        if (!field) return;
-        m_FieldListeners.emplace_back(field,
-                                      field->onValueChanged.AddListener(
-                                          [this, check](const std::string& text) { (this->*check)(text); }));
-    };
-    watch(m_PasswordField, &RegisterPanel::ValidPassword);
-    watch(m_PasswordConfirmField, &RegisterPanel::ValidConfirmPassword);
-    watch(m_UsernameField, &RegisterPanel::ValidUsername);
-    watch(m_EmailField, &RegisterPanel::ValidEmail);
-    SetInteractable(m_RegisterButton, false);
+    m_FieldWatch.Watch(m_PasswordField, [this](const std::string& text) { ValidPassword(text); });
+    m_FieldWatch.Watch(m_PasswordConfirmField,
+                       [this](const std::string& text) { ValidConfirmPassword(text); });
+    m_FieldWatch.Watch(m_UsernameField, [this](const std::string& text) { ValidUsername(text); });
+    m_FieldWatch.Watch(m_EmailField, [this](const std::string& text) { ValidEmail(text); });
+    FormFields::SetInteractable(m_RegisterButton, false);
 }
 
 void RegisterPanel::OnDestroy() {
     MenuPanel::OnDestroy();
     for (auto* b : {&m_RegisterButton, &m_ConfirmCancelButton, &m_ConfirmButton, &m_ActivateButton})
         if (*b) (*b)->onClick.RemoveAllListeners();
-    for (auto& [field, id] : m_FieldListeners)
-        if (field) field->onValueChanged.RemoveListener(id);
-    m_FieldListeners.clear();
+    m_FieldWatch.Clear();
 }
 
 void RegisterPanel::OnEnablePanel() {
     if (m_RegistrationForm) m_RegistrationForm->SetActive(true);
     if (m_ConfirmationForm) m_ConfirmationForm->SetActive(false);
-    ValidPassword(TextOf(m_PasswordField));
-    ValidEmail(TextOf(m_EmailField));
-    ValidConfirmPassword(TextOf(m_PasswordConfirmField));
+    ValidPassword(FormFields::TextOf(m_PasswordField));
+    ValidEmail(FormFields::TextOf(m_EmailField));
+    ValidConfirmPassword(FormFields::TextOf(m_PasswordConfirmField));
 }
 
 void RegisterPanel::OnDisablePanel() {
-    Empty(m_UsernameField);
-    Empty(m_PasswordField);
-    Empty(m_EmailField);
-    Empty(m_NameField);
-    Empty(m_ConfirmPasswordField);
+    FormFields::Empty(m_UsernameField);
+    FormFields::Empty(m_PasswordField);
+    FormFields::Empty(m_EmailField);
+    FormFields::Empty(m_NameField);
+    FormFields::Empty(m_ConfirmPasswordField);
     // Secrets do not wait in a hidden form for the next person at this phone.
-    Empty(m_PasswordConfirmField);
-    Empty(m_ConfirmTokenField);
+    FormFields::Empty(m_PasswordConfirmField);
+    FormFields::Empty(m_ConfirmTokenField);
 }
 
 void RegisterPanel::OpenConfirmationForm() {
@@ -97,13 +75,13 @@ void RegisterPanel::OpenConfirmationForm() {
 void RegisterPanel::ValidPassword(const std::string& password) {
     const bool valid = FieldRules::ValidPassword(password);
     FieldIndicator::Show(m_RegistrationPasswordValid, m_RegistrationPasswordInvalid, valid);
-    ValidConfirmPassword(TextOf(m_PasswordConfirmField));
+    ValidConfirmPassword(FormFields::TextOf(m_PasswordConfirmField));
     m_ValidPassword = valid;
     ValidateCredentials();
 }
 
 void RegisterPanel::ValidConfirmPassword(const std::string& confirmPassword) {
-    const bool valid = FieldRules::ValidConfirmPassword(confirmPassword, TextOf(m_PasswordField));
+    const bool valid = FieldRules::ValidConfirmPassword(confirmPassword, FormFields::TextOf(m_PasswordField));
     FieldIndicator::Show(m_RegistrationConfirmValid, m_RegistrationConfirmInvalid, valid);
     m_ValidConfirmPassword = valid;
     ValidateCredentials();
@@ -124,35 +102,31 @@ void RegisterPanel::ValidEmail(const std::string& email) {
 void RegisterPanel::ValidateCredentials() {
     // While a registration is under way the button stays locked whatever the user types.
     if (m_RegistrationBusy) return;
-    SetInteractable(m_RegisterButton,
-                    m_ValidUsername && m_ValidPassword && m_ValidConfirmPassword && m_ValidEmail);
+    FormFields::SetInteractable(m_RegisterButton,
+                                m_ValidUsername && m_ValidPassword && m_ValidConfirmPassword && m_ValidEmail);
 }
 
 void RegisterPanel::SetRegistrationLocked(bool locked) {
     m_RegistrationBusy = locked;
-    SetInteractable(m_CancelButton, !locked);
-    SetInteractable(m_ActivateButton, !locked);
+    FormFields::SetInteractable(m_CancelButton, !locked);
+    FormFields::SetInteractable(m_ActivateButton, !locked);
     // Unlocking gives the register button back only if the fields, perhaps edited meanwhile,
     // still pass.
     if (locked)
-        SetInteractable(m_RegisterButton, false);
+        FormFields::SetInteractable(m_RegisterButton, false);
     else
         ValidateCredentials();
 }
 
 void RegisterPanel::SetConfirmationLocked(bool locked) {
-    SetInteractable(m_ConfirmCancelButton, !locked);
-    SetInteractable(m_ConfirmButton, !locked);
-}
-
-std::string RegisterPanel::HandleErrorMessages(const RestUtil::RestCallError& error) {
-    return AccountErrorText::From(error);
+    FormFields::SetInteractable(m_ConfirmCancelButton, !locked);
+    FormFields::SetInteractable(m_ConfirmButton, !locked);
 }
 
 void RegisterPanel::ShowError(const RestUtil::RestCallError& error, void (RegisterPanel::*unlock)(bool)) {
     LoadingScreenManager::HideLoading();
     Engine::Ref<RegisterPanel> self = this;
-    std::make_shared<PopUpMessage>(HandleErrorMessages(error), [self, unlock] {
+    std::make_shared<PopUpMessage>(AccountErrorText::From(error), [self, unlock] {
         if (self) (self.Get()->*unlock)(false);
     })->ShowMessage();
 }

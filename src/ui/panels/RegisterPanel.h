@@ -6,10 +6,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/TextInput.h"
 #include "rest/RestUtil.h"
+#include "ui/panels/FieldWatch.h"
 #include "ui/panels/MenuPanel.h"
 
 #include <string>
-#include <vector>
 
 namespace Zentrel::Framework::UI {
 
@@ -53,7 +53,6 @@ public:
     void Confirm(const std::string& username, const std::string& password, const std::string& confirmToken);
     // Back to sign-in, keeping what is stored.
     void Cancel() override;
-    static std::string HandleErrorMessages(const Vextan::Rest::RestUtil::RestCallError& error);
 
     void OnEnablePanel() override;
     void OnDisablePanel() override;
@@ -69,7 +68,7 @@ private:
     void ShowError(const Vextan::Rest::RestUtil::RestCallError& error, void (RegisterPanel::*unlock)(bool));
 
     bool m_RegistrationBusy = false;
-    std::vector<std::pair<Engine::Ref<Engine::TextInput>, int>> m_FieldListeners;
+    FieldWatch m_FieldWatch;
 };
 
 } // namespace Zentrel::Framework::UI

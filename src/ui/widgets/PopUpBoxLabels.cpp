@@ -7,12 +7,12 @@ namespace Zentrel::Framework::UI {
 using Vextan::Localisation::LocalisationManager;
 
 void PopUpBoxLabels::Awake() {
-    m_Subscription = LocalisationManager::onLanguageChange.Subscribe([this] { Translate(); });
+    m_Subscription = LocalisationManager::onLanguageChange.Listen([this] { Translate(); });
     Translate();
 }
 
 void PopUpBoxLabels::OnDestroy() {
-    LocalisationManager::onLanguageChange.Unsubscribe(m_Subscription);
+    m_Subscription.Reset();
 }
 
 void PopUpBoxLabels::Translate() {

@@ -25,15 +25,15 @@ void PopUpMessageManager::ResetQueue() {
 void PopUpMessageManager::Awake() {
     if (!Engine::SingleInstance<PopUpMessageManager>::Claim(this)) return;
     instance = this;
-    if (acceptButton) m_AcceptListener = acceptButton->onClick.AddListener([this] { AcceptButtonAction(); });
-    if (closeButton) m_CloseListener = closeButton->onClick.AddListener([this] { CloseButtonAtion(); });
+    if (acceptButton) m_AcceptListener = acceptButton->onClick.Listen([this] { AcceptButtonAction(); });
+    if (closeButton) m_CloseListener = closeButton->onClick.Listen([this] { CloseButtonAtion(); });
     CloseMessage();
     Engine::DontDestroyOnLoad(&gameObject());
 }
 
 void PopUpMessageManager::OnDestroy() {
-    if (acceptButton) acceptButton->onClick.RemoveListener(m_AcceptListener);
-    if (closeButton) closeButton->onClick.RemoveListener(m_CloseListener);
+    m_AcceptListener.Reset();
+    m_CloseListener.Reset();
     if (instance == this) instance = nullptr;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Subscription.h"
+
 #include "engine/core/RunState.h"
 
 #include "engine/core/Component.h"
@@ -56,7 +58,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    int m_AcceptListener = 0, m_CloseListener = 0;
+    Engine::Subscription m_AcceptListener, m_CloseListener;
 };
 
 inline const bool kPopUpQueueEndsWithTheEngine = Engine::RunState::Register(&PopUpMessageManager::ResetQueue);

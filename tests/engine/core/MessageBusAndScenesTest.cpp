@@ -10,24 +10,88 @@ using namespace Engine;
 
 namespace {
 
+constexpr MessageId<std::string> kText{1};
+constexpr MessageId<> kPing{2};
+constexpr MessageId<bool> kFlag{3};
+
 TEST(MessageBusTest, CarriesValuesAndSurvivesChangesDuringAPost) {
     MessageBus bus;
     std::vector<std::string> calls;
     MessageBus::ObserverId second = 0, added = 0;
-    bus.AddObserver<std::string>(1, [&](const std::string& v) {
+    bus.AddObserver<std::string>(kText, [&](const std::string& v) {
         calls.push_back("first:" + v);
-        bus.RemoveObserver(1, second);
-        added = bus.AddObserver(1, [&] { calls.push_back("added"); });
+        bus.RemoveObserver(kText, second);
+        added = bus.AddObserver(kText, [&] { calls.push_back("added"); });
     });
-    second = bus.AddObserver(1, [&] { calls.push_back("second"); });
-    bus.Post<std::string>(1, "x");
+    second = bus.AddObserver(kText, [&] { calls.push_back("second"); });
+    bus.Post<std::string>(kText, "x");
     EXPECT_EQ(calls, (std::vector<std::string>{"first:x"}));
     calls.clear();
-    bus.RemoveObserver(1, added);
-    bus.Post<std::string>(1, "y");
+    bus.RemoveObserver(kText, added);
+    bus.Post<std::string>(kText, "y");
     EXPECT_EQ(calls, (std::vector<std::string>{"first:y"}));
-    EXPECT_EQ(bus.ObserverCount(2), 0u);
-    bus.Post(2); // nobody listens: nothing happens
+    EXPECT_EQ(bus.ObserverCount(kPing), 0u);
+    bus.Post(kPing); // nobody listens: nothing happens
+}
+
+// A payload of another type than the id declares does not compile.
+template <typename Id, typename V>
+concept CanPost = requires(MessageBus& bus, Id id, V value) {
+    bus.Post(id, value);
+};
+template <typename Id, typename F>
+concept CanObserve = requires(MessageBus& bus, Id id, F f) {
+    bus.Subscribe(id, f);
+};
+static_assert(CanPost<MessageId<std::string>, std::string> && CanPost<MessageId<std::string>, const char*>);
+static_assert(!CanPost<MessageId<std::string>, int> && !CanPost<MessageId<>, int>);
+static_assert(CanPost<MessageId<bool>, bool> && !CanPost<MessageId<bool>, const char*> &&
+              !CanPost<MessageId<bool>, int>);
+static_assert(!CanPost<int, std::string>); // bare numbers are not ids
+static_assert(CanObserve<MessageId<bool>, std::function<void(const bool&)>>);
+static_assert(!CanObserve<MessageId<bool>, std::function<void(const std::string&)>>);
+
+struct Listener : Component {
+    std::vector<std::string>* heard = nullptr;
+    Subscription text, ping;
+    void Awake() override {
+        text = engine().messages().Subscribe<std::string>(
+            kText, [this](const std::string& v) { heard->push_back(v); });
+        ping = engine().messages().Subscribe(kPing, [this] { heard->push_back("ping"); });
+    }
+};
+
+TEST(MessageBusTest, SubscriptionsAreDroppedWithTheirHost) {
+    Engine::Engine engine;
+    std::vector<std::string> heard;
+    auto* object = GameObject::Create("Listener");
+    auto* listener = object->AddComponent<Listener>();
+    listener->heard = &heard;
+    engine.messages().Post<std::string>(kText, "hello");
+    engine.messages().Post(kPing);
+    EXPECT_EQ(heard, (std::vector<std::string>{"hello", "ping"}));
+
+    // Moving keeps it registered once; resetting removes it at once.
+    Subscription moved = std::move(listener->ping);
+    EXPECT_FALSE(listener->ping.IsActive());
+    engine.messages().Post(kPing);
+    EXPECT_EQ(engine.messages().ObserverCount(kPing), 1u);
+    moved.Reset();
+    EXPECT_EQ(engine.messages().ObserverCount(kPing), 0u);
+
+    Destroy(object);
+    engine.Step();
+    EXPECT_EQ(engine.messages().ObserverCount(kText), 0u);
+    engine.messages().Post<std::string>(kText, "after");
+    EXPECT_EQ(heard, (std::vector<std::string>{"hello", "ping", "ping"}));
+
+    // Outliving the bus is harmless.
+    Subscription late;
+    {
+        MessageBus bus;
+        late = bus.Subscribe(kFlag, [] {});
+    }
+    late.Reset();
 }
 
 struct Marker : Component {

@@ -1,6 +1,5 @@
 // How an account error body becomes the pop-up's text.
 #include "ui/panels/AccountErrorText.h"
-#include "ui/panels/RegisterPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +29,7 @@ TEST(AccountErrorText, MessageThenEveryModelStateTextInBodyOrder) {
         {R"({"message":"","modelState":{"a":["","x"]}})", "x"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Zentrel::Framework::UI::RegisterPanel::HandleErrorMessages(Body(c.raw)), c.text) << c.raw;
+        EXPECT_EQ(AccountErrorText::From(Body(c.raw)), c.text) << c.raw;
 }
 
 TEST(AccountErrorText, AnythingElseFallsBackToTheCallsOwnMessage) {

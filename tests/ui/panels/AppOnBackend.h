@@ -3,6 +3,7 @@
 // The app's survivors and main scene on the headless engine, talking over loopback HTTP to the
 // demo backend (or to any server a test names), with a fresh preference file and key folder.
 #include "BackendServer.h"
+#include "DemoApp.h"
 #include "PumpUntil.h"
 #include "core/AppEngine.h"
 #include "core/PasswordProtector.h"
@@ -61,12 +62,14 @@ protected:
         std::filesystem::remove_all(dir);
     }
 
-    void StartBackend() {
+    // The demo backend, with its own catalogue when `seedFile` names one.
+    void StartBackend(const std::string& seedFile = {}) {
         Zentrel::Backend::BackendOptions o;
         o.port = 0;
         o.databaseFile = dir / "backend.db";
         o.dev = true;
         o.hashing = Zentrel::Backend::PasswordHashing::Minimal;
+        if (!seedFile.empty()) o.seedFile = seedFile;
         backend = std::make_unique<Zentrel::Backend::BackendServer>(o);
         ASSERT_TRUE(backend->Start());
         host = backend->BaseUrl();
@@ -86,19 +89,7 @@ protected:
     // The start-up scene's survivors, then the main scene, as the app runs them.
     void StartApp() {
         NewEngine();
-        Vextan::Framework::AppSettings settings;
-        settings.RestHost = host;
-        settings.ApiKey = "zentrel-demo-app";
-        settings.SecretAppID = "zentrel-demo-secret";
-        settings.LocalisationDictionaryResourcesPath = "Localisation/";
-        settings.DefaultLocalisationLanguageCulture = "en-GB";
-        Vextan::Localisation::LocalisationManager::AddStartupLoadToAppEngine();
-        engine->scenes().Register("Startup", [settings](Engine::Scene&) {
-            Engine::GameObject::Create("AppEngine")->AddComponent<Vextan::Framework::AppEngine>(settings);
-            Vextan::Rest::RestManager::Create();
-            Zentrel::Framework::UI::AppWidgets::CreateAppWidgets();
-        });
-        engine->scenes().Register(Zentrel::Scenes::MainScene::Name, Zentrel::Scenes::MainScene::Build);
+        RegisterDemoApp(*engine, host);
         engine->LoadScene("Startup");
         // The start-up load joins only the first engine of a process; later tests would keep
         // whatever language an earlier one left.
@@ -114,7 +105,7 @@ protected:
     Zentrel::Framework::UI::MainMenu* Menu() {
         return engine->FindObjectOfType<Zentrel::Framework::UI::MainMenu>();
     }
-    Zentrel::Framework::UI::LoginPanel* Login() { return Menu()->m_LoginPanel.Get(); }
+    Zentrel::Framework::UI::LoginPanel* Login() { return Menu() ? Menu()->m_LoginPanel.Get() : nullptr; }
     Zentrel::Framework::UI::RegisterPanel* Register() { return Menu()->m_RegisterPanel.Get(); }
     Zentrel::Framework::UI::CredentialsPanel* Credentials() { return Menu()->m_CredentialsPanel.Get(); }
     Zentrel::Framework::UI::AccountPanel* Account() { return Menu()->m_AccountPanel.Get(); }

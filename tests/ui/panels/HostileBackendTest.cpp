@@ -3,6 +3,7 @@
 // no answer at all). The app runs with its real widgets on an offscreen display, and a script acts as a
 // finger.
 #include "HostileBackend.h"
+#include "DemoApp.h"
 #include "PumpUntil.h"
 #include "core/AppEngine.h"
 #include "core/CallProgressSource.h"
@@ -80,19 +81,7 @@ protected:
         std::string error;
         display = Engine::Display::Open(*engine, {"hostile", 540, 960, true}, &error);
         ASSERT_TRUE(display) << error;
-        Vextan::Framework::AppSettings settings;
-        settings.RestHost = backend.host();
-        settings.ApiKey = "zentrel-demo-app";
-        settings.SecretAppID = "zentrel-demo-secret";
-        settings.LocalisationDictionaryResourcesPath = "Localisation/";
-        settings.DefaultLocalisationLanguageCulture = "en-GB";
-        Vextan::Localisation::LocalisationManager::AddStartupLoadToAppEngine();
-        engine->scenes().Register("Startup", [settings](Engine::Scene&) {
-            Engine::GameObject::Create("AppEngine")->AddComponent<Vextan::Framework::AppEngine>(settings);
-            Vextan::Rest::RestManager::Create();
-            Zentrel::Framework::UI::AppWidgets::CreateAppWidgets();
-        });
-        engine->scenes().Register(Zentrel::Scenes::MainScene::Name, Zentrel::Scenes::MainScene::Build);
+        ZentrelTest::RegisterDemoApp(*engine, backend.host());
         engine->LoadScene("Startup");
         engine->LoadScene(Zentrel::Scenes::MainScene::Name);
         engine->Step();
@@ -177,7 +166,6 @@ TEST_F(HostileBackendTest, AWholePageOfErrorScrollsInABoxThatKeepsItsCloseButton
                   "");
         display.reset();
         engine.reset();
-        Vextan::PopUpUI::PopUpMessageManager::ResetQueue();
     }
 }
 

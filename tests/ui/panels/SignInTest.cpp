@@ -1,24 +1,12 @@
 // The sign-in road on the headless engine against the demo backend over loopback HTTP.
-#include "BackendServer.h"
+#include "AppOnBackend.h"
 #include "PumpUntil.h"
-#include "core/AppEngine.h"
 #include "core/MessageType.h"
 #include "core/PasswordProtector.h"
 #include "data/SavedData.h"
-#include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Scene.h"
 #include "engine/net/HttpClient.h"
-#include "engine/storage/JsonFilePreferences.h"
-#include "engine/storage/KeyFileStore.h"
-#include "engine/storage/Paths.h"
 #include "engine/storage/PreferenceStore.h"
 #include "localisation/LocalisationManager.h"
-#include "rest/RestManager.h"
-#include "scenes/MainScene.h"
-#include "ui/panels/MainMenu.h"
-#include "ui/widgets/AppWidgets.h"
 #include "ui/widgets/LoadingScreenManager.h"
 #include "ui/widgets/PopUpMessageManager.h"
 
@@ -28,7 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using Engine::PreferenceStore;
@@ -36,7 +25,6 @@ using Vextan::PopUpUI::PopUpMessageManager;
 using Zentrel::Framework::Data::SavedData;
 using Zentrel::Framework::UI::LoadingScreenManager;
 using Zentrel::Framework::UI::LoginPanel;
-using Zentrel::Framework::UI::MainMenu;
 using ZentrelTest::PumpUntil;
 
 namespace {
@@ -44,91 +32,12 @@ namespace {
 constexpr const char* kUser = "demo";
 constexpr const char* kPassword = "demo-pass-2026";
 
-class SignInTest : public ::testing::Test {
+class SignInTest : public ZentrelTest::AppOnBackend {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("zentrel-signin-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        Engine::Paths::SetPersistentDataPath((dir / "data").string());
-        Engine::Paths::SetConfigPath((dir / "config").string());
-        Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
-        NewEngine();
-        logId = Engine::Log::AddListener(
-            [this](Engine::LogLevel, const std::string& line) { log.push_back(line); });
-    }
-
-    void TearDown() override {
-        Engine::Log::RemoveListener(logId);
-        engine.reset();
-        server.reset();
-        fs::remove_all(dir);
-    }
-
-    void StartBackend(const std::string& seedFile = {}) {
-        Zentrel::Backend::BackendOptions o;
-        o.port = 0;
-        o.databaseFile = dir / "backend.db";
-        o.dev = true;
-        o.hashing = Zentrel::Backend::PasswordHashing::Minimal;
-        if (!seedFile.empty()) o.seedFile = seedFile;
-        server = std::make_unique<Zentrel::Backend::BackendServer>(o);
-        ASSERT_TRUE(server->Start());
-    }
-
-    // A run of the app: an engine of its own over this test's preference file and key folder, so
-    // what one run stored is there for the next, as on a device.
-    void NewEngine() {
-        engine.reset();
-        engine = std::make_unique<Engine::Engine>();
-        engine->services().Set<Engine::Preferences>(
-            std::make_unique<Engine::JsonFilePreferences>((dir / "preferences.json").string()));
-        engine->services().Set<Engine::SecureKeyStore>(
-            std::make_unique<Engine::KeyFileStore>((dir / "keys").string()));
-    }
-
-    // The start-up scene's survivors, then the main scene, as the app runs them.
-    void StartApp() {
-        NewEngine();
-        Vextan::Framework::AppSettings settings;
-        settings.RestHost = server->BaseUrl();
-        settings.ApiKey = "zentrel-demo-app";
-        settings.SecretAppID = "zentrel-demo-secret";
-        settings.LocalisationDictionaryResourcesPath = "Localisation/";
-        settings.DefaultLocalisationLanguageCulture = "en-GB";
-        Vextan::Localisation::LocalisationManager::AddStartupLoadToAppEngine();
-        engine->scenes().Register("Startup", [settings](Engine::Scene&) {
-            Engine::GameObject::Create("AppEngine")->AddComponent<Vextan::Framework::AppEngine>(settings);
-            Vextan::Rest::RestManager::Create();
-            Zentrel::Framework::UI::AppWidgets::CreateAppWidgets();
-        });
-        engine->scenes().Register(Zentrel::Scenes::MainScene::Name, Zentrel::Scenes::MainScene::Build);
-        engine->LoadScene("Startup");
-        LoadMain();
-    }
-
-    void LoadMain() {
-        engine->LoadScene(Zentrel::Scenes::MainScene::Name);
-        engine->Step(); // the menu's first frame runs Init
-    }
-
-    MainMenu* Menu() { return engine->FindObjectOfType<MainMenu>(); }
-    LoginPanel* Login() { return Menu() ? Menu()->m_LoginPanel.Get() : nullptr; }
-    bool MenuShown() { return Menu() && Menu()->m_MainMenuPanel && Menu()->m_MainMenuPanel->activeSelf(); }
-    std::string PopUpText() {
-        auto& m = PopUpMessageManager::currentMessage;
-        return m ? m->Message : std::string{};
-    }
     bool FormLocked() {
         auto* l = Login();
         return !l->m_LoginButton->interactable && !l->m_UsernameField->interactable &&
                !l->m_PasswordField->interactable;
-    }
-    void SignInByHand(const std::string& user, const std::string& password) {
-        Login()->m_UsernameField->SetText(user);
-        Login()->m_PasswordField->SetText(password);
-        Login()->m_LoginButton->Press();
     }
     std::vector<std::string> Calls() {
         std::vector<std::string> urls;
@@ -139,18 +48,6 @@ protected:
         }
         return urls;
     }
-    std::string PreferenceFile() {
-        std::ifstream in(dir / "preferences.json");
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-
-    fs::path dir;
-    std::unique_ptr<Zentrel::Backend::BackendServer> server;
-    std::unique_ptr<Engine::Engine> engine;
-    std::vector<std::string> log;
-    int logId = 0;
 };
 
 TEST_F(SignInTest, ByHandRunsTheWholeChainInOrderThenShowsTheMenuAndTheHint) {
@@ -217,7 +114,7 @@ TEST_F(SignInTest, UnreachableServerGetsAReadableMessageAndReleasesTheForm) {
     StartBackend();
     StartApp();
     Engine::HttpClient::Instance().CloseIdleConnections();
-    server.reset(); // nothing answers any more
+    backend.reset(); // nothing answers any more
     SignInByHand(kUser, kPassword);
     ASSERT_TRUE(PumpUntil([&] { return !PopUpText().empty(); }, 30));
     EXPECT_EQ(PopUpText(), Vextan::Localisation::LocalisationManager::T("LOGIN-SERVER-UNREACHABLE"));
