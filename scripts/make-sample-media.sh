@@ -74,6 +74,17 @@ clip() {
     "${BITEXACT[@]}" -x264-params threads=1 "$OUT/$name.mp4"
 }
 
+# talkie NAME SOURCE SECONDS TEXT EXPRESSION: a 640 x 360 mp4 that carries its own sound, for
+# the assets whose video plays with the sound recorded in it
+talkie() {
+  local name=$1 source=$2 seconds=$3 text=$4 expr=$5
+  "${FF[@]}" -f lavfi -i "$source" -f lavfi -i "aevalsrc=exprs='$expr':s=44100:d=$seconds" -t "$seconds" \
+    -vf "drawtext=fontfile=$FONT:text='$text':fontsize=34:fontcolor=white:borderw=3:bordercolor=black:x=20:y=h-th-20,format=yuv420p" \
+    -af "afade=t=in:d=0.2,afade=t=out:st=$(echo "$seconds - 0.4" | bc):d=0.4" \
+    -c:v libx264 -preset medium -crf 34 -profile:v main -movflags +faststart \
+    -c:a aac -b:a 64k -ac 1 -shortest "${BITEXACT[@]}" -x264-params threads=1 "$OUT/$name.mp4"
+}
+
 # tune NAME SECONDS EXPRESSION: a short mono mp3
 tune() {
   local name=$1 seconds=$2 expr=$3
@@ -110,11 +121,11 @@ still mastic "life=s=640x360:seed=3:ratio=0.5:mold=20:life_color=0xe8f0d0:death_
 still saffron "gradients=s=640x360:n=6:seed=5:speed=0.00001:c0=0x7a1fa2:c1=0xff7a00:c2=0xffd000:c3=0x3d0066" "Three threads a flower"
 still salt "cellauto=s=640x360:rule=150:random_seed=2:full=1,hue=h=200:s=2" "Harvested by hand"
 
-clip pour "mandelbrot=s=320x180:rate=15:start_x=-0.743643887:start_y=0.131825904:start_scale=0.05:end_scale=0.01:end_pts=45" 3 "Pouring"
-clip bees "life=s=320x180:rate=15:seed=21:ratio=0.3:mold=10:life_color=0xffd000:death_color=0x2a1a00:mold_color=0x8a5a00" 3 "Busy bees"
-clip cutting "testsrc2=s=320x180:rate=15,hue=h=300" 2.5 "Cutting the cubes"
-clip carving "cellauto=s=320x180:rate=15:rule=30:random_seed=8:scroll=1,hue=h=30:s=2" 3 "Carving"
-clip steam "gradients=s=320x180:rate=15:n=4:seed=19:speed=0.05" 3 "Brewing"
+talkie pour "mandelbrot=s=640x360:rate=24:start_x=-0.743643887:start_y=0.131825904:start_scale=0.05:end_scale=0.01:end_pts=72" 3 "Pouring" "0.2*sin(2*PI*196*t)*(0.7+0.3*sin(2*PI*2*t))"
+talkie bees "life=s=640x360:rate=24:seed=21:ratio=0.3:mold=10:life_color=0xffd000:death_color=0x2a1a00:mold_color=0x8a5a00" 3 "Busy bees" "0.18*sin(2*PI*240*t+3*sin(2*PI*7*t))"
+talkie cutting "testsrc2=s=640x360:rate=24,hue=h=300" 2.5 "Cutting the cubes" "0.3*sin(2*PI*330*t)*exp(-6*mod(t\,0.4))"
+talkie carving "cellauto=s=640x360:rate=24:rule=30:random_seed=8:scroll=1,hue=h=30:s=2" 3 "Carving" "0.12*random(2)*exp(-4*mod(t\,0.6))+0.1*sin(2*PI*150*t)"
+talkie steam "gradients=s=640x360:rate=24:n=4:seed=19:speed=0.05" 3 "Brewing" "0.06*random(3)+0.12*sin(2*PI*110*t)"
 clip harvest "mandelbrot=s=320x180:rate=15:start_x=-1.25066:start_y=0.02012:start_scale=0.1:end_scale=0.02:end_pts=45,hue=h=120" 3 "Harvest"
 clip flakes "life=s=320x180:rate=15:seed=5:ratio=0.2:mold=0:life_color=0xffffff:death_color=0x104060" 2 "Salt pans"
 

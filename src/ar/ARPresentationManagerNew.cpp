@@ -1,12 +1,40 @@
 #include "ar/ARPresentationManagerNew.h"
 
+#include "ar/ARImagesManager.h"
+#include "data/AssetType.h"
 #include "data/SavedData.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "ui/widgets/DebugManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Zentrel::Framework::Managers {
 
+using Engine::Quaternion;
+using Engine::Vector3;
+using Zentrel::Framework::Data::AssetType;
+using Zentrel::Framework::Data::ProductAsset;
 using Zentrel::Framework::Data::SavedData;
+using Zentrel::Framework::UI::DebugManager;
+
+namespace {
+
+// Linear, then normalised: even steps of the flight, always the short way round.
+Quaternion Nlerp(Quaternion a, Quaternion b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    if (Quaternion::Dot(a, b) < 0) b = {-b.x, -b.y, -b.z, -b.w};
+    Quaternion r{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
+    const float n = std::sqrt(Quaternion::Dot(r, r));
+    return n > 0 ? Quaternion{r.x / n, r.y / n, r.z / n, r.w / n} : b;
+}
+
+std::size_t AssetCount(const std::optional<Data::Product>& product) {
+    return product && product->productAssets ? product->productAssets->size() : 0;
+}
+
+} // namespace
 
 void ARPresentationManagerNew::Setup(Engine::TrackedImage* image, Engine::Transform* anchor) {
     if (SavedData::Product && SavedData::Product->presentationTemplate != m_PresentationTemplate) return;
@@ -22,14 +50,325 @@ void ARPresentationManagerNew::Setup(Engine::TrackedImage* image, Engine::Transf
         const float s = std::min(extents.x, extents.y);
         transform().localScale = {s, s, s};
     }
+    if (m_StartButton) {
+        m_StartButton->onClick.RemoveAllListeners();
+        m_StartButton->onClick.AddListener([this] { MoveToScreen(); });
+    }
+    if (m_ResetButton) {
+        m_ResetButton->onClick.RemoveAllListeners();
+        m_ResetButton->onClick.AddListener([this] { OnPresentationFinish(); });
+        // Only a running presentation can be reset.
+        m_ResetButton->gameObject().SetActive(false);
+    }
     m_Started = false;
     m_Initialized = true;
 }
 
+bool ARPresentationManagerNew::IsOurMarker(const Engine::Transform& image) const {
+    const auto* tracked = image.gameObject().GetComponent<Engine::TrackedImage>();
+    if (!tracked || !SavedData::Product) return true;
+    return tracked->referenceImageName() == std::to_string(SavedData::Product->id);
+}
+
 void ARPresentationManagerNew::OnTrackedImageUpdate(Engine::Transform* updatedImage) {
     if (!updatedImage || m_Animating) return;
+    // Another product's marker in view must not pull this product's player over to it.
+    if (!IsOurMarker(*updatedImage)) return;
+    const auto* tracked = updatedImage->gameObject().GetComponent<Engine::TrackedImage>();
+    // Out of sight for a moment: the pose is stale, so the player stays where it was.
+    if (tracked && tracked->trackingState() != Engine::TrackingState::Tracking) return;
+    if (m_Initialized && tracked && (!m_Anchor || m_Anchor.Get() != &updatedImage->gameObject()))
+        Reanchor(const_cast<Engine::TrackedImage*>(tracked));
     transform().SetPosition(updatedImage->position());
     transform().SetRotation(updatedImage->rotation());
+}
+
+void ARPresentationManagerNew::Reanchor(Engine::TrackedImage* image) {
+    if (!image) return;
+    if (SavedData::Product && SavedData::Product->presentationTemplate != m_PresentationTemplate) return;
+    m_AugmentedImage = image;
+    m_Anchor = &image->gameObject();
+    if (m_Animating) return;
+    transform().SetPosition(image->transform().position());
+    transform().SetRotation(image->transform().rotation());
+}
+
+void ARPresentationManagerNew::MoveToScreen() {
+    if (m_Animating || !m_Initialized) return;
+    if (m_ARImagesManager) m_ARImagesManager->EnablePlayHint(false);
+    // The aura stays on the marker while the player is away; it follows the marker from the
+    // scene root, so a marker lost meanwhile cannot take it down with its object.
+    if (m_AuraEffect) {
+        m_AuraScale = m_AuraEffect->transform().localScale;
+        m_AuraEffect->transform().SetParent(nullptr, true);
+    }
+    m_HomeParent = transform().parent() ? &transform().parent()->gameObject() : nullptr;
+    for (auto& object : m_HideWhilePresenting)
+        if (object) object->SetActive(false);
+    m_Animating = true;
+    if (m_StartButton) m_StartButton->interactable = false;
+    if (m_ResetButton) m_ResetButton->gameObject().SetActive(true);
+    m_FlightTask = StartCoroutine(TransitionToScreen());
+}
+
+Engine::Task ARPresentationManagerNew::TransitionToScreen() {
+    Engine::Transform& self = transform();
+    Engine::Transform* target = m_ScreenTarget ? &m_ScreenTarget->transform() : nullptr;
+    if (target) {
+        self.SetParent(target, true);
+        const Vector3 p0 = self.position();
+        const Quaternion r0 = self.rotation();
+        const Vector3 s0 = self.localScale;
+        float t = 0;
+        while (t < 1) {
+            t += Engine::Time::deltaTime / m_TransitionDuration;
+            const float c = std::clamp(t, 0.0f, 1.0f);
+            self.SetPosition(p0 + (target->position() - p0) * c);
+            self.SetRotation(Nlerp(r0, target->rotation(), c));
+            self.localScale = s0 + (Vector3::One() - s0) * c;
+            if (t >= 1) break;
+            co_await Engine::NextFrame{};
+        }
+        // It lands on the target, which then carries it with the camera.
+        self.localPosition = Vector3::Zero();
+        self.localRotation = Quaternion::Identity();
+        self.localScale = Vector3::One();
+    }
+    m_FadeTask = StartCoroutine(FadeToStart());
+}
+
+Engine::Task ARPresentationManagerNew::FadeToStart() {
+    float t = 0;
+    const float a0 = m_ARPresentationCanvasGroup ? m_ARPresentationCanvasGroup->alpha : 1.0f;
+    SetupPresentation();
+    co_await Engine::Seconds(0.1);
+    while (t < 1) {
+        t += Engine::Time::deltaTime / m_FadeDuration;
+        if (m_ARPresentationCanvasGroup) m_ARPresentationCanvasGroup->alpha = a0 * (1 - std::min(t, 1.0f));
+        co_await Engine::NextFrame{};
+    }
+}
+
+void ARPresentationManagerNew::SetupPresentation() {
+    if (m_Started) return;
+    m_Started = true;
+    if (m_NewUIPanel) m_NewUIPanel->SetActive(true);
+    DebugManager::Log("SetupPresentation");
+    m_Product = SavedData::Product;
+    if (m_Product) {
+        if (m_Title) m_Title->SetText(m_Product->title);
+        if (m_Description) m_Description->SetText(m_Product->description);
+    }
+    m_Index = 0;
+    const double first = AssetCount(m_Product) > 0 ? (*m_Product->productAssets)[0].duration : 0;
+    m_StepTask = StartCoroutine(ShowAsset(first));
+}
+
+std::string ARPresentationManagerNew::Unplayable(const ProductAsset& asset) const {
+    switch (asset.type) {
+    case AssetType::image:
+        return SavedData::AssetImages.contains(asset.id) ? "" : "its picture did not arrive";
+    case AssetType::model:
+        return "3D models are not part of a presentation";
+    default:
+        return SavedData::AssetVideos.contains(asset.id) ? "" : "its video did not arrive";
+    }
+}
+
+Engine::Task ARPresentationManagerNew::ShowAsset(double seconds) {
+    DebugManager::Log("Show asset");
+    DisableDisplay();
+    StopMedia();
+    m_ShowingAsset = false;
+    const std::size_t count = AssetCount(m_Product);
+    if (static_cast<std::size_t>(m_Index) < count) {
+        const ProductAsset& asset = (*m_Product->productAssets)[static_cast<std::size_t>(m_Index)];
+        if (std::string why = Unplayable(asset); !why.empty()) {
+            Engine::Log::Warning("Skipping asset {0}: {1}", asset.id, why);
+            DebugManager::Log("Skipping asset " + std::to_string(asset.id));
+        } else {
+            m_ShowingAsset = true;
+            Engine::Log::Info("Presenting {0} {1} for {2} s",
+                              asset.type == AssetType::image ? "image" : "video", asset.id, seconds);
+            if (asset.type == AssetType::image)
+                ShowImage();
+            else
+                PlayVideo();
+            PlayAudio();
+            co_await Engine::Seconds(std::max(0.0, seconds));
+            m_ShowingAsset = false;
+        }
+        ++m_Index;
+        if (static_cast<std::size_t>(m_Index) < count) {
+            m_StepTask = StartCoroutine(
+                ShowAsset((*m_Product->productAssets)[static_cast<std::size_t>(m_Index)].duration));
+            co_return;
+        }
+    }
+    m_StepTask = {};
+    OnPresentationFinish();
+}
+
+void ARPresentationManagerNew::PlayVideo() {
+    const ProductAsset* asset = currentAsset();
+    const std::string* path = asset ? SavedData::AssetVideos.find(asset->id) : nullptr;
+    if (!path || !m_VideoPlayer) return;
+    if (!m_VideoTexture) {
+        m_VideoTexture = std::make_shared<Engine::Texture>();
+        m_VideoTexture->name = "Video " + std::to_string(m_PresentationTemplate);
+        m_VideoTexture->streaming = true;
+    }
+    m_VideoPlayer->targetTexture = m_VideoTexture;
+    m_VideoPlayer->url = *path;
+    // The clip's own sound only when the asset brings no sound track of its own.
+    m_VideoPlayer->playOwnAudio = !(asset->hasAudio && SavedData::AssetAudios.contains(asset->audioPath));
+    if (m_Video) m_Video->texture = m_VideoTexture;
+    m_VideoPlayer->Play();
+    // `m_Video` is shown with the first picture (Update), never with the last one of the
+    // previous video.
+    DebugManager::Log("Playing video " + *path);
+}
+
+void ARPresentationManagerNew::PlayAudio() {
+    if (!m_AudioSource) return;
+    m_AudioSource->mute = false;
+    m_AudioSource->ApplyVolume();
+    const ProductAsset* asset = currentAsset();
+    if (!asset || !asset->hasAudio) return;
+    const auto* clip = SavedData::AssetAudios.find(asset->audioPath);
+    if (!clip || !*clip) {
+        Engine::Log::Warning("Sound {0} of asset {1} is not available", asset->audioPath, asset->id);
+        return;
+    }
+    m_AudioSource->clip = *clip;
+    m_AudioSource->Play();
+}
+
+void ARPresentationManagerNew::ShowImage() {
+    const ProductAsset* asset = currentAsset();
+    const Engine::TexturePtr* texture = asset ? SavedData::AssetImages.find(asset->id) : nullptr;
+    if (!texture || !*texture) return;
+    const auto& tex = **texture;
+    DebugManager::Log("Showing image " + (tex.name.empty() ? std::string("Texture") : tex.name) + " (" +
+                      std::to_string(tex.width()) + "x" + std::to_string(tex.height()) + ")");
+    if (m_Image) m_Image->gameObject().SetActive(true);
+    SetSpriteByTexture(*texture);
+}
+
+void ARPresentationManagerNew::SetSpriteByTexture(const Engine::TexturePtr& texture) {
+    if (!texture || texture->width() <= 0 || texture->height() <= 0) return;
+    const float w = static_cast<float>(texture->width()), h = static_cast<float>(texture->height());
+    if (m_Image)
+        m_Image->sprite =
+            std::make_shared<Engine::Sprite>(texture, Engine::Rect{0, 0, w, h}, Engine::Vector2{0.5f, 0.5f});
+    if (m_ImageAspectRatioFilter) m_ImageAspectRatioFilter->aspectRatio = w / h;
+}
+
+void ARPresentationManagerNew::DisableDisplay() {
+    if (m_Image) m_Image->gameObject().SetActive(false);
+    if (m_Video) m_Video->gameObject().SetActive(false);
+}
+
+void ARPresentationManagerNew::StopMedia() {
+    if (m_AudioSource) m_AudioSource->Stop();
+    if (m_VideoPlayer && m_VideoPlayer->isPlaying()) m_VideoPlayer->Stop();
+}
+
+void ARPresentationManagerNew::OnPresentationFinish() {
+    if (!m_Animating && !m_Started) return;
+    // A reset during the flight or the fade ends them too, not just the asset steps.
+    m_StepTask.Stop();
+    m_FlightTask.Stop();
+    m_FadeTask.Stop();
+    m_ShowingAsset = false;
+    DisableDisplay();
+    StopMedia();
+    if (m_AudioSource) {
+        m_AudioSource->mute = true;
+        m_AudioSource->ApplyVolume();
+    }
+    if (m_VideoPlayer) m_VideoPlayer->Stop();
+    if (m_VideoTexture) m_VideoTexture->SetPixels(0, 0, {}); // the picture memory goes until the next video
+    if (m_NewUIPanel) m_NewUIPanel->SetActive(false);
+    if (m_ResetButton) m_ResetButton->gameObject().SetActive(false);
+    m_Animating = false;
+    m_Initialized = false;
+    m_Index = 0;
+    // Back to its place in the scene, keeping the pose: scripts and the scanner find it there.
+    transform().SetParent(m_HomeParent ? &m_HomeParent->transform() : nullptr, true);
+    for (auto& object : m_HideWhilePresenting)
+        if (object) object->SetActive(true);
+    if (m_StartButton) m_StartButton->interactable = true;
+    if (m_ARPresentationCanvasGroup) m_ARPresentationCanvasGroup->alpha = 1;
+    Setup(m_AugmentedImage.Get(), m_Anchor ? &m_Anchor->transform() : nullptr);
+    if (m_AuraEffect) {
+        m_AuraEffect->transform().SetParent(&transform(), false);
+        m_AuraEffect->transform().localPosition = Vector3::Zero();
+        m_AuraEffect->transform().localRotation = Quaternion::Identity();
+        m_AuraEffect->transform().localScale = m_AuraScale;
+    }
+}
+
+ARPresentationManagerNew::State ARPresentationManagerNew::state() const {
+    if (m_Started) return State::Presenting;
+    if (m_Animating) return State::Flying;
+    if (!m_Initialized) return State::Waiting;
+    return gameObject().activeInHierarchy() ? State::Ready : State::SetUp;
+}
+
+const ProductAsset* ARPresentationManagerNew::currentAsset() const {
+    if (!m_ShowingAsset || !m_Product || static_cast<std::size_t>(m_Index) >= AssetCount(m_Product))
+        return nullptr;
+    return &(*m_Product->productAssets)[static_cast<std::size_t>(m_Index)];
+}
+
+void ARPresentationManagerNew::OnEnable() {
+    if (m_FxShown || !m_Initialized) return;
+    m_FxShown = true;
+    if (m_ARFXCamera) m_ARFXCamera->SetActive(true);
+    if (m_ARFXParticle) m_ARFXParticle->SetActive(true);
+}
+
+void ARPresentationManagerNew::Update() {
+    const Data::ProductAsset* asset = currentAsset();
+    if (!asset || asset->type == Data::AssetType::image || !m_VideoPlayer || !m_Video) return;
+    // Shown with the video's first picture, and not before: the texture still holds the last one
+    // of the previous video until then.
+    if (m_VideoPlayer->isPlaying() && m_VideoPlayer->frame() >= 0 && !m_Video->gameObject().activeSelf())
+        m_Video->gameObject().SetActive(true);
+    if (m_VideoAspectRatioFilter && m_VideoPlayer->aspectRatio() > 0)
+        m_VideoAspectRatioFilter->aspectRatio = m_VideoPlayer->aspectRatio();
+}
+
+void ARPresentationManagerNew::ShowResting(bool shown) {
+    if (shown == m_RestingShown) return;
+    m_RestingShown = shown;
+    if (m_ARPresentationCanvasGroup) m_ARPresentationCanvasGroup->gameObject().SetActive(shown);
+    if (m_AuraEffect) m_AuraEffect->SetActive(shown);
+    if (m_ARFXParticle && m_FxShown) m_ARFXParticle->SetActive(shown);
+}
+
+void ARPresentationManagerNew::LateUpdate() {
+    const auto* tracked = m_AugmentedImage.Get();
+    const bool markerThere = m_Anchor && tracked && tracked->trackingState() != Engine::TrackingState::None;
+    if (m_Animating) {
+        if (m_AuraEffect && m_Anchor) {
+            m_AuraEffect->SetActive(true);
+            m_AuraEffect->transform().SetPosition(m_Anchor->transform().position());
+            m_AuraEffect->transform().SetRotation(m_Anchor->transform().rotation());
+        } else if (m_AuraEffect) {
+            m_AuraEffect->SetActive(false);
+        }
+        return;
+    }
+    // At rest, a marker that has gone takes the player out of view until it is found again;
+    // one that is only briefly out of sight leaves it where it was.
+    if (m_Initialized) ShowResting(markerThere);
+}
+
+void ARPresentationManagerNew::OnDestroy() {
+    if (m_VideoPlayer) m_VideoPlayer->Stop();
+    m_VideoTexture.reset();
 }
 
 } // namespace Zentrel::Framework::Managers

@@ -1,8 +1,11 @@
 #include "ar/TrackedAugmentedImagesController.h"
 
 #include "ar/ARImagesManager.h"
+#include "data/SavedData.h"
 
 namespace Zentrel::Framework::Managers {
+
+using Zentrel::Framework::Data::SavedData;
 
 std::array<ARPresentationManagerNew*, 5> TrackedAugmentedImagesController::Players() const {
     return {m_ARPresentationCircles.Get(), m_ARPresentationStar.Get(), m_ARPresentationHeart.Get(),
@@ -24,7 +27,13 @@ void TrackedAugmentedImagesController::OnDisable() {
 
 void TrackedAugmentedImagesController::OnChanged(const Engine::TrackedImagesChangedEventArgs& eventArgs) {
     for (const auto& added : eventArgs.added) {
-        if (!added || !ARImagesManager::s_Instance) continue;
+        if (!added) continue;
+        // The product's own marker found again after it was lost: the players rest on it now
+        // (the scanner takes no second download, so no set-up follows).
+        if (SavedData::Product && added->referenceImageName() == std::to_string(SavedData::Product->id))
+            for (auto* player : Players())
+                if (player && player->m_Initialized) player->Reanchor(added.Get());
+        if (!ARImagesManager::s_Instance) continue;
         Engine::Ref<Engine::TrackedImage> image = added;
         Engine::Ref<TrackedAugmentedImagesController> self(this);
         ARImagesManager::s_Instance->GetProduct(added->referenceImageName(), [self, image] {

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "scenes/MainScene.h"
 #include "scenes/MinigameScene.h"
+#include "scenes/PresentationScene.h"
 #include "scenes/StartupScene.h"
 
 namespace Zentrel::Scenes {
@@ -17,6 +18,7 @@ void AppScenes::RegisterAll(Engine::SceneRegistry& registry, const Vextan::Frame
                       [arTracker = MinigameScene::ProductMarkerTracker(makeTracker)](Engine::Scene& s) {
                           Scenes::MinigameScene::Build(s, arTracker);
                       });
+    registry.Register(PresentationScene::Name, [](Engine::Scene& s) { PresentationScene::Build(s); });
 }
 
 } // namespace Zentrel::Scenes

@@ -6,6 +6,7 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "localisation/LocalisationButton.h"
 #include "scenes/SceneWidgets.h"
+#include "ui/widgets/CardWindow.h"
 
 namespace Zentrel::Scenes {
 
@@ -136,7 +137,7 @@ Product* CatalogueScreens::MakeProductCard(GameObject* container) {
     card->m_MinigameButton =
         Small(object, "PlayButton", "PRODUCT-PLAY", {buttonW, 84}, {x(0), rowY}, W::Primary, Color::White());
     card->m_StoryButton = Small(object, "StoryButton", "PRODUCT-STORY", {buttonW, 84}, {x(1), rowY});
-    card->m_ProductInfoButton = Small(object, "InfoButton", "INFO", {buttonW, 84}, {x(2), rowY});
+    card->m_ProductInfoButton = Small(object, "InfoButton", "PRODUCT-INFO", {buttonW, 84}, {x(2), rowY});
     card->m_DiscountButton = Small(object, "DiscountButton", "PRODUCT-DISCOUNT", {buttonW, 84}, {x(3), rowY});
     card->m_ShopsButton = Small(object, "ShopsButton", "SHOPS", {buttonW, 84}, {x(4), rowY});
     return card;
@@ -151,6 +152,12 @@ ProductsPanel* CatalogueScreens::BuildProducts(GameObject* canvas, GameObject* h
     panel->m_ProductsContainer = content;
     panel->m_CardFactory = &CatalogueScreens::MakeProductCard;
     auto* tmpl = MakeProductCard(content);
+    // A catalogue can be long: only the cards near the screen take part in layout and drawing.
+    auto* window = content->AddComponent<CardWindow>();
+    window->m_Viewport = UiBuilder::RectOf(content->parent());
+    window->m_Layout = content->GetComponent<Engine::VerticalLayoutGroup>();
+    window->m_CardHeight = tmpl->gameObject().GetComponent<Engine::LayoutElement>()->preferredHeight;
+    panel->m_CardWindow = window;
     tmpl->gameObject().SetName("ProductTemplate");
     tmpl->gameObject().SetActive(false);
     panel->m_ProductTemplate = tmpl;

@@ -3,12 +3,14 @@
 #include "ar/ARImagesManager.h"
 #include "ar/ARPresentationManagerNew.h"
 #include "ar/MarkerHighlight.h"
+#include "ar/PresentationScreenTarget.h"
 #include "ar/TrackedAugmentedImagesController.h"
 #include "ar/TrackedImageAnchor.h"
 #include "engine/render/Camera.h"
 #include "engine/tracking/CameraBackground.h"
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/UiBuilder.h"
+#include "scenes/PresentationPlayerBuilder.h"
 #include "scenes/SceneWidgets.h"
 #include "ui/widgets/AppWidgets.h"
 
@@ -73,6 +75,11 @@ void ScannerScene::Build(Engine::Scene&, const TrackerFactory& makeTracker) {
     auto* background = arCamera->AddComponent<Engine::CameraBackground>();
     background->tracker = tracker;
     background->camera = camera;
+    // Where a presentation flies to: in front of the camera and moving with it, at the distance
+    // where the card fills most of the screen between the two bars.
+    auto* screenTarget = GameObject::Create("ScreenTarget", arCamera);
+    screenTarget->transform().localPosition = {0, 0.08f, 4.0f};
+    screenTarget->AddComponent<PresentationScreenTarget>()->m_Camera = camera;
 
     auto* canvas = &UiBuilder::MakeCanvas("Canvas")->gameObject();
     // Dots on the corners of the marker being followed, drawn under the bars.
@@ -152,15 +159,18 @@ void ScannerScene::Build(Engine::Scene&, const TrackerFactory& makeTracker) {
     auto* returnButton = W::KeyButton(returnCanvas, "ReturnButton", "BACK", {200, 110}, {0, 1}, {40, -100},
                                       Color::White(), W::Ink);
 
+    // Ends a running presentation; shown only while one flies or plays, over the bottom bar.
+    auto* resetButton = W::KeyButton(canvas, "ResetButton", "PRESENTATION-RESET", {520, 130}, W::Bottom,
+                                     {0, 110}, Color::White(), W::Ink);
+    resetButton->gameObject().SetActive(false);
+
     // One player per presentation template, hidden until its product is ready.
     auto* players = GameObject::Create("Players");
-    const char* playerNames[] = {"Circles", "Stars", "Heart", "ForkSpoon", "Snowflake"};
     ARPresentationManagerNew* player[5];
     for (int i = 0; i < 5; ++i) {
-        auto* object = GameObject::Create(playerNames[i], players);
-        player[i] = object->AddComponent<ARPresentationManagerNew>();
-        player[i]->m_PresentationTemplate = i + 1;
-        object->SetActive(false);
+        player[i] = PresentationPlayerBuilder::Build(players, i + 1, screenTarget, resetButton, nullptr);
+        player[i]->m_HideWhilePresenting = {highlightArea};
+        player[i]->gameObject().SetActive(false);
     }
 
     auto* controller = session->AddComponent<TrackedAugmentedImagesController>();
@@ -190,6 +200,8 @@ void ScannerScene::Build(Engine::Scene&, const TrackerFactory& makeTracker) {
     manager->m_PlayHint = playHint;
     manager->m_ScanUnavailable = unavailable;
     manager->m_ReadyMessage = readyMessage;
+    for (auto* p : player)
+        p->m_ARImagesManager = manager;
 }
 
 } // namespace Zentrel::Scenes

@@ -32,6 +32,7 @@ void VideoPlayer::Stop() {
     if (m_OwnAudioStarted && audioSource) audioSource->Stop();
     m_OwnAudioStarted = false;
     m_Playing = false;
+    m_Shown = {}; // the spare picture buffer goes too
 }
 
 double VideoPlayer::time() const {

@@ -1,5 +1,7 @@
 #include "ui/panels/Product.h"
 
+#include "beacons/BluetoothManager.h"
+#include "beacons/ShopBeacon.h"
 #include "core/MessageType.h"
 #include "data/SavedData.h"
 #include "engine/core/GameObject.h"
@@ -119,7 +121,10 @@ void Product::ShowShops() {
 }
 
 std::string Product::BeaconForDiscount() const {
-    return {};
+    // Without a scanner nothing was heard, and the request goes without a beacon.
+    auto* scanner = Managers::BluetoothManager::Instance();
+    if (!scanner) return {};
+    return Beacons::ShopBeacon::Find(scanner->RecentDevices(), SavedData::Shops);
 }
 
 void Product::DiscountCode() {

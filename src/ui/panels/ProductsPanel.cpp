@@ -101,6 +101,12 @@ void ProductsPanel::CreateProducts() {
             });
         m_Products.emplace_back(card);
     }
+    if (m_CardWindow) {
+        std::vector<Engine::Ref<Engine::GameObject>> objects;
+        for (auto& card : m_Products)
+            objects.emplace_back(&card->gameObject());
+        m_CardWindow->SetCards(std::move(objects));
+    }
     LoadingScreenManager::HideLoading();
     if (m_ProductTemplate) m_ProductTemplate->gameObject().SetActive(false);
 }
@@ -113,6 +119,7 @@ void ProductsPanel::ClearContent() {
             Engine::Destroy(&card->gameObject());
         }
     m_Products.clear();
+    if (m_CardWindow) m_CardWindow->SetCards({});
 }
 
 void ProductsPanel::SetupProductInfoPanel(const std::string& productInfo, const Engine::TexturePtr& image) {

@@ -10,6 +10,7 @@
 #include "engine/ui/Text.h"
 #include "ui/panels/MenuPanel.h"
 #include "ui/panels/Product.h"
+#include "ui/widgets/CardWindow.h"
 
 #include <functional>
 #include <string>
@@ -30,6 +31,8 @@ public:
     Engine::Ref<Engine::GameObject> m_ProductsContainer;
     Engine::Ref<Product> m_ProductTemplate;
     CardFactory m_CardFactory;
+    // Optional: keeps only the cards near the viewport active.
+    Engine::Ref<CardWindow> m_CardWindow;
 
     Engine::Ref<Engine::GameObject> m_ProductInfoPanel;
     Engine::Ref<Engine::Button> m_CloseProductInfoButton;

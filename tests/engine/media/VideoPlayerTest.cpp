@@ -46,6 +46,7 @@ std::string MakeCountingVideo(const std::string& name, double seconds, bool with
 class VideoPlayerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { setenv("SDL_AUDIODRIVER", "dummy", 0); }
+    static void TearDownTestSuite() { fs::remove_all(Scratch()); }
 
     void SetUp() override {
         m_Engine.services().Set<Engine::VideoDecoder>(std::make_unique<Engine::FfmpegVideoDecoder>());

@@ -57,11 +57,12 @@ protected:
             if (c && c->gameObject().activeInHierarchy()) out.push_back(c.Get());
         return out;
     }
-    // Children of a list container that are neither the template nor on their way out.
+    // Cards under a list container that are neither the template nor on their way out (a
+    // long list keeps the ones far from the screen inactive).
     static int LiveChildren(Engine::GameObject* container) {
         int n = 0;
         for (auto& child : container->children())
-            if (child->activeSelf() && !child->IsMarkedForDestroy()) ++n;
+            if (!child->name().ends_with("Template") && !child->IsMarkedForDestroy()) ++n;
         return n;
     }
     const nlohmann::json& SeedProduct(const nlohmann::json& seed, int id) {

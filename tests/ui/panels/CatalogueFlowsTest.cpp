@@ -5,6 +5,7 @@
 #include "core/MessageType.h"
 #include "engine/core/MessageBus.h"
 #include "engine/device/UrlOpener.h"
+#include "engine/ui/ScrollRect.h"
 #include "localisation/LocalisationButton.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,33 @@ TEST_F(CatalogueFlowsTest, ProductCardsShowTheCatalogueAndTheirButtonsLeadWhereT
     played->m_MinigameButton->Press();
     EXPECT_EQ(SavedData::MinigameCouponId, played->m_Id);
     EXPECT_EQ(SavedData::MinigameImage, played->m_ProductTexture);
+}
+
+TEST_F(CatalogueFlowsTest, OnlyCardsNearTheScreenTakePartAndScrollingBringsTheOthers) {
+    auto seed = Seed();
+    SignedInOn(seed);
+    OpenProducts();
+    engine->Step();
+    auto& cards = Products()->m_Products;
+    auto* scroll = Products()->m_ProductsContainer->parent()->parent()->GetComponent<Engine::ScrollRect>();
+    ASSERT_TRUE(scroll);
+    auto* content = Products()->m_ProductsContainer->GetComponent<Engine::RectTransform>();
+    const float fullHeight = content->size().y;
+    EXPECT_TRUE(cards.front()->gameObject().activeSelf());
+    EXPECT_FALSE(cards.back()->gameObject().activeSelf()) << "a card two screens down waits";
+
+    scroll->SetVerticalNormalizedPosition(0); // the end of the list
+    engine->Step();
+    engine->Step();
+    EXPECT_TRUE(cards.back()->gameObject().activeSelf());
+    EXPECT_FALSE(cards.front()->gameObject().activeSelf());
+    EXPECT_FLOAT_EQ(content->size().y, fullHeight) << "the list keeps its length while windowed";
+    // The last card sits where it would with every card laid out.
+    auto* last = cards.back()->gameObject().GetComponent<Engine::RectTransform>();
+    const auto box = content->canvasRect(), card = last->canvasRect();
+    const float step = card.height + 28; // the list's spacing
+    EXPECT_NEAR(box.y + box.height - (card.y + card.height), (cards.size() - 1) * step, 1.0f);
+    EXPECT_NEAR(card.y - box.y, 28, 1.0f) << "the bottom padding below the last card";
 }
 
 TEST_F(CatalogueFlowsTest, ShopsOfAProductAreTheOnlyOnesShownAndBackLeadsToTheProductsAgain) {
