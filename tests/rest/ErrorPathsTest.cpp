@@ -238,7 +238,8 @@ TEST_F(ErrorPathsTest, UndecodableSuccessReachesTheErrorCallbackAndTheQueueGoesO
     RestManager::DiscountCode(1, "",
                               after.Result<Data::ProductDiscount>([](const auto& d) { return d.couponCode; }),
                               after.Failed());
-    ASSERT_TRUE(PumpUntil([&] { return after.total() > 0; }));
+    // A picture is decoded on the job pool: its answer may come after a later call's.
+    ASSERT_TRUE(PumpUntil([&] { return after.total() > 0 && picture.total() > 0; }));
     EXPECT_EQ(list.errors, 1);
     EXPECT_EQ(list.error.Code, 200);
     EXPECT_NE(list.error.Error.find("could not be read"), std::string::npos);
