@@ -20,7 +20,6 @@ PACKAGES=(
   libcpp-httplib-dev libsqlite3-dev libssl-dev
   zlib1g-dev  # the tests make a decompression-bomb picture with it
   ffmpeg
-  mate-backgrounds  # photographs the recogniser's vocabulary is trained on (scripts/train-vocabulary.sh)
 )
 
 missing=()

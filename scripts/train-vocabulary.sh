@@ -7,8 +7,15 @@ cd "$(dirname "$0")/.."
 
 PICTURES=${PICTURES:-/usr/share/backgrounds/mate}
 OUT=${OUT:-assets/Tracking/orb-vocabulary.bin}
+# Only retraining needs the 46 MB of photographs, so the package is fetched here, not by every
+# build's install-deps.sh.
+if [ ! -d "$PICTURES" ] && [ "$PICTURES" = /usr/share/backgrounds/mate ]; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends mate-backgrounds
+fi
 if [ ! -d "$PICTURES" ]; then
-  echo "No training pictures in $PICTURES: install mate-backgrounds (scripts/install-deps.sh)" >&2
+  echo "No training pictures in $PICTURES" >&2
   exit 1
 fi
 cmake --preset default >/dev/null
