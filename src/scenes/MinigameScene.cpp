@@ -375,7 +375,7 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
     auto* noSurface = Label(home, "SurfaceNotFound", "MINIGAME-AR-NO-SURFACE", 52, {1000, 160}, W::Middle,
                             {0, -420}, true, Ink, true);
     mode->SurfaceNotFoundGraphic = &noSurface->transform().parent()->gameObject();
-    auto* arButton = Pill(home, "ARButton", "MINIGAME-AR", {240, 110}, {1, 1}, {-140, -60}, Shade, Ink);
+    auto* arButton = Pill(home, "ARButton", "MINIGAME-AR", {240, 110}, {1, 1}, {-30, -60}, Shade, Ink);
     arButton->onClick.AddListener([modeRef = Engine::Ref<GameMode>(mode)] {
         if (modeRef) modeRef->SwitchGameMode();
     });
@@ -384,7 +384,8 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
     Pill(bar, "SkinsButton", "MINIGAME-SKINS", {300, 120}, {0, 0.5f}, {0, 0});
     Pill(bar, "HelpButton", "MINIGAME-HELP", {330, 120}, {0.5f, 0.5f}, {0, 0});
     auto* soundButton = Pill(bar, "SoundButton", "MINIGAME-SOUND-ON", {300, 120}, {1, 0.5f}, {0, 0});
-    Pill(home, "BackToAppButton", "MINIGAME-BACK-TO-APP", {560, 110}, W::Top, {0, -60}, Shade, Ink);
+    // Top left, so the AR button fits beside it at the top right.
+    Pill(home, "BackToAppButton", "MINIGAME-BACK-TO-APP", {560, 110}, {0, 1}, {30, -60}, Shade, Ink);
 #ifdef ZENTREL_DEVELOPMENT_BUILD
     // Cash shortcuts for trying the shop; release builds have none.
     auto* plus =
