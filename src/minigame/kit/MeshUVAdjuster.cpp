@@ -125,28 +125,33 @@ void MeshUVAdjuster::AdjustUVs(Engine::Transform& t) {
     if (auto* mesh = MeshOf(t)) Assign(*mesh, ScaledUVs(t.localScale, mesh->vertices.size()));
 }
 
-void MeshUVAdjuster::AjustUVsforpiecesFromX(Engine::Transform& baseBlock, Engine::Transform& piece1,
-                                            Engine::Transform& piece2, bool switchOrder) {
+namespace {
+
+// A cut block's two pieces share the base's texture range along the cut axis, in the order the
+// cut left them.
+template <typename Split>
+void SplitPieces(Engine::Transform& baseBlock, Engine::Transform& piece1, Engine::Transform& piece2,
+                 bool switchOrder, float Engine::Vector3::*axis, Split split) {
     Engine::Transform& p = switchOrder ? piece2 : piece1;
     Engine::Transform& q = switchOrder ? piece1 : piece2;
     auto *base = MeshOf(baseBlock), *pm = MeshOf(p), *qm = MeshOf(q);
     if (!base || !pm || !qm || base->vertices.size() < 24) return;
-    UVs pu, qu;
-    SplitFromX(UVsOf(*base), p.lossyScale().x, baseBlock.lossyScale().x, pu, qu);
+    MeshUVAdjuster::UVs pu, qu;
+    split(UVsOf(*base), p.lossyScale().*axis, baseBlock.lossyScale().*axis, pu, qu);
     Assign(*pm, pu);
     Assign(*qm, qu);
 }
 
+} // namespace
+
+void MeshUVAdjuster::AjustUVsforpiecesFromX(Engine::Transform& baseBlock, Engine::Transform& piece1,
+                                            Engine::Transform& piece2, bool switchOrder) {
+    SplitPieces(baseBlock, piece1, piece2, switchOrder, &Engine::Vector3::x, &SplitFromX);
+}
+
 void MeshUVAdjuster::AdjustUVsforpiecesFromZ(Engine::Transform& baseBlock, Engine::Transform& piece1,
                                              Engine::Transform& piece2, bool switchOrder) {
-    Engine::Transform& p = switchOrder ? piece2 : piece1;
-    Engine::Transform& q = switchOrder ? piece1 : piece2;
-    auto *base = MeshOf(baseBlock), *pm = MeshOf(p), *qm = MeshOf(q);
-    if (!base || !pm || !qm || base->vertices.size() < 24) return;
-    UVs pu, qu;
-    SplitFromZ(UVsOf(*base), p.lossyScale().z, baseBlock.lossyScale().z, pu, qu);
-    Assign(*pm, pu);
-    Assign(*qm, qu);
+    SplitPieces(baseBlock, piece1, piece2, switchOrder, &Engine::Vector3::z, &SplitFromZ);
 }
 
 } // namespace TreskCasualGameKit
