@@ -33,7 +33,7 @@ void ARPresentationManager::SetupPresentation() {
     m_Started = true;
     DebugManager::Log("SetupPresentation");
     Engine::Log::Info("SetupPresentation");
-    m_Product = SavedData::Product;
+    m_Product = SavedData::Product();
     if (!m_Product) {
         // Reached without a scanned product: say so rather than show an empty screen.
         Engine::Log::Warning("There is no product to present");
@@ -52,11 +52,11 @@ void ARPresentationManager::SetupPresentation() {
 std::string ARPresentationManager::Unplayable(const ProductAsset& asset) const {
     switch (asset.type) {
     case AssetType::image:
-        return SavedData::AssetImages.contains(asset.id) ? "" : "its picture did not arrive";
+        return SavedData::AssetImages().contains(asset.id) ? "" : "its picture did not arrive";
     case AssetType::model:
         return "3D models are not part of a presentation";
     default:
-        return SavedData::AssetVideos.contains(asset.id) ? "" : "its video did not arrive";
+        return SavedData::AssetVideos().contains(asset.id) ? "" : "its video did not arrive";
     }
 }
 
@@ -97,7 +97,7 @@ Engine::Task ARPresentationManager::ShowAsset(double seconds) {
 
 void ARPresentationManager::PlayVideo() {
     const ProductAsset* asset = currentAsset();
-    const std::string* path = asset ? SavedData::AssetVideos.find(asset->id) : nullptr;
+    const std::string* path = asset ? SavedData::AssetVideos().find(asset->id) : nullptr;
     if (!path || !m_VideoPlayer) return;
     if (!m_VideoTexture) {
         m_VideoTexture = std::make_shared<Engine::Texture>();
@@ -106,7 +106,7 @@ void ARPresentationManager::PlayVideo() {
     }
     m_VideoPlayer->targetTexture = m_VideoTexture;
     m_VideoPlayer->url = *path;
-    m_VideoPlayer->playOwnAudio = !(asset->hasAudio && SavedData::AssetAudios.contains(asset->audioPath));
+    m_VideoPlayer->playOwnAudio = !(asset->hasAudio && SavedData::AssetAudios().contains(asset->audioPath));
     if (m_Video) m_Video->texture = m_VideoTexture;
     m_VideoPlayer->Play();
     DebugManager::Log("Playing video " + *path);
@@ -119,7 +119,7 @@ void ARPresentationManager::PlayAudio() {
     m_AudioSource->ApplyVolume();
     const ProductAsset* asset = currentAsset();
     if (!asset || !asset->hasAudio) return;
-    const auto* clip = SavedData::AssetAudios.find(asset->audioPath);
+    const auto* clip = SavedData::AssetAudios().find(asset->audioPath);
     if (!clip || !*clip) {
         Engine::Log::Warning("Sound {0} of asset {1} is not available", asset->audioPath, asset->id);
         return;
@@ -130,7 +130,7 @@ void ARPresentationManager::PlayAudio() {
 
 void ARPresentationManager::ShowImage() {
     const ProductAsset* asset = currentAsset();
-    const Engine::TexturePtr* texture = asset ? SavedData::AssetImages.find(asset->id) : nullptr;
+    const Engine::TexturePtr* texture = asset ? SavedData::AssetImages().find(asset->id) : nullptr;
     if (!texture || !*texture) return;
     const auto& tex = **texture;
     DebugManager::Log("Showing image " + (tex.name.empty() ? std::string("Texture") : tex.name) + " (" +

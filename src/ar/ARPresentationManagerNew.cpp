@@ -37,7 +37,7 @@ std::size_t AssetCount(const std::optional<Data::Product>& product) {
 } // namespace
 
 void ARPresentationManagerNew::Setup(Engine::TrackedImage* image, Engine::Transform* anchor) {
-    if (SavedData::Product && SavedData::Product->presentationTemplate != m_PresentationTemplate) return;
+    if (SavedData::Product() && SavedData::Product()->presentationTemplate != m_PresentationTemplate) return;
     if (anchor && !m_Animating) {
         m_Anchor = &anchor->gameObject();
         transform().SetPosition(anchor->position());
@@ -66,8 +66,8 @@ void ARPresentationManagerNew::Setup(Engine::TrackedImage* image, Engine::Transf
 
 bool ARPresentationManagerNew::IsOurMarker(const Engine::Transform& image) const {
     const auto* tracked = image.gameObject().GetComponent<Engine::TrackedImage>();
-    if (!tracked || !SavedData::Product) return true;
-    return tracked->referenceImageName() == std::to_string(SavedData::Product->id);
+    if (!tracked || !SavedData::Product()) return true;
+    return tracked->referenceImageName() == std::to_string(SavedData::Product()->id);
 }
 
 void ARPresentationManagerNew::OnTrackedImageUpdate(Engine::Transform* updatedImage) {
@@ -85,7 +85,7 @@ void ARPresentationManagerNew::OnTrackedImageUpdate(Engine::Transform* updatedIm
 
 void ARPresentationManagerNew::Reanchor(Engine::TrackedImage* image) {
     if (!image) return;
-    if (SavedData::Product && SavedData::Product->presentationTemplate != m_PresentationTemplate) return;
+    if (SavedData::Product() && SavedData::Product()->presentationTemplate != m_PresentationTemplate) return;
     m_AugmentedImage = image;
     m_Anchor = &image->gameObject();
     if (m_Animating) return;
@@ -154,7 +154,7 @@ void ARPresentationManagerNew::SetupPresentation() {
     m_Started = true;
     if (m_NewUIPanel) m_NewUIPanel->SetActive(true);
     DebugManager::Log("SetupPresentation");
-    m_Product = SavedData::Product;
+    m_Product = SavedData::Product();
     if (m_Product) {
         if (m_Title) m_Title->SetText(m_Product->title);
         if (m_Description) m_Description->SetText(m_Product->description);
@@ -167,11 +167,11 @@ void ARPresentationManagerNew::SetupPresentation() {
 std::string ARPresentationManagerNew::Unplayable(const ProductAsset& asset) const {
     switch (asset.type) {
     case AssetType::image:
-        return SavedData::AssetImages.contains(asset.id) ? "" : "its picture did not arrive";
+        return SavedData::AssetImages().contains(asset.id) ? "" : "its picture did not arrive";
     case AssetType::model:
         return "3D models are not part of a presentation";
     default:
-        return SavedData::AssetVideos.contains(asset.id) ? "" : "its video did not arrive";
+        return SavedData::AssetVideos().contains(asset.id) ? "" : "its video did not arrive";
     }
 }
 
@@ -211,7 +211,7 @@ Engine::Task ARPresentationManagerNew::ShowAsset(double seconds) {
 
 void ARPresentationManagerNew::PlayVideo() {
     const ProductAsset* asset = currentAsset();
-    const std::string* path = asset ? SavedData::AssetVideos.find(asset->id) : nullptr;
+    const std::string* path = asset ? SavedData::AssetVideos().find(asset->id) : nullptr;
     if (!path || !m_VideoPlayer) return;
     if (!m_VideoTexture) {
         m_VideoTexture = std::make_shared<Engine::Texture>();
@@ -221,7 +221,7 @@ void ARPresentationManagerNew::PlayVideo() {
     m_VideoPlayer->targetTexture = m_VideoTexture;
     m_VideoPlayer->url = *path;
     // The clip's own sound only when the asset brings no sound track of its own.
-    m_VideoPlayer->playOwnAudio = !(asset->hasAudio && SavedData::AssetAudios.contains(asset->audioPath));
+    m_VideoPlayer->playOwnAudio = !(asset->hasAudio && SavedData::AssetAudios().contains(asset->audioPath));
     if (m_Video) m_Video->texture = m_VideoTexture;
     m_VideoPlayer->Play();
     // `m_Video` is shown with the first picture (Update), never with the last one of the
@@ -235,7 +235,7 @@ void ARPresentationManagerNew::PlayAudio() {
     m_AudioSource->ApplyVolume();
     const ProductAsset* asset = currentAsset();
     if (!asset || !asset->hasAudio) return;
-    const auto* clip = SavedData::AssetAudios.find(asset->audioPath);
+    const auto* clip = SavedData::AssetAudios().find(asset->audioPath);
     if (!clip || !*clip) {
         Engine::Log::Warning("Sound {0} of asset {1} is not available", asset->audioPath, asset->id);
         return;
@@ -246,7 +246,7 @@ void ARPresentationManagerNew::PlayAudio() {
 
 void ARPresentationManagerNew::ShowImage() {
     const ProductAsset* asset = currentAsset();
-    const Engine::TexturePtr* texture = asset ? SavedData::AssetImages.find(asset->id) : nullptr;
+    const Engine::TexturePtr* texture = asset ? SavedData::AssetImages().find(asset->id) : nullptr;
     if (!texture || !*texture) return;
     const auto& tex = **texture;
     DebugManager::Log("Showing image " + (tex.name.empty() ? std::string("Texture") : tex.name) + " (" +

@@ -65,9 +65,9 @@ TEST_F(AppEngineTest, CreationStepsRunLastAndManagedUpdateTicksEachFrame) {
         [&](AppEngine& e) { order.push_back(e.inputManager ? "step-after-input" : "step-too-early"); });
     Engine::GameObject::Create("App")->AddComponent<AppEngine>();
     int ticks = 0;
-    auto id = AppEngine::ManagedUpdate.Subscribe([&] { ++ticks; });
+    auto id = AppEngine::ManagedUpdate().Subscribe([&] { ++ticks; });
     engine.RunFor(0.05);
-    AppEngine::ManagedUpdate.Unsubscribe(id);
+    AppEngine::ManagedUpdate().Unsubscribe(id);
     EXPECT_EQ(order, (std::vector<std::string>{"step-after-input"}));
     EXPECT_EQ(ticks, 3);
 }

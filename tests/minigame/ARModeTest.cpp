@@ -61,13 +61,11 @@ protected:
         Engine::Paths::SetPersistentDataPath(dir.string());
         Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
         PlayerData::Forget();
-        SavedData::Reset();
         Engine::Input::Reset();
     }
     void TearDown() override {
         Engine::Input::Reset();
         PlayerData::Forget();
-        SavedData::Reset();
         fs::remove_all(dir);
     }
 

@@ -48,8 +48,8 @@ protected:
         // per engine frame, recognised by the real recogniser.
         Zentrel::Scenes::AppScenes::RegisterAll(
             engine->scenes(), settings, [](Engine::GameObject& host) -> Engine::ImageTracker* {
-                const auto& product = SavedData::ProductInfos.front();
-                const auto* marker = SavedData::ProductImages.find(std::to_string(product.productId));
+                const auto& product = SavedData::ProductInfos().front();
+                const auto* marker = SavedData::ProductImages().find(std::to_string(product.productId));
                 if (!marker || !*marker) return nullptr;
                 cv::Mat rgba((*marker)->height(), (*marker)->width(), CV_8UC4, (*marker)->pixels().data()),
                     bgr;
@@ -109,10 +109,10 @@ TEST_F(ARRunTest, TheMarkerIsFoundTheTowerStandsOnItTwelveBlocksAndGameOver) {
     StartWholeApp();
     ASSERT_TRUE(PumpUntil([&] { return Menu() != nullptr && Login() != nullptr; }, 20));
     SignedIn("demo", "demo-pass-2026");
-    ASSERT_FALSE(SavedData::ProductInfos.empty());
-    const auto& product = SavedData::ProductInfos.front();
-    SavedData::MinigameCouponId = product.productId;
-    SavedData::MinigameImage = SavedData::ProductImages[std::to_string(product.productId)];
+    ASSERT_FALSE(SavedData::ProductInfos().empty());
+    const auto& product = SavedData::ProductInfos().front();
+    SavedData::MinigameCouponId() = product.productId;
+    SavedData::MinigameImage() = SavedData::ProductImages()[std::to_string(product.productId)];
     Engine::MessageBus::Instance().Post<std::string>(Vextan::Framework::MessageType::ChangeScene,
                                                      std::string(Zentrel::Scenes::MinigameScene::Name));
     ASSERT_TRUE(PumpUntil([&] { return GameManager::Instance() && Shown("HomeScreen"); }, 20));

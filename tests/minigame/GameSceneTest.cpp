@@ -49,8 +49,7 @@ protected:
         Engine::Paths::SetPersistentDataPath(dir.string());
         Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
         PlayerData::Forget();
-        SavedData::Reset();
-        SavedData::MinigameCouponId = -1;
+        SavedData::MinigameCouponId() = -1;
         Engine::Input::Reset();
         logId =
             Engine::Log::AddListener([this](Engine::LogLevel, const std::string& l) { log.push_back(l); });
@@ -68,7 +67,6 @@ protected:
         Engine::Log::RemoveListener(logId);
         Engine::Input::Reset();
         PlayerData::Forget();
-        SavedData::Reset();
         fs::remove_all(dir);
     }
 
@@ -330,10 +328,10 @@ TEST_F(GameSceneTest, SkinsShopBuysSelectsAndRefuses) {
 
 // Rewarded adverts through the desktop's house advert: each request gets exactly one answer.
 TEST_F(GameSceneTest, HouseAdvertWatchedClosedOrMissingAnswersOnce) {
-    SavedData::ProductInfos.push_back({});
-    SavedData::ProductInfos.back().productId = 42;
-    SavedData::ProductInfos.back().name = "Product forty-two";
-    SavedData::ProductImages["42"] = std::make_shared<Engine::Texture>(4, 4, "cover");
+    SavedData::ProductInfos().push_back({});
+    SavedData::ProductInfos().back().productId = 42;
+    SavedData::ProductInfos().back().name = "Product forty-two";
+    SavedData::ProductImages()["42"] = std::make_shared<Engine::Texture>(4, 4, "cover");
     Load();
 
     // Watched to the end: the continue is granted and the game goes on.
@@ -380,7 +378,7 @@ TEST_F(GameSceneTest, HouseAdvertWatchedClosedOrMissingAnswersOnce) {
     EXPECT_TRUE(Logged("watch Ad for Cash failed"));
 
     // Nothing to show: the failure arrives on a later frame, not inside the call.
-    SavedData::ProductInfos.clear();
+    SavedData::ProductInfos().clear();
     int successes = 0, failures = 0;
     auto* ads = engine.FindObjectOfType<Zentrel::Minigame::AdsManager>();
     ads->ShowRewardedAd([&] { ++successes; }, [&] { ++failures; });

@@ -105,14 +105,14 @@ TEST_F(MinigameRunTest, FromTheMenuThroughAWholeGameAndBackSignedIn) {
     StartWholeApp();
     ASSERT_TRUE(PumpUntil([&] { return Menu() != nullptr && Login() != nullptr; }, 20));
     SignedIn("demo", "demo-pass-2026");
-    ASSERT_FALSE(Zentrel::Framework::Data::SavedData::ProductInfos.empty());
+    ASSERT_FALSE(Zentrel::Framework::Data::SavedData::ProductInfos().empty());
 
     // As a product card hands over: the product's id and picture, then the scene change.
     using Zentrel::Framework::Data::SavedData;
-    const auto& product = SavedData::ProductInfos.front();
-    SavedData::MinigameCouponId = product.productId;
-    SavedData::MinigameImage = SavedData::ProductImages[std::to_string(product.productId)];
-    ASSERT_TRUE(SavedData::MinigameImage);
+    const auto& product = SavedData::ProductInfos().front();
+    SavedData::MinigameCouponId() = product.productId;
+    SavedData::MinigameImage() = SavedData::ProductImages()[std::to_string(product.productId)];
+    ASSERT_TRUE(SavedData::MinigameImage());
     Engine::MessageBus::Instance().Post<std::string>(Vextan::Framework::MessageType::ChangeScene,
                                                      std::string(Zentrel::Scenes::MinigameScene::Name));
     ASSERT_TRUE(PumpUntil([&] { return GameManager::Instance() && Shown("HomeScreen"); }, 20));
