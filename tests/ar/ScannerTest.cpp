@@ -66,7 +66,7 @@ protected:
         Engine::Paths::SetPersistentDataPath((dir / "data").string());
         Engine::Paths::SetConfigPath((dir / "config").string());
         Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
-        logId = Engine::Log::AddListener([this](Engine::LogLevel level, const std::string& line) {
+        logListener = Engine::Log::Listen([this](Engine::LogLevel level, const std::string& line) {
             log.push_back((level == Engine::LogLevel::Info      ? "I "
                            : level == Engine::LogLevel::Warning ? "W "
                                                                 : "E ") +
@@ -75,7 +75,7 @@ protected:
     }
 
     void TearDown() override {
-        Engine::Log::RemoveListener(logId);
+        logListener.Reset();
         engine.reset();
         if (server) server->Stop();
         server.reset();
@@ -226,7 +226,7 @@ protected:
     std::string unavailable;
     std::map<std::string, std::string> refusals;
     std::vector<std::string> log;
-    int logId = 0;
+    Engine::Subscription logListener;
 };
 
 TEST_F(ScannerTest, DetectionDownloadsRecordAndMediaThenShowsTheTemplatesPlayerWithThePlayHint) {

@@ -52,8 +52,8 @@ protected:
         SavedData::Reset();
         SavedData::MinigameCouponId = -1;
         Engine::Input::Reset();
-        logId =
-            Engine::Log::AddListener([this](Engine::LogLevel, const std::string& l) { log.push_back(l); });
+        logListener =
+            Engine::Log::Listen([this](Engine::LogLevel, const std::string& l) { log.push_back(l); });
         engine.scenes().Register(Zentrel::Scenes::MinigameScene::Name,
                                  [](Engine::Scene& s) { Zentrel::Scenes::MinigameScene::Build(s); });
         engine.AddPump([this] {
@@ -65,7 +65,7 @@ protected:
         });
     }
     void TearDown() override {
-        Engine::Log::RemoveListener(logId);
+        logListener.Reset();
         Engine::Input::Reset();
         PlayerData::Forget();
         SavedData::Reset();
@@ -103,7 +103,7 @@ protected:
     Engine::Engine engine;
     fs::path dir;
     std::vector<std::string> log;
-    int logId = 0;
+    Engine::Subscription logListener;
     int fingersToPut = 0;
 };
 

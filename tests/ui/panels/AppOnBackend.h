@@ -51,12 +51,12 @@ protected:
         Engine::Paths::SetConfigPath((dir / "config").string());
         Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
         NewEngine();
-        logId = Engine::Log::AddListener(
-            [this](Engine::LogLevel, const std::string& line) { log.push_back(line); });
+        logListener =
+            Engine::Log::Listen([this](Engine::LogLevel, const std::string& line) { log.push_back(line); });
     }
 
     void TearDown() override {
-        Engine::Log::RemoveListener(logId);
+        logListener.Reset();
         engine.reset();
         backend.reset();
         std::filesystem::remove_all(dir);
@@ -175,7 +175,7 @@ protected:
     std::string host;
     std::unique_ptr<Engine::Engine> engine;
     std::vector<std::string> log;
-    int logId = 0;
+    Engine::Subscription logListener;
 };
 
 } // namespace ZentrelTest

@@ -60,12 +60,12 @@ protected:
         Engine::Paths::SetConfigPath((dir / "config").string());
         Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
         Engine::Log::SetConsole(false);
-        logId = Engine::Log::AddListener(
-            [this](Engine::LogLevel, const std::string& line) { log += line + "\n"; });
+        logListener =
+            Engine::Log::Listen([this](Engine::LogLevel, const std::string& line) { log += line + "\n"; });
     }
 
     void TearDown() override {
-        Engine::Log::RemoveListener(logId);
+        logListener.Reset();
         Engine::Log::SetConsole(true);
         display.reset();
         engine.reset();
@@ -119,7 +119,7 @@ protected:
     std::unique_ptr<Engine::Engine> engine;
     std::unique_ptr<Engine::Display> display;
     std::string log;
-    int logId = 0;
+    Engine::Subscription logListener;
 };
 
 const char* kBox = "PopUpCanvas/PopUp/Box";
