@@ -4,7 +4,6 @@
 #include "engine/core/Subscription.h"
 #include "engine/render/Texture.h"
 
-#include <chrono>
 #include <optional>
 #include <vector>
 
