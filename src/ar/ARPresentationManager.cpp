@@ -155,7 +155,7 @@ void ARPresentationManager::DisableDisplay() {
 
 void ARPresentationManager::StopMedia() {
     if (m_AudioSource) m_AudioSource->Stop();
-    if (m_VideoPlayer && m_VideoPlayer->isPlaying()) m_VideoPlayer->Stop();
+    if (m_VideoPlayer && m_VideoPlayer->IsPlaying()) m_VideoPlayer->Stop();
 }
 
 const ProductAsset* ARPresentationManager::currentAsset() const {
@@ -181,7 +181,7 @@ void ARPresentationManager::Update() {
     if (!asset || asset->type == Data::AssetType::image || !m_VideoPlayer || !m_Video) return;
     // Shown with the video's first picture, and not before: the texture still holds the last one
     // of the previous video until then.
-    if (m_VideoPlayer->isPlaying() && m_VideoPlayer->frame() >= 0 && !m_Video->gameObject().activeSelf())
+    if (m_VideoPlayer->IsPlaying() && m_VideoPlayer->frame() >= 0 && !m_Video->gameObject().IsActiveSelf())
         m_Video->gameObject().SetActive(true);
     if (m_VideoAspectRatioFilter && m_VideoPlayer->aspectRatio() > 0)
         m_VideoAspectRatioFilter->aspectRatio = m_VideoPlayer->aspectRatio();

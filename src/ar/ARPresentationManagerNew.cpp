@@ -271,7 +271,7 @@ void ARPresentationManagerNew::DisableDisplay() {
 
 void ARPresentationManagerNew::StopMedia() {
     if (m_AudioSource) m_AudioSource->Stop();
-    if (m_VideoPlayer && m_VideoPlayer->isPlaying()) m_VideoPlayer->Stop();
+    if (m_VideoPlayer && m_VideoPlayer->IsPlaying()) m_VideoPlayer->Stop();
 }
 
 void ARPresentationManagerNew::OnPresentationFinish() {
@@ -313,7 +313,7 @@ ARPresentationManagerNew::State ARPresentationManagerNew::state() const {
     if (m_Started) return State::Presenting;
     if (m_Animating) return State::Flying;
     if (!m_Initialized) return State::Waiting;
-    return gameObject().activeInHierarchy() ? State::Ready : State::SetUp;
+    return gameObject().IsActiveInHierarchy() ? State::Ready : State::SetUp;
 }
 
 const ProductAsset* ARPresentationManagerNew::currentAsset() const {
@@ -334,7 +334,7 @@ void ARPresentationManagerNew::Update() {
     if (!asset || asset->type == Data::AssetType::image || !m_VideoPlayer || !m_Video) return;
     // Shown with the video's first picture, and not before: the texture still holds the last one
     // of the previous video until then.
-    if (m_VideoPlayer->isPlaying() && m_VideoPlayer->frame() >= 0 && !m_Video->gameObject().activeSelf())
+    if (m_VideoPlayer->IsPlaying() && m_VideoPlayer->frame() >= 0 && !m_Video->gameObject().IsActiveSelf())
         m_Video->gameObject().SetActive(true);
     if (m_VideoAspectRatioFilter && m_VideoPlayer->aspectRatio() > 0)
         m_VideoAspectRatioFilter->aspectRatio = m_VideoPlayer->aspectRatio();

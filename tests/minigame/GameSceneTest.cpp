@@ -80,7 +80,7 @@ protected:
     Engine::GameObject* Find(const std::string& path) {
         return engine.activeScene().FindRoot("Canvas")->FindChild(path);
     }
-    bool Shown(const std::string& path) { return Find(path) && Find(path)->activeInHierarchy(); }
+    bool Shown(const std::string& path) { return Find(path) && Find(path)->IsActiveInHierarchy(); }
     void Press(const std::string& path) { Find(path)->GetComponent<Engine::Button>()->Press(); }
     void Start() {
         Press("HomeScreen/StartButton");
@@ -125,7 +125,7 @@ TEST_F(GameSceneTest, TapsCountOnlyOnceInputOpensAndWithOneFinger) {
     // Held fingers begin no tap; one new finger does: placed, or missed and dropped.
     fingersToPut = 1;
     engine.Step();
-    EXPECT_TRUE(G()->baseBlock.Get() == first || !first->activeSelf());
+    EXPECT_TRUE(G()->baseBlock.Get() == first || !first->IsActiveSelf());
 }
 
 TEST_F(GameSceneTest, BlocksAlternateAxesAndEnterFromTheNegativeSide) {
@@ -175,7 +175,7 @@ TEST_F(GameSceneTest, PerfectKeepsTheSizeCutsNarrowAndAMissFallsWhole) {
     block = g->currentBlock.Get();
     EXPECT_FLOAT_EQ(block->transform().localScale.z, 2.1f);
     PlaceAt(3.2f);
-    EXPECT_FALSE(block->activeSelf());
+    EXPECT_FALSE(block->IsActiveSelf());
     EXPECT_TRUE(Shown("ContinueGame"));
     EXPECT_TRUE(g->isGameRunning);
 }

@@ -68,7 +68,6 @@ public:
     void Run(double realSeconds = 0, int framesPerSecond = 60);
     void Quit() { m_QuitRequested = true; }
     bool IsQuitRequested() const { return m_QuitRequested; }
-    bool QuitRequested() const { return IsQuitRequested(); } // older spelling, while branches merge
 
     MessageBus& messages() { return m_Messages; }
     Services& services() { return m_Services; }
@@ -118,7 +117,6 @@ public:
 
     std::size_t RunningTaskCount() const;
     bool IsInEndOfFrame() const { return m_InEndOfFrame; }
-    bool InEndOfFrame() const { return IsInEndOfFrame(); } // older spelling, while branches merge
 
 private:
     friend class Component;

@@ -24,12 +24,12 @@ void AudioSource::Play() {
 }
 
 void AudioSource::Stop() {
-    if (isPlaying()) Mix_HaltChannel(m_Channel);
+    if (IsPlaying()) Mix_HaltChannel(m_Channel);
     m_Channel = -1;
     m_Playing.reset();
 }
 
-bool AudioSource::isPlaying() const {
+bool AudioSource::IsPlaying() const {
     if (m_Channel < 0 || !m_Playing || !AudioOutput::IsOpen()) return false;
     return Mix_Playing(m_Channel) && Mix_GetChunk(m_Channel) == m_Playing->nativeHandle();
 }
@@ -39,7 +39,7 @@ float AudioSource::effectiveVolume() const {
 }
 
 void AudioSource::ApplyVolume() {
-    if (!isPlaying()) return;
+    if (!IsPlaying()) return;
     int level = static_cast<int>(effectiveVolume() * MIX_MAX_VOLUME);
     Mix_Volume(m_Channel, level);
 }
