@@ -63,17 +63,42 @@ bool UseTree(const benchmark::State& state) {
 }
 
 std::optional<Engine::MarkerDetection> Search(const MarkerRecognizer& library, const cv::Mat& frame,
-                                              bool tree) {
-    return tree ? library.Recognize(frame, kIntrinsics) : library.RecognizeBruteForce(frame, kIntrinsics);
+                                              bool tree, MarkerRecognizer::SearchProfile* profile = nullptr) {
+    return tree ? library.Recognize(frame, kIntrinsics, profile)
+                : library.RecognizeBruteForce(frame, kIntrinsics);
 }
 
+// For the tree, also where the time goes: the stages' mean milliseconds per frame, the
+// candidates matched in full, and the posting entries compared and votes cast.
 void BM_RecognitionPerFrame(benchmark::State& state) {
     const auto library = Library(static_cast<std::size_t>(state.range(0)));
     const auto& views = Views();
     std::size_t i = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Search(*library, views[i++ % views.size()].grey, UseTree(state)));
+    MarkerRecognizer::SearchProfile total;
+    for (auto _ : state) {
+        MarkerRecognizer::SearchProfile profile;
+        benchmark::DoNotOptimize(Search(*library, views[i++ % views.size()].grey, UseTree(state), &profile));
+        total.featuresMs += profile.featuresMs;
+        total.wordsMs += profile.wordsMs;
+        total.scanMs += profile.scanMs;
+        total.selectMs += profile.selectMs;
+        total.verifyMs += profile.verifyMs;
+        total.verified += profile.verified;
+        total.postings += profile.postings;
+        total.votes += profile.votes;
+    }
     state.counters["references"] = static_cast<double>(library->ReferenceCount());
+    if (UseTree(state) && i > 0) {
+        const double n = static_cast<double>(i);
+        state.counters["orb_ms"] = total.featuresMs / n;
+        state.counters["words_ms"] = total.wordsMs / n;
+        state.counters["scan_ms"] = total.scanMs / n;
+        state.counters["select_ms"] = total.selectMs / n;
+        state.counters["verify_ms"] = total.verifyMs / n;
+        state.counters["verified"] = total.verified / n;
+        state.counters["postings"] = static_cast<double>(total.postings) / n;
+        state.counters["votes"] = static_cast<double>(total.votes) / n;
+    }
 }
 
 // Recall over markers covering at least 10% of the frame, and wrong answers among them.

@@ -56,17 +56,18 @@ void ARImagesManager::OnDestroy() {
 void ARImagesManager::Start() {
     LoadingScreenManager::HideLoading();
     if (m_ScanUI) m_ScanUI->SetActive(true);
-    if (m_ReturnButton) m_ReturnButton->onClick.AddListener([this] { ReturnToMenu(); });
+    if (m_ReturnButton)
+        m_ButtonListeners.push_back(m_ReturnButton->onClick.Listen([this] { ReturnToMenu(); }));
     if (m_InfoButton) {
-        m_InfoButton->onClick.AddListener([this] {
+        m_ButtonListeners.push_back(m_InfoButton->onClick.Listen([this] {
             if (m_InfoPanel) m_InfoPanel->SetActive(true);
-        });
+        }));
         m_InfoButton->interactable = false;
     }
     if (m_CloseInfoButton)
-        m_CloseInfoButton->onClick.AddListener([this] {
+        m_ButtonListeners.push_back(m_CloseInfoButton->onClick.Listen([this] {
             if (m_InfoPanel) m_InfoPanel->SetActive(false);
-        });
+        }));
     StartCoroutine(AddReferenceImages());
 }
 

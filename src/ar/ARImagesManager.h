@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "engine/core/Task.h"
 #include "engine/render/Sprite.h"
 #include "engine/tracking/ImageTracker.h"
@@ -18,6 +19,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Vextan::Rest {
 class RestUtil;
@@ -97,6 +99,7 @@ private:
     bool m_ProductFailed = false; // the failure message is up; scanning resumes when it closes
     bool m_TrackingStarted = false;
     bool m_OverlayShown = false;
+    std::vector<Engine::Subscription> m_ButtonListeners;
 };
 
 } // namespace Zentrel::Framework::Managers

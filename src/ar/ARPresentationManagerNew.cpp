@@ -50,13 +50,9 @@ void ARPresentationManagerNew::Setup(Engine::TrackedImage* image, Engine::Transf
         const float s = std::min(extents.x, extents.y);
         transform().localScale = {s, s, s};
     }
-    if (m_StartButton) {
-        m_StartButton->onClick.RemoveAllListeners();
-        m_StartButton->onClick.AddListener([this] { MoveToScreen(); });
-    }
+    if (m_StartButton) m_StartListener = m_StartButton->onClick.Listen([this] { MoveToScreen(); });
     if (m_ResetButton) {
-        m_ResetButton->onClick.RemoveAllListeners();
-        m_ResetButton->onClick.AddListener([this] { OnPresentationFinish(); });
+        m_ResetListener = m_ResetButton->onClick.Listen([this] { OnPresentationFinish(); });
         // Only a running presentation can be reset.
         m_ResetButton->gameObject().SetActive(false);
     }

@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "engine/core/Task.h"
 #include "engine/core/TaskHandle.h"
 #include "engine/core/Transform.h"
@@ -104,6 +105,8 @@ private:
     Engine::TaskHandle m_StepTask;
     Engine::TaskHandle m_FlightTask;
     Engine::TaskHandle m_FadeTask;
+    Engine::Subscription m_StartListener;
+    Engine::Subscription m_ResetListener;
     Engine::TexturePtr m_VideoTexture; // one per player, reused by every video
     Engine::Vector3 m_AuraScale{1, 1, 1};
     Engine::Ref<Engine::GameObject> m_HomeParent; // where the player sits in the scene at rest

@@ -14,15 +14,12 @@ std::array<ARPresentationManagerNew*, 5> TrackedAugmentedImagesController::Playe
 
 void TrackedAugmentedImagesController::OnEnable() {
     if (!m_TrackedImageManager) return;
-    m_SubscribedTo = m_TrackedImageManager;
-    m_Subscription = m_TrackedImageManager->trackedImagesChanged.Subscribe(
+    m_Subscription = m_TrackedImageManager->trackedImagesChanged.Listen(
         [this](const Engine::TrackedImagesChangedEventArgs& e) { OnChanged(e); });
 }
 
 void TrackedAugmentedImagesController::OnDisable() {
-    if (m_SubscribedTo && m_Subscription) m_SubscribedTo->trackedImagesChanged.Unsubscribe(m_Subscription);
-    m_Subscription = 0;
-    m_SubscribedTo.Reset();
+    m_Subscription.Reset();
 }
 
 void TrackedAugmentedImagesController::OnChanged(const Engine::TrackedImagesChangedEventArgs& eventArgs) {

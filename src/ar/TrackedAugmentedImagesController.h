@@ -3,6 +3,7 @@
 #include "ar/ARPresentationManagerNew.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "engine/tracking/ImageTracker.h"
 
 #include <array>
@@ -30,8 +31,7 @@ protected:
 private:
     std::array<ARPresentationManagerNew*, 5> Players() const;
 
-    int m_Subscription = 0;
-    Engine::Ref<Engine::ImageTracker> m_SubscribedTo;
+    Engine::Subscription m_Subscription;
 };
 
 } // namespace Zentrel::Framework::Managers

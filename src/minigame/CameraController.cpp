@@ -18,15 +18,8 @@ void CameraController::Awake() {
     if (startBaseBlock) heightDelta = startBaseBlock->transform().lossyScale().y;
     if (cam) defaultZoomValue = cam->orthographicSize;
     if (auto* gm = GameManager::Instance()) {
-        m_InitSub = gm->GameInitialized.Subscribe([this] { ResetCam(); });
-        m_OverSub = gm->GameOver.Subscribe([this] { GameOverHandler(); });
-    }
-}
-
-void CameraController::OnDestroy() {
-    if (auto* gm = GameManager::Instance()) {
-        gm->GameInitialized.Unsubscribe(m_InitSub);
-        gm->GameOver.Unsubscribe(m_OverSub);
+        m_GameEvents.push_back(gm->GameInitialized.Listen([this] { ResetCam(); }));
+        m_GameEvents.push_back(gm->GameOver.Listen([this] { GameOverHandler(); }));
     }
 }
 

@@ -2,8 +2,11 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "engine/core/TaskHandle.h"
 #include "engine/core/Vector3.h"
+
+#include <vector>
 
 namespace Engine {
 class Camera;
@@ -34,13 +37,12 @@ public:
 
 protected:
     void Awake() override;
-    void OnDestroy() override;
     void Update() override;
 
 private:
     Engine::Task ZoomOut(float target);
     Engine::TaskHandle m_Zoom;
-    int m_InitSub = 0, m_OverSub = 0;
+    std::vector<Engine::Subscription> m_GameEvents;
 };
 
 } // namespace Zentrel::Minigame

@@ -18,9 +18,9 @@ void GameManager::Awake() {
     if (!gameMode) gameMode = GetComponent<GameMode>();
     // Loaded again at every visit of the scene: another scene may have cleared it.
     PlayerData::Create();
-    GameInitialized.Subscribe([this] { OnGameIntialized.Invoke(); });
-    GameStarted.Subscribe([this] { OnGameStarted.Invoke(); });
-    GameOver.Subscribe([this] { OnGameOver.Invoke(); });
+    m_Relays.push_back(GameInitialized.Listen([this] { OnGameIntialized.Invoke(); }));
+    m_Relays.push_back(GameStarted.Listen([this] { OnGameStarted.Invoke(); }));
+    m_Relays.push_back(GameOver.Listen([this] { OnGameOver.Invoke(); }));
 }
 
 void GameManager::Start() {

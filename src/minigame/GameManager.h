@@ -5,6 +5,7 @@
 #include "engine/core/Ref.h"
 
 #include <string>
+#include <vector>
 
 namespace Zentrel::Minigame {
 
@@ -51,6 +52,8 @@ protected:
 
 private:
     Phase m_Phase = Phase::Prepared;
+    // The scene's listeners hear each step through these.
+    std::vector<Engine::Subscription> m_Relays;
 };
 
 } // namespace Zentrel::Minigame

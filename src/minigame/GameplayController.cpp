@@ -45,23 +45,15 @@ void GameplayController::Awake() {
     if (!objectPooler) objectPooler = GetComponent<TreskCasualGameKit::ObjectPooler>();
     if (startBaseBlock) yOffset = startBaseBlock->transform().lossyScale().y;
     if (auto* gm = GameManager::Instance()) {
-        m_InitSub = gm->GameInitialized.Subscribe([this] { InitGame(); });
-        m_StartSub = gm->GameStarted.Subscribe([this] { StartGame(); });
+        m_GameEvents.push_back(gm->GameInitialized.Listen([this] { InitGame(); }));
+        m_GameEvents.push_back(gm->GameStarted.Listen([this] { StartGame(); }));
         // Whichever way the game ends (this miss, or a continue declined later), an AR tower
         // rises back to where it stood at the start.
-        m_OverSub = gm->GameOver.Subscribe([this] {
+        m_GameEvents.push_back(gm->GameOver.Listen([this] {
             if (!isARModeOn) return;
             stackTargetPos = stackStartPos;
             stackMoveSpeed = moveUpSpeed;
-        });
-    }
-}
-
-void GameplayController::OnDestroy() {
-    if (auto* gm = GameManager::Instance()) {
-        gm->GameInitialized.Unsubscribe(m_InitSub);
-        gm->GameStarted.Unsubscribe(m_StartSub);
-        gm->GameOver.Unsubscribe(m_OverSub);
+        }));
     }
 }
 

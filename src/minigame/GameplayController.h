@@ -2,11 +2,13 @@
 
 #include "core/LazySingleton.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "engine/core/Vector3.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 
 #include <string>
+#include <vector>
 
 namespace Engine {
 class GameObject;
@@ -73,13 +75,12 @@ public:
 
 protected:
     void Awake() override;
-    void OnDestroy() override;
     void Update() override;
 
 private:
     Engine::MaterialPtr StartBlockMaterial() const;
     void MoveStackTowardsTarget();
-    int m_InitSub = 0, m_StartSub = 0, m_OverSub = 0;
+    std::vector<Engine::Subscription> m_GameEvents;
     bool m_FirstSpawnOfGame = false;
     bool m_ContinueUsed = false;
 };

@@ -10,17 +10,9 @@ namespace Zentrel::Minigame {
 void ScoreAndCashManager::Start() {
     // Subscribed on the first frame, after everything else, so these handlers run last.
     if (auto* gm = GameManager::Instance()) {
-        m_Init = gm->GameInitialized.Subscribe([this] { Init(); });
-        m_Start = gm->GameStarted.Subscribe([this] { ResetScore(); });
-        m_Over = gm->GameOver.Subscribe([this] { GameOver(); });
-    }
-}
-
-void ScoreAndCashManager::OnDestroy() {
-    if (auto* gm = GameManager::Instance()) {
-        gm->GameInitialized.Unsubscribe(m_Init);
-        gm->GameStarted.Unsubscribe(m_Start);
-        gm->GameOver.Unsubscribe(m_Over);
+        m_GameEvents.push_back(gm->GameInitialized.Listen([this] { Init(); }));
+        m_GameEvents.push_back(gm->GameStarted.Listen([this] { ResetScore(); }));
+        m_GameEvents.push_back(gm->GameOver.Listen([this] { GameOver(); }));
     }
 }
 

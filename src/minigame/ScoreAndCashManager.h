@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/LazySingleton.h"
+#include "engine/core/Subscription.h"
+
+#include <vector>
 
 namespace Zentrel::Minigame {
 
@@ -20,10 +23,9 @@ public:
 
 protected:
     void Start() override;
-    void OnDestroy() override;
 
 private:
-    int m_Init = 0, m_Start = 0, m_Over = 0;
+    std::vector<Engine::Subscription> m_GameEvents;
 };
 
 } // namespace Zentrel::Minigame

@@ -26,19 +26,10 @@ std::string UIManager::GeneralFormat(float value) {
 void UIManager::AwakeInit() {
     s_Instance = this;
     if (auto* gm = GameManager::Instance()) {
-        m_Init = gm->GameInitialized.Subscribe([this] { OpenHomeScreen(); });
-        m_Started = gm->GameStarted.Subscribe([this] { OpenHUDScreen(); });
-        m_Continued = gm->GameContinued.Subscribe([this] { OpenGameContinueScreen(); });
-        m_Over = gm->GameOver.Subscribe([this] { OpenGameOverScreen(); });
-    }
-}
-
-void UIManager::OnDestroy() {
-    if (auto* gm = GameManager::Instance()) {
-        gm->GameInitialized.Unsubscribe(m_Init);
-        gm->GameStarted.Unsubscribe(m_Started);
-        gm->GameContinued.Unsubscribe(m_Continued);
-        gm->GameOver.Unsubscribe(m_Over);
+        m_GameEvents.push_back(gm->GameInitialized.Listen([this] { OpenHomeScreen(); }));
+        m_GameEvents.push_back(gm->GameStarted.Listen([this] { OpenHUDScreen(); }));
+        m_GameEvents.push_back(gm->GameContinued.Listen([this] { OpenGameContinueScreen(); }));
+        m_GameEvents.push_back(gm->GameOver.Listen([this] { OpenGameOverScreen(); }));
     }
 }
 

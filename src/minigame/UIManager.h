@@ -1,11 +1,13 @@
 #pragma once
 
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "engine/render/Sprite.h"
 #include "minigame/UIScreensList.h"
 #include "minigame/kit/TreskUIManger.h"
 
 #include <string>
+#include <vector>
 
 namespace Engine {
 class Image;
@@ -47,11 +49,10 @@ public:
 
 protected:
     void AwakeInit() override;
-    void OnDestroy() override;
 
 private:
     static inline Engine::Ref<UIManager> s_Instance;
-    int m_Init = 0, m_Started = 0, m_Continued = 0, m_Over = 0;
+    std::vector<Engine::Subscription> m_GameEvents;
 };
 
 } // namespace Zentrel::Minigame

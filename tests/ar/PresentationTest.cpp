@@ -303,6 +303,22 @@ TEST_F(PresentationTest, ResetInEveryStateReturnsToTheMarkerAndCancelsWhatRuns) 
     }
 }
 
+// The reset button lives on the scanner's canvas, not under the player: once the player is gone
+// a press must reach nothing of it (it used to call into the destroyed player).
+TEST_F(PresentationTest, AGonePlayerLeavesNothingOnTheSharedResetButton) {
+    BuildScanner({Asset(1, AssetType::image, 1)});
+    ToReady();
+    ASSERT_EQ(reset->onClick.listenerCount(), 1u);
+    Engine::Destroy(&player->gameObject());
+    player = nullptr;
+    Step();
+    EXPECT_EQ(reset->onClick.listenerCount(), 0u);
+    reset->gameObject().SetActive(true);
+    reset->Press();
+    Step();
+    EXPECT_TRUE(reset->gameObject().activeSelf()); // nobody hid it
+}
+
 TEST_F(PresentationTest, FollowsOnlyItsOwnMarkerAndHidesWhileItIsLost) {
     BuildScanner({Asset(1, AssetType::image, 3)});
     ToReady();

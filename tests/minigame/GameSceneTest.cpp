@@ -328,6 +328,23 @@ TEST_F(GameSceneTest, SkinsShopBuysSelectsAndRefuses) {
     EXPECT_TRUE(Shown("HomeScreen"));
 }
 
+// The cells sit in the shop screen's grid, the shop on the managers' object: a cell pressed after
+// the shop is gone must reach nothing of it (it used to call into the destroyed shop).
+TEST_F(GameSceneTest, ACellPressedAfterItsShopIsGoneReachesNothing) {
+    Load();
+    engine.RunFor(0.2);
+    auto* shop = engine.FindObjectOfType<SkinsShopManager>();
+    ASSERT_GE(shop->cells.size(), 3u);
+    Engine::Ref<TreskCasualGameKit::ShopItem> cell = shop->cells[2]; // locked: opens the buy pop-up
+    Press("HomeScreen/Buttons/SkinsButton");
+    Engine::Destroy(shop);
+    engine.Step();
+    ASSERT_TRUE(cell);
+    cell->button->Press();
+    engine.Step();
+    EXPECT_FALSE(Shown("BuyPopUp"));
+}
+
 // Rewarded adverts through the desktop's house advert: each request gets exactly one answer.
 TEST_F(GameSceneTest, HouseAdvertWatchedClosedOrMissingAnswersOnce) {
     SavedData::ProductInfos.push_back({});

@@ -139,15 +139,22 @@ void BinaryVocabulary::QuantizeNear(const BinaryDescriptor& descriptor, int slac
             words.push_back(node.word);
             continue;
         }
-        std::pair<int, std::uint32_t> near[64];
-        int count = 0, best = std::numeric_limits<int>::max();
-        for (std::uint32_t c = node.firstChild; c < node.firstChild + node.childCount && count < 64; ++c) {
-            const int d = HammingDistance(descriptor, m_Nodes[c].centre);
-            best = std::min(best, d);
-            near[count++] = {d, c};
+        // The `spread` nearest children, nearest first, kept by insertion: sorting all of them
+        // for every node visited cost more than the distances.
+        constexpr int kMaxSpread = 8;
+        const int keep = std::clamp(spread, 1, kMaxSpread);
+        std::pair<int, std::uint32_t> near[kMaxSpread];
+        int count = 0;
+        for (std::uint32_t c = node.firstChild; c < node.firstChild + node.childCount; ++c) {
+            const std::pair<int, std::uint32_t> candidate{HammingDistance(descriptor, m_Nodes[c].centre), c};
+            if (count == keep && !(candidate < near[count - 1])) continue;
+            int at = count < keep ? count++ : count - 1;
+            for (; at > 0 && candidate < near[at - 1]; --at)
+                near[at] = near[at - 1];
+            near[at] = candidate;
         }
-        std::sort(near, near + count);
-        for (int i = std::min(count, spread) - 1; i >= 0; --i)
+        const int best = near[0].first;
+        for (int i = count - 1; i >= 0; --i)
             if (near[i].first <= best + slack && top < 64) stack[top++] = near[i].second;
     }
 }

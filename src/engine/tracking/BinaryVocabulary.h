@@ -36,8 +36,8 @@ public:
     std::uint32_t Quantize(const BinaryDescriptor& descriptor, std::uint32_t* directNode = nullptr) const;
 
     // Every word within `slack` bits of the best choice at each level (at most `spread` children
-    // per level): a frame feature looked up in its near-miss words too finds the reference features
-    // that a few flipped bits sent down a neighbouring branch.
+    // per level, `spread` up to 8): a frame feature looked up in its near-miss words too finds the
+    // reference features that a few flipped bits sent down a neighbouring branch.
     void QuantizeNear(const BinaryDescriptor& descriptor, int slack, int spread,
                       std::vector<std::uint32_t>& words) const;
 

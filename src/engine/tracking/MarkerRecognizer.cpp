@@ -1,10 +1,13 @@
 #include "engine/tracking/MarkerRecognizer.h"
 
+#include "engine/tracking/HammingSearch.h"
+
 #include <opencv2/calib3d.hpp>
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -80,6 +83,46 @@ std::vector<cv::KeyPoint> SpreadOut(std::vector<cv::KeyPoint> keypoints, cv::Siz
         if (!any) break;
     }
     return kept;
+}
+
+// What one search counts its votes in, kept per thread and reused: allocating and clearing
+// counters for every reference on every frame cost more than the votes themselves. Between
+// searches every counter is zero; a search clears only the ones it touched.
+struct ScanState {
+    static constexpr std::size_t kBins = 16;
+    std::vector<float> storage;
+    float* votes = nullptr; // kBins per slot, each slot's on one cache line
+    std::vector<std::uint32_t> lastVoter;
+    std::vector<std::uint32_t> touched;
+    std::vector<std::uint32_t> hits;
+
+    // Puts back the zeros of the references a search voted for, however the search ends.
+    struct Lease {
+        ScanState& state;
+        ~Lease() {
+            for (const std::uint32_t slot : state.touched) {
+                std::fill(state.votes + slot * kBins, state.votes + (slot + 1) * kBins, 0.0f);
+                state.lastVoter[slot] = 0;
+            }
+            state.touched.clear();
+        }
+    };
+
+    static ScanState& ForThisThread(std::size_t slots) {
+        thread_local ScanState state;
+        if (state.lastVoter.size() < slots) {
+            // Grown rarely (the library got bigger), so the copy of old zeros does not matter.
+            state.storage.assign(slots * kBins + 16, 0.0f);
+            const auto address = reinterpret_cast<std::uintptr_t>(state.storage.data());
+            state.votes = state.storage.data() + (64 - address % 64) % 64 / sizeof(float);
+            state.lastVoter.assign(slots, 0);
+        }
+        return state;
+    }
+};
+
+double Milliseconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
 
 std::uint8_t AngleStep(float degrees) {
@@ -340,7 +383,9 @@ std::size_t MarkerRecognizer::MemoryBytes() const {
     return bytes;
 }
 
-MarkerRecognizer::FrameFeatures MarkerRecognizer::ExtractFrame(const cv::Mat& frame) const {
+MarkerRecognizer::FrameFeatures MarkerRecognizer::ExtractFrame(const cv::Mat& frame,
+                                                               SearchProfile* profile) const {
+    auto start = std::chrono::steady_clock::now();
     FrameFeatures features;
     const cv::Mat grey = ToGrey(frame);
     features.size = grey.size();
@@ -348,6 +393,10 @@ MarkerRecognizer::FrameFeatures MarkerRecognizer::ExtractFrame(const cv::Mat& fr
     std::vector<cv::KeyPoint> keypoints;
     cv::Mat descriptors;
     Detect(grey, m_Settings.frameFeatures, keypoints, descriptors);
+    if (profile) {
+        profile->featuresMs = Milliseconds(start);
+        start = std::chrono::steady_clock::now();
+    }
     const std::size_t n = keypoints.size();
     features.points.reserve(n);
     features.descriptors.reserve(n);
@@ -366,6 +415,7 @@ MarkerRecognizer::FrameFeatures MarkerRecognizer::ExtractFrame(const cv::Mat& fr
                 features.words.push_back(w); // a word in every photograph says nothing
     }
     features.wordStarts.push_back(static_cast<std::uint32_t>(features.words.size()));
+    if (profile) profile->wordsMs = Milliseconds(start);
     return features;
 }
 
@@ -410,23 +460,13 @@ std::vector<MarkerRecognizer::Match> MarkerRecognizer::MatchAll(const Reference&
     // Nearest reference descriptor for each frame descriptor, kept when it is close and clearly
     // closer than the runner-up.
     constexpr int kMaxDistance = 64;
+    std::vector<HammingSearch::NearestTwo> nearest(frame.descriptors.size());
+    HammingSearch::FindNearestTwo(frame.descriptors.data(), frame.descriptors.size(),
+                                  reference.descriptors.data(), reference.descriptors.size(), nearest.data());
     std::vector<Match> matches;
-    for (std::uint32_t f = 0; f < frame.descriptors.size(); ++f) {
-        const BinaryDescriptor& q = frame.descriptors[f];
-        int best = std::numeric_limits<int>::max(), second = best;
-        std::uint32_t bestIndex = 0;
-        for (std::uint32_t r = 0; r < reference.descriptors.size(); ++r) {
-            const int d = HammingDistance(q, reference.descriptors[r]);
-            if (d < best) {
-                second = best;
-                best = d;
-                bestIndex = r;
-            } else if (d < second) {
-                second = d;
-            }
-        }
-        if (best <= kMaxDistance && best < 0.8 * second) matches.push_back({bestIndex, f});
-    }
+    for (std::uint32_t f = 0; f < nearest.size(); ++f)
+        if (nearest[f].best <= kMaxDistance && nearest[f].best < 0.8 * nearest[f].second)
+            matches.push_back({nearest[f].index, f});
     return matches;
 }
 
@@ -493,63 +533,89 @@ std::optional<MarkerDetection> MarkerRecognizer::Fit(const Reference& reference,
 }
 
 std::optional<MarkerDetection> MarkerRecognizer::Recognize(const cv::Mat& frame,
-                                                           const CameraIntrinsics& intrinsics) const {
-    const FrameFeatures features = ExtractFrame(frame);
+                                                           const CameraIntrinsics& intrinsics,
+                                                           SearchProfile* profile) const {
+    const FrameFeatures features = ExtractFrame(frame, profile);
     if (features.descriptors.empty()) return std::nullopt;
     constexpr int kBins = 16; // orientation differences, 22.5 degrees each
     const int signatureBits = m_Settings.signatureBits;
 
     std::shared_lock lock(m_Mutex);
-    const std::size_t slots = m_Slots.size();
-    std::vector<float> votes(slots * kBins, 0.0f);
-    std::vector<std::uint32_t> lastVoter(slots, 0);
+    auto start = std::chrono::steady_clock::now();
+    std::size_t postings = 0, cast = 0;
+    ScanState& state = ScanState::ForThisThread(m_Slots.size());
+    const ScanState::Lease lease{state};
+    float* const votes = state.votes;
+    std::uint32_t* const lastVoter = state.lastVoter.data();
+    std::vector<std::uint32_t>& touched = state.touched;
+    std::vector<std::uint32_t>& hits = state.hits;
     const std::size_t n = features.descriptors.size();
     for (std::size_t f = 0; f < n; ++f) {
         const std::uint64_t signature = features.descriptors[f].bits[0];
         const std::uint8_t angle = features.angles[f];
+        const auto voter = static_cast<std::uint32_t>(f + 1);
         for (std::uint32_t k = features.wordStarts[f]; k < features.wordStarts[f + 1]; ++k) {
             const std::uint32_t word = features.words[k];
             const float idf = m_Vocabulary->weight(word);
             const PostingList& list = m_InvertedFile[word];
-            const std::uint64_t* signatures = list.signatures.data();
             const std::size_t count = list.signatures.size();
-            for (std::size_t i = 0; i < count; ++i) {
-                if (std::popcount(signature ^ signatures[i]) > signatureBits) continue;
-                const std::uint32_t owner = list.owners[i];
+            postings += count;
+            if (hits.size() < count) hits.resize(count);
+            const std::size_t close = HammingSearch::FindClose(list.signatures.data(), count, signature,
+                                                               signatureBits, hits.data());
+            // The vote counters are spread over far more memory than the caches hold: ask for
+            // them all first, then add, so the waits overlap.
+            for (std::size_t h = 0; h < close; ++h) {
+                hits[h] = list.owners[hits[h]];
+                __builtin_prefetch(votes + (hits[h] >> 8) * kBins, 1);
+            }
+            for (std::size_t h = 0; h < close; ++h) {
+                const std::uint32_t owner = hits[h];
                 const std::uint32_t slot = owner >> 8;
                 // One vote per frame feature and reference: a feature that resembles a whole
                 // run of repeated texture in some picture would otherwise vote for it many times.
-                if (lastVoter[slot] == f + 1) continue;
-                lastVoter[slot] = static_cast<std::uint32_t>(f + 1);
+                const std::uint32_t last = lastVoter[slot];
+                if (last == voter) continue;
+                if (last == 0) touched.push_back(slot);
+                lastVoter[slot] = voter;
                 const int bin = static_cast<std::uint8_t>(angle - (owner & 0xff)) >> 4;
                 votes[slot * kBins + bin] += idf;
+                ++cast;
             }
         }
     }
 
+    if (profile) {
+        profile->scanMs = Milliseconds(start);
+        profile->postings = postings;
+        profile->votes = cast;
+        start = std::chrono::steady_clock::now();
+    }
+
     // A reference's score is its best pair of neighbouring bins, so a turn that falls on a bin
-    // edge still counts whole.
+    // edge still counts whole. Only references that got a vote are looked at.
     std::vector<std::pair<float, std::uint32_t>> ranked;
-    std::vector<int> bestBin(slots, 0);
-    for (std::uint32_t s = 0; s < slots; ++s) {
-        const float* v = &votes[s * kBins];
+    ranked.reserve(touched.size());
+    for (const std::uint32_t slot : touched) {
+        const float* v = votes + slot * kBins;
         float best = 0;
-        for (int b = 0; b < kBins; ++b) {
-            const float pair = v[b] + v[(b + 1) % kBins];
-            if (pair > best) {
-                best = pair;
-                bestBin[s] = b;
-            }
-        }
-        if (best > 0) ranked.emplace_back(best, s);
+        for (int b = 0; b < kBins; ++b)
+            best = std::max(best, v[b] + v[(b + 1) % kBins]);
+        if (best > 0) ranked.emplace_back(best, slot);
     }
     const std::size_t keep =
         std::min<std::size_t>(ranked.size(), static_cast<std::size_t>(m_Settings.candidates));
     std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(keep), ranked.end(),
                       [](const auto& a, const auto& b) { return a.first > b.first; });
 
+    if (profile) {
+        profile->selectMs = Milliseconds(start);
+        start = std::chrono::steady_clock::now();
+    }
+
     std::optional<MarkerDetection> best;
-    for (std::size_t c = 0; c < keep; ++c) {
+    std::size_t c = 0;
+    for (; c < keep; ++c) {
         // Far behind the leader, or too few votes at all: not worth a full match.
         if (ranked[c].first < m_Settings.minScore || ranked[c].first < 0.25f * ranked[0].first) break;
         // Only the few best references are matched in full: that finds the correspondences the
@@ -558,7 +624,14 @@ std::optional<MarkerDetection> MarkerRecognizer::Recognize(const cv::Mat& frame,
         auto found = Fit(reference, features, MatchAll(reference, features), intrinsics);
         if (found && (!best || found->inliers > best->inliers)) best = std::move(found);
         // A clear winner needs no further checks.
-        if (best && best->inliers >= 3 * m_Settings.minInliers) break;
+        if (best && best->inliers >= 3 * m_Settings.minInliers) {
+            ++c;
+            break;
+        }
+    }
+    if (profile) {
+        profile->verifyMs = Milliseconds(start);
+        profile->verified = static_cast<int>(c);
     }
     return best;
 }

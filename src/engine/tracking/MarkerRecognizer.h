@@ -37,7 +37,7 @@ public:
         int referenceMaxSide = 480;    // pictures are shrunk to this before extraction
         int frameFeatures = 1000;      // ORB features per frame
         int candidates = 6;            // references that get geometric verification
-        int signatureBits = 16;        // of 64: how far a feature may be from a word's member to vote
+        int signatureBits = 12;        // of 64: how far a feature may be from a word's member to vote
         int nearSlack = 4;             // bits: neighbouring words a frame feature also looks in
         int nearSpread = 2;            // at most this many branches per level
         float minScore = 8;            // idf-weighted votes a candidate needs before it is matched
@@ -75,8 +75,21 @@ public:
     bool Contains(const std::string& id) const;
     std::size_t ReferenceCount() const;
 
+    // Where one search spent its time, for the benchmarks.
+    struct SearchProfile {
+        double featuresMs = 0;    // ORB on the frame
+        double wordsMs = 0;       // quantisation, near-miss words included
+        double scanMs = 0;        // posting lists read and votes cast
+        double selectMs = 0;      // candidates ranked
+        double verifyMs = 0;      // candidates matched and checked with RANSAC
+        int verified = 0;         // candidates that were matched
+        std::size_t postings = 0; // posting entries compared
+        std::size_t votes = 0;    // votes cast
+    };
+
     // The best verified marker in the frame, or nothing.
-    std::optional<MarkerDetection> Recognize(const cv::Mat& frame, const CameraIntrinsics& intrinsics) const;
+    std::optional<MarkerDetection> Recognize(const cv::Mat& frame, const CameraIntrinsics& intrinsics,
+                                             SearchProfile* profile = nullptr) const;
     // The same search done the plain way, every reference matched by brute force and checked
     // with RANSAC; kept to measure the index against.
     std::optional<MarkerDetection> RecognizeBruteForce(const cv::Mat& frame,
@@ -97,7 +110,7 @@ public:
 private:
     struct Reference;
     struct FrameFeatures;
-    FrameFeatures ExtractFrame(const cv::Mat& frame) const;
+    FrameFeatures ExtractFrame(const cv::Mat& frame, SearchProfile* profile = nullptr) const;
     struct Match {
         std::uint32_t reference;
         std::uint32_t frame;

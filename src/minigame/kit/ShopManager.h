@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "engine/ui/Button.h"
 #include "minigame/kit/ShopItem.h"
 
@@ -43,9 +44,9 @@ public:
             cell->setItem(item);
             Engine::Ref<ShopItem> ref(cell);
             if (auto* b = cell->gameObject().template GetComponentInChildren<Engine::Button>(true))
-                b->onClick.AddListener([this, ref] {
+                m_CellListeners.push_back(b->onClick.Listen([this, ref] {
                     if (ref) selectItem(ref.Get());
-                });
+                }));
             if (std::find(unlockedItemIDs.begin(), unlockedItemIDs.end(), item.ID) != unlockedItemIDs.end())
                 cell->toggleLock(false);
             if (item.ID == selectedItemID) {
@@ -103,6 +104,9 @@ protected:
 
 private:
     std::vector<T> m_Items;
+    // The cells sit in `container`, which need not be below the shop: a cell tapped after the
+    // shop is gone must not reach it.
+    std::vector<Engine::Subscription> m_CellListeners;
 };
 
 } // namespace TreskCasualGameKit
