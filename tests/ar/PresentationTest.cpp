@@ -316,7 +316,7 @@ TEST_F(PresentationTest, AGonePlayerLeavesNothingOnTheSharedResetButton) {
     reset->gameObject().SetActive(true);
     reset->Press();
     Step();
-    EXPECT_TRUE(reset->gameObject().activeSelf()); // nobody hid it
+    EXPECT_TRUE(reset->gameObject().IsActiveSelf()); // nobody hid it
 }
 
 TEST_F(PresentationTest, FollowsOnlyItsOwnMarkerAndHidesWhileItIsLost) {
