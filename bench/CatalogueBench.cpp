@@ -1,6 +1,7 @@
 // The products panel with 10 and with 1,000 products: the cards built from the list, laid out
 // and drawn offscreen at 1080 × 1920 in the first frame; and that first frame alone. Covers are
 // left out (no network): their cost is the download, not the panel.
+#include "BenchDisplay.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
@@ -39,12 +40,7 @@ struct Fixture {
     std::unique_ptr<Engine::Display> display;
     Engine::GameObject* canvas = nullptr;
     Fixture() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        std::string error;
-        display = Engine::Display::Open(engine, {"bench", 1080, 1920, true}, &error);
-        if (!display) std::cerr << "no display: " << error << "\n";
-        Engine::Screen::width = 1080;
-        Engine::Screen::height = 1920;
+        display = ZentrelBench::OpenBenchDisplay(engine);
         Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
         Vextan::Localisation::LocalisationManager::LoadDicionary("Localisation/", "en-GB");
         canvas = &Engine::UiBuilder::MakeCanvas("Canvas")->gameObject();

@@ -1,5 +1,6 @@
 // One frame of a lit 3D scene: 1,000 cubes on a 10 × 10 × 10 grid over a floor, one directional
 // light, drawn offscreen at 1080 × 1920, without shadows and with soft shadow maps of two sizes.
+#include "BenchDisplay.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
@@ -19,13 +20,8 @@ struct Fixture {
     std::unique_ptr<Engine::Display> display;
     Engine::Light* light = nullptr;
     Fixture() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        std::string error;
-        display = Engine::Display::Open(engine, {"bench", 1080, 1920, true}, &error);
-        if (!display) {
-            std::cerr << "no display: " << error << "\n";
-            return;
-        }
+        display = ZentrelBench::OpenBenchDisplay(engine);
+        if (!display) return;
         auto* cam = Engine::GameObject::Create("Camera");
         cam->transform().localPosition = {0, 14, -26};
         cam->transform().localRotation = Engine::Quaternion::LookRotation({0, -0.45f, 1});

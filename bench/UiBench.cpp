@@ -1,6 +1,7 @@
 // Cost of one frame of a busy screen: 500 widgets (250 labels, 250 images) in rows of a
 // scrolling column, laid out, turned into quads and drawn offscreen at 1080 × 1920; and the
 // text work of long messages and titles that must fit their boxes.
+#include "BenchDisplay.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/Display.h"
@@ -43,12 +44,7 @@ struct Fixture {
     std::unique_ptr<Engine::Display> display;
     Engine::Canvas* canvas = nullptr;
     Fixture() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        std::string error;
-        display = Engine::Display::Open(engine, {"bench", 1080, 1920, true}, &error);
-        if (!display) std::cerr << "no display: " << error << "\n";
-        Engine::Screen::width = 1080;
-        Engine::Screen::height = 1920;
+        display = ZentrelBench::OpenBenchDisplay(engine);
         canvas = BuildScreen();
         engine.Step();
     }

@@ -2,6 +2,7 @@
 // how long the main thread spends on the video each frame (taking the decoded picture and
 // handing it to the texture), and the whole cost of a frame with every step on one core:
 // decoding, upload and drawing.
+#include "BenchDisplay.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
@@ -47,15 +48,8 @@ struct Fixture {
 
     explicit Fixture(bool draw) {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
         engine.services().Set<Engine::VideoDecoder>(std::make_unique<Engine::FfmpegVideoDecoder>());
-        if (draw) {
-            std::string error;
-            display = Engine::Display::Open(engine, {"bench", 1080, 1920, true}, &error);
-            if (!display) std::cerr << "no display: " << error << "\n";
-            Engine::Screen::width = 1080;
-            Engine::Screen::height = 1920;
-        }
+        if (draw) display = ZentrelBench::OpenBenchDisplay(engine);
         auto* canvas = Engine::UiBuilder::MakeCanvas("Canvas");
         auto* box = Engine::UiBuilder::Box(&canvas->gameObject(), "Video", {1000, 563});
         auto* screen = box->AddComponent<Engine::RawImage>();

@@ -117,6 +117,8 @@ int main(int argc, char** argv) {
         std::cerr << "zentrel: no display: " << error << "\n";
         if (!screenshotPath.empty() || script) return 2;
     }
+    // Drawing 1080x1920 in software is most of a headless run's work, and nobody sees those frames.
+    if (display && headless) display->SetDrawOnDemand(true);
 
     if (!engine.LoadScene(Zentrel::Scenes::StartupScene::Name)) return 1;
     if (auto* scanner = Zentrel::Framework::Managers::BluetoothManager::Instance())

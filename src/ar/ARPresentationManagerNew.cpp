@@ -117,7 +117,7 @@ Engine::Task ARPresentationManagerNew::TransitionToScreen() {
         const Vector3 s0 = self.localScale;
         float t = 0;
         while (t < 1) {
-            t += Engine::Time::deltaTime / m_TransitionDuration;
+            t += Engine::Time::deltaTime() / m_TransitionDuration;
             const float c = std::clamp(t, 0.0f, 1.0f);
             self.SetPosition(p0 + (target->position() - p0) * c);
             self.SetRotation(Nlerp(r0, target->rotation(), c));
@@ -139,7 +139,7 @@ Engine::Task ARPresentationManagerNew::FadeToStart() {
     SetupPresentation();
     co_await Engine::Seconds(0.1);
     while (t < 1) {
-        t += Engine::Time::deltaTime / m_FadeDuration;
+        t += Engine::Time::deltaTime() / m_FadeDuration;
         if (m_ARPresentationCanvasGroup) m_ARPresentationCanvasGroup->alpha = a0 * (1 - std::min(t, 1.0f));
         co_await Engine::NextFrame{};
     }

@@ -10,7 +10,7 @@ void AutoRotate::Update() {
     const Engine::Vector3 axis = m_RotateAxis == Axis::Up      ? Engine::Vector3::Up()
                                  : m_RotateAxis == Axis::Right ? Engine::Vector3::Right()
                                                                : Engine::Vector3::Forward();
-    const auto turn = Engine::Quaternion::AngleAxis(Engine::Time::deltaTime * m_Speed, axis);
+    const auto turn = Engine::Quaternion::AngleAxis(Engine::Time::deltaTime() * m_Speed, axis);
     // Self: the object's own axis, wherever it points now; world: the fixed axis of the world.
     if (m_Space == Space::Self)
         transform().localRotation = transform().localRotation * turn;

@@ -99,7 +99,7 @@ void BluetoothManager::CloseWindow() {
 }
 
 void BluetoothManager::Update() {
-    const double now = Engine::Time::unscaledTime;
+    const double now = Engine::Time::unscaledTime();
     for (const auto& address : m_DevelopmentBeacons) {
         auto& device = m_Devices[address];
         device.rssi = DEVELOPMENT_RSSI;
@@ -107,7 +107,7 @@ void BluetoothManager::Update() {
     }
 
     if (!IsScanning || m_Timeout <= 0) return;
-    m_Timeout -= Engine::Time::deltaTime;
+    m_Timeout -= Engine::Time::deltaTime();
     if (m_Timeout > 0) return;
 
     auto* bt = Bluetooth();
@@ -133,12 +133,12 @@ void BluetoothManager::OnAdvertising(const Engine::BluetoothScanReport& report) 
     auto& device = m_Devices[report.address];
     device.name = report.name;
     device.rssi = report.rssi;
-    device.lastSeen = Engine::Time::unscaledTime;
+    device.lastSeen = Engine::Time::unscaledTime();
 }
 
 std::map<std::string, BluetoothManager::SeenDevice> BluetoothManager::RecentDevices() const {
     std::map<std::string, SeenDevice> recent;
-    const double now = Engine::Time::unscaledTime;
+    const double now = Engine::Time::unscaledTime();
     for (const auto& [address, device] : m_Devices)
         if (now - device.lastSeen <= m_DeviceLifetime) recent.emplace(address, device);
     return recent;
@@ -155,7 +155,7 @@ void BluetoothManager::AddDevelopmentBeacon(const std::string& address) {
     if (address.empty()) return;
     Engine::Log::Info("Bluetooth LE: {0} counts as heard for this run (development option).", address);
     m_DevelopmentBeacons.push_back(address);
-    m_Devices[address] = SeenDevice{"", DEVELOPMENT_RSSI, Engine::Time::unscaledTime};
+    m_Devices[address] = SeenDevice{"", DEVELOPMENT_RSSI, Engine::Time::unscaledTime()};
 }
 
 } // namespace Zentrel::Framework::Managers

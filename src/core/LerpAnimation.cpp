@@ -40,7 +40,7 @@ void LerpAnimation::SmoothStep(float from, float to, float length) {
 
 void LerpAnimation::Update() {
     if (!m_IsAnimate) return;
-    timer += Engine::Time::deltaTime;
+    timer += Engine::Time::deltaTime();
     m_CurrentValue = Evaluate(lerpType, beginValue, targetValue, timer, duration);
     if (timer >= duration) m_IsAnimate = false;
 }

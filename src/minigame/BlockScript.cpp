@@ -15,7 +15,7 @@ void BlockScript::Update() {
     Engine::Vector3& p = transform().localPosition;
     if ((target - p).Length() < 0.1f) target = target == pointB ? pointA : pointB;
     Engine::Vector3 towards = target - p;
-    float step = speed * Engine::Time::deltaTime;
+    float step = speed * Engine::Time::deltaTime();
     float distance = towards.Length();
     p = distance <= step ? target : p + towards * (step / distance);
 }

@@ -24,7 +24,7 @@ void CameraController::Awake() {
 }
 
 void CameraController::Update() {
-    float f = std::min(1.0f, Engine::Time::deltaTime * speed);
+    float f = std::min(1.0f, Engine::Time::deltaTime() * speed);
     Engine::Vector3 p = transform().position();
     transform().SetPosition(p + (targetPos - p) * f);
 }
@@ -52,7 +52,7 @@ Engine::Task CameraController::ZoomOut(float target) {
     while (cam && cam->orthographicSize < target - 0.3f) {
         co_await Engine::EndOfFrame();
         if (!cam) break;
-        float f = std::min(1.0f, Engine::Time::deltaTime * speed);
+        float f = std::min(1.0f, Engine::Time::deltaTime() * speed);
         cam->orthographicSize += (target - cam->orthographicSize) * f;
     }
 }

@@ -52,7 +52,7 @@ Engine::Color ColorController::BlockColor() {
 }
 
 void ColorController::Update() {
-    float f = std::min(1.0f, Engine::Time::deltaTime * bgTransitionSpeed);
+    float f = std::min(1.0f, Engine::Time::deltaTime() * bgTransitionSpeed);
     bgTopColor = Engine::Color::Lerp(bgTopColor, topBGTo, f);
     bgBottomColor = Engine::Color::Lerp(bgBottomColor, bottomBGTo, f);
     if (backgroundMat) {

@@ -22,7 +22,7 @@ Engine::Task ContinueGameScreen::Countdown() {
     float t = timeInSeconds;
     while (t > 0) {
         co_await Engine::EndOfFrame();
-        t -= Engine::Time::deltaTime;
+        t -= Engine::Time::deltaTime();
         if (loadingImg) loadingImg->fillAmount = std::max(0.0f, t / timeInSeconds);
     }
     // Not from inside this task: hiding the screen stops the task that is running.

@@ -176,7 +176,7 @@ void GameMode::PlaceTower() {
             t.SetRotation(q);
         else
             t.SetRotation(
-                Engine::Quaternion::Slerp(current, q, std::min(1.0f, Engine::Time::deltaTime * 10)));
+                Engine::Quaternion::Slerp(current, q, std::min(1.0f, Engine::Time::deltaTime() * 10)));
     }
     stack->SetActive(true);
     SetActive(startGameGraphic, true);

@@ -168,7 +168,7 @@ void GameplayController::MoveStackTowardsTarget() {
     if (!isARModeOn || blockCount == 0 || !stack) return;
     Engine::Transform& t = stack->transform();
     const Engine::Vector3 p = t.position();
-    t.SetPosition(p + (stackTargetPos - p) * std::min(1.0f, Engine::Time::deltaTime * stackMoveSpeed));
+    t.SetPosition(p + (stackTargetPos - p) * std::min(1.0f, Engine::Time::deltaTime() * stackMoveSpeed));
 }
 
 void GameplayController::Update() {

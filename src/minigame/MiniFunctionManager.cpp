@@ -60,13 +60,13 @@ void MiniFunctionManager::SetProps() {
 
 void MiniFunctionManager::GameStarted() {
     Engine::Log::Info("Game started");
-    m_StartedAt = Engine::Time::time;
+    m_StartedAt = Engine::Time::time();
     // The start block shows the same picture as the blocks.
     if (auto* gameplay = GameplayController::Instance()) gameplay->UpdateSkin(TextureRandomPick());
 }
 
 double MiniFunctionManager::ElapsedSeconds() const {
-    return m_StartedAt ? Engine::Time::time - *m_StartedAt : 0.0;
+    return m_StartedAt ? Engine::Time::time() - *m_StartedAt : 0.0;
 }
 
 void MiniFunctionManager::DisplayScore() {

@@ -3,7 +3,6 @@
 #include "core/LazySingleton.h"
 #include "engine/render/Texture.h"
 
-#include <chrono>
 #include <optional>
 #include <vector>
 

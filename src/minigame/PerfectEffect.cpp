@@ -14,7 +14,7 @@ void PerfectEffect::OnEnable() {
 }
 
 void PerfectEffect::Update() {
-    m_Age += Engine::Time::deltaTime;
+    m_Age += Engine::Time::deltaTime();
     float t = std::clamp(m_Age / duration, 0.0f, 1.0f);
     float grow = 1 + 0.35f * t;
     transform().localScale = {startScale.x * grow, startScale.y * grow, startScale.z};

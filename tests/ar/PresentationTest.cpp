@@ -167,21 +167,21 @@ protected:
     void Step() {
         engine->Step(kDt);
         if (auto* a = player ? player->currentAsset() : nullptr)
-            samples.push_back({Engine::Time::time, a->id, player->state()});
+            samples.push_back({Engine::Time::time(), a->id, player->state()});
         else if (player)
-            samples.push_back({Engine::Time::time, -1, player->state()});
+            samples.push_back({Engine::Time::time(), -1, player->state()});
         Note();
     }
     void Note() {
         if (player && (states.empty() || states.back() != player->state())) states.push_back(player->state());
     }
     void RunFor(double seconds) {
-        const double end = Engine::Time::time + seconds;
-        while (Engine::Time::time + 1e-9 < end)
+        const double end = Engine::Time::time() + seconds;
+        while (Engine::Time::time() + 1e-9 < end)
             Step();
     }
     void Start() {
-        startedAt = Engine::Time::time;
+        startedAt = Engine::Time::time();
         reset->gameObject().SetActive(false);
         player->m_StartButton->onClick.Invoke();
     }
@@ -471,11 +471,11 @@ protected:
     }
     std::map<int, std::pair<double, double>> Run(double seconds) {
         std::vector<Sample> seen;
-        const double end = Engine::Time::time + seconds;
-        while (Engine::Time::time + 1e-9 < end && sceneChanges == 0) {
+        const double end = Engine::Time::time() + seconds;
+        while (Engine::Time::time() + 1e-9 < end && sceneChanges == 0) {
             engine->Step(kDt);
             if (auto* a = single->currentAsset(); a && single->m_Started)
-                seen.push_back({Engine::Time::time, a->id, PlayerState::Presenting});
+                seen.push_back({Engine::Time::time(), a->id, PlayerState::Presenting});
         }
         return Spans(seen);
     }
@@ -493,7 +493,7 @@ TEST_F(SingleScreenTest, TheFirstAssetStaysSevenSecondsLongerThenTheMainSceneLoa
         TearDown();
         SetUp();
         Present(c.assets);
-        const double begin = Engine::Time::time;
+        const double begin = Engine::Time::time();
         const auto spans = Run(30);
         EXPECT_EQ(single->m_Title->text(), "Olive oil");
         ASSERT_EQ(spans.size(), c.shown.size());
@@ -505,7 +505,7 @@ TEST_F(SingleScreenTest, TheFirstAssetStaysSevenSecondsLongerThenTheMainSceneLoa
             total += c.shown[static_cast<std::size_t>(i - 1)];
         }
         EXPECT_EQ(sceneChanges, 1);
-        EXPECT_NEAR(Engine::Time::time - begin, total + kDt, 2 * kDt);
+        EXPECT_NEAR(Engine::Time::time() - begin, total + kDt, 2 * kDt);
     }
 }
 

@@ -2,6 +2,8 @@
 // loopback: sign in, open the scanner from the menu, show a marker, and follow the product's
 // download to Ready, or to a state the user can leave.
 #include "BackendServer.h"
+#include "DemoApp.h"
+#include "DeviceFolders.h"
 #include "FakeCameraService.h"
 #include "PumpUntil.h"
 #include "ar/ARImagesManager.h"
@@ -59,13 +61,7 @@ namespace {
 class ScannerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("zentrel-scanner-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        Engine::Paths::SetPersistentDataPath((dir / "data").string());
-        Engine::Paths::SetConfigPath((dir / "config").string());
-        Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
+        dir = ZentrelTest::FreshDeviceFolders("zentrel-scanner");
         logId = Engine::Log::AddListener([this](Engine::LogLevel level, const std::string& line) {
             log.push_back((level == Engine::LogLevel::Info      ? "I "
                            : level == Engine::LogLevel::Warning ? "W "
@@ -114,17 +110,9 @@ protected:
 
     // The app as it starts, signed in with the demo account, at the main menu.
     void StartAndSignIn() {
-        engine = std::make_unique<Engine::Engine>();
-        Engine::PreferenceStore::Open((dir / "preferences.json").string());
-        engine->services().Set<Engine::SecureKeyStore>(
-            std::make_unique<Engine::KeyFileStore>((dir / "keys").string()));
-        Vextan::Framework::AppSettings settings;
-        settings.RestHost = server->BaseUrl();
-        settings.ApiKey = "zentrel-demo-app";
-        settings.SecretAppID = "zentrel-demo-secret";
-        settings.LocalisationDictionaryResourcesPath = "Localisation/";
-        settings.DefaultLocalisationLanguageCulture = "en-GB";
-        Zentrel::Scenes::AppScenes::RegisterAll(engine->scenes(), settings,
+        engine = ZentrelTest::EngineOnDevice(dir);
+        Zentrel::Scenes::AppScenes::RegisterAll(engine->scenes(),
+                                                ZentrelTest::DemoAppSettings(server->BaseUrl()),
                                                 [this](Engine::GameObject& host) -> Engine::ImageTracker* {
                                                     if (syntheticCamera) return SyntheticCameraTracker(host);
                                                     auto* fake = host.AddComponent<FakeImageTracker>();

@@ -48,7 +48,7 @@ protected:
         ASSERT_TRUE(Settle([&] { return scanner->IsScanning; }));
     }
     void Run(double seconds) { engine->RunFor(seconds, 0.05f); }
-    void RunTo(double time) { Run(time - Engine::Time::unscaledTime); }
+    void RunTo(double time) { Run(time - Engine::Time::unscaledTime()); }
     bool Calls(const char* method, int n) {
         return Settle([&] { return bus->Calls(method) == n; });
     }
@@ -96,7 +96,7 @@ TEST_F(BluetoothManagerTest, ScansForTenSecondsHalfASecondAfterSignInThenAgainEv
 TEST_F(BluetoothManagerTest, DevicesCountWithTheirNewestSignalUntilTwoMinutesUnheard) {
     bus->AddAdapter();
     SignIn();
-    const double t0 = Engine::Time::unscaledTime; // windows: [0.5, 10.5], [40.5, 50.5], [80.5, ...
+    const double t0 = Engine::Time::unscaledTime(); // windows: [0.5, 10.5], [40.5, 50.5], [80.5, ...
     RunTo(t0 + 0.55);
     ASSERT_TRUE(Calls("StartDiscovery", 1));
 

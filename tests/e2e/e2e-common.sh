@@ -1,6 +1,7 @@
 # shellcheck shell=bash disable=SC2154  # `work` is set by the runner that sources this
 # Sourced by the e2e runners: the set-up every run of the app against a backend shares.
-# Callers set `work` (a private temporary folder) before using these.
+# Callers set `work` (a private temporary folder) before using these, or start with
+# start_on_demo_backend, which sets it.
 
 # A fresh demo backend on a free port, its database in $work; sets `port` and `backend_pid`, and
 # on exit stops the backend and removes $work.
@@ -23,4 +24,15 @@ prepare_app() {
   fi
   export SDL_VIDEODRIVER=offscreen XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
   export ZENTREL_REST_HOST="http://127.0.0.1:$port"
+}
+
+# The whole start of a run against the demo backend: OUTDIR made and entered, a private $work,
+# a fresh backend and the app's surroundings.
+#   start_on_demo_backend BACKEND OUTDIR
+start_on_demo_backend() {
+  mkdir -p "$2"
+  work=$(mktemp -d)
+  start_demo_backend "$1"
+  prepare_app
+  cd "$2" || return
 }

@@ -8,14 +8,11 @@ set -euo pipefail
 source "$(dirname "$0")/e2e-common.sh"
 app="$1" backend="$2" scripts="$3" out="$4"
 shift 4
-mkdir -p "$out"
-work=$(mktemp -d)
-start_demo_backend "$backend"
-prepare_app
-cd "$out"
+start_on_demo_backend "$backend" "$out"
 "$app" --headless --script "$scripts/register.script" --log-file "$out/register.log" "$@"
 
 # The outbox may sit behind a token the backend writes beside its database.
+# shellcheck disable=SC2154  # port and work are set by start_on_demo_backend
 token=$(python3 - "$port" "$work/dev-token" <<'PY'
 import json, os, sys, urllib.request
 port, token_file = sys.argv[1], sys.argv[2]

@@ -6,9 +6,5 @@ set -euo pipefail
 source "$(dirname "$0")/e2e-common.sh"
 app="$1" backend="$2" script="$3" out="$4"
 shift 4
-mkdir -p "$out"
-work=$(mktemp -d)
-start_demo_backend "$backend"
-prepare_app
-cd "$out"
+start_on_demo_backend "$backend" "$out"
 "$app" --headless --script "$script" --log-file "$out/app.log" "$@"

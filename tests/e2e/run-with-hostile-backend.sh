@@ -13,6 +13,9 @@ trap 'if [ -n "$backend_pid" ]; then kill "$backend_pid" 2>/dev/null || true; wa
 
 greek=()
 if [ "${ZENTREL_E2E_LOCALE:-}" = "el-GR" ]; then greek=(--greek); fi
+# Made before the backend starts: its redirection opens the file only once the background job
+# runs, and the first poll below must not find it missing.
+: >"$work/backend.out"
 "$backend" "${greek[@]}" >"$work/backend.out" &
 backend_pid=$!
 port=""

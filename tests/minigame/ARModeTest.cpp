@@ -1,6 +1,7 @@
 // The minigame's AR mode on the headless engine: the scene as the app builds it, its AR camera
 // the desktop tracker on the real recogniser over a synthetic view of a printed marker.
 #include "FakeCameraService.h"
+#include "MinigameSceneTest.h"
 #include "PumpUntil.h"
 #include "data/SavedData.h"
 #include "engine/core/Engine.h"
@@ -51,26 +52,8 @@ Engine::TexturePtr TextureOf(const cv::Mat& bgr) {
     return t;
 }
 
-class ARModeTest : public ::testing::Test {
+class ARModeTest : public ZentrelTest::MinigameSceneTest {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("zentrel-ar-game-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        Engine::Paths::SetPersistentDataPath(dir.string());
-        Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
-        PlayerData::Forget();
-        SavedData::Reset();
-        Engine::Input::Reset();
-    }
-    void TearDown() override {
-        Engine::Input::Reset();
-        PlayerData::Forget();
-        SavedData::Reset();
-        fs::remove_all(dir);
-    }
-
     void Load(Camera kind) {
         GameMode::TrackerFactory factory;
         if (kind != Camera::None)
@@ -97,11 +80,6 @@ protected:
         ASSERT_TRUE(mode);
     }
 
-    GameplayController* G() { return GameplayController::Instance(); }
-    Engine::GameObject* Root(const std::string& name) { return engine.activeScene().FindRoot(name); }
-    Engine::GameObject* Find(const std::string& path) { return Root("Canvas")->FindChild(path); }
-    bool Shown(const std::string& path) { return Find(path) && Find(path)->IsActiveInHierarchy(); }
-    void Press(const std::string& path) { Find(path)->GetComponent<Engine::Button>()->Press(); }
     Engine::GameObject* Stack() { return Root("Stack"); }
 
     // In AR mode, once the tower stands on the marker.
@@ -120,16 +98,6 @@ protected:
         return (Engine::Vector2{s.x, s.y} - Engine::Vector2{r.width / 2, r.height / 2}).Length();
     }
 
-    // Puts the sliding block at `offset` from the block below along its axis, then taps.
-    void PlaceAt(float offset) {
-        auto& cur = G()->currentBlock->transform().localPosition;
-        auto base = G()->baseBlock->transform().localPosition;
-        (G()->xOrZ ? cur.x : cur.z) = (G()->xOrZ ? base.x : base.z) + offset;
-        G()->Tap();
-    }
-
-    Engine::Engine engine;
-    fs::path dir;
     GameMode* mode = nullptr;
 };
 

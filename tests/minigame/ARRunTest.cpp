@@ -2,8 +2,8 @@
 // backend: signed in, the product's cached marker filmed by the synthetic camera and found by
 // the recogniser, the switch to AR, twelve blocks on the marker, the miss and the game over,
 // with screenshots of the tower on the product in the camera image.
-#include "AppOnBackend.h"
 #include "FakeCameraService.h"
+#include "MinigameAppRun.h"
 #include "core/MessageType.h"
 #include "data/SavedData.h"
 #include "engine/core/GameObject.h"
@@ -34,59 +34,23 @@ using ZentrelTest::PumpUntil;
 
 namespace {
 
-class ARRunTest : public ZentrelTest::AppOnBackend {
+class ARRunTest : public ZentrelTest::MinigameAppRun {
 protected:
     void StartWholeApp() {
-        NewEngine();
-        Vextan::Framework::AppSettings settings;
-        settings.RestHost = host;
-        settings.ApiKey = "zentrel-demo-app";
-        settings.SecretAppID = "zentrel-demo-secret";
-        settings.LocalisationDictionaryResourcesPath = "Localisation/";
-        settings.DefaultLocalisationLanguageCulture = "en-GB";
         // The device camera: a synthetic view of the first product's cached marker, one new frame
         // per engine frame, recognised by the real recogniser.
-        Zentrel::Scenes::AppScenes::RegisterAll(
-            engine->scenes(), settings, [](Engine::GameObject& host) -> Engine::ImageTracker* {
-                const auto& product = SavedData::ProductInfos.front();
-                const auto* marker = SavedData::ProductImages.find(std::to_string(product.productId));
-                if (!marker || !*marker) return nullptr;
-                cv::Mat rgba((*marker)->height(), (*marker)->width(), CV_8UC4, (*marker)->pixels().data()),
-                    bgr;
-                cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
-                auto camera = std::make_unique<Engine::FakeCameraService>(
-                    std::make_unique<Engine::SyntheticCameraSource>(bgr, product.MarkerWidth * 0.01));
-                static Engine::VocabularyPtr vocabulary =
-                    Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
-                return host.AddComponent<Engine::DesktopImageTracker>(std::move(camera), vocabulary);
-            });
-        engine->LoadScene(Zentrel::Scenes::StartupScene::Name);
-    }
-    void TearDown() override {
-        Engine::Input::Reset();
-        AppOnBackend::TearDown();
-    }
-
-    Engine::GameObject* Find(const std::string& path) {
-        auto* canvas = engine->activeScene().FindRoot("Canvas");
-        return canvas ? canvas->FindChild(path) : nullptr;
-    }
-    bool Shown(const std::string& path) {
-        auto* g = Find(path);
-        return g && g->IsActiveInHierarchy();
-    }
-    void Press(const std::string& path) {
-        auto* g = Find(path);
-        ASSERT_NE(g, nullptr) << path;
-        g->GetComponent<Engine::Button>()->Press();
-    }
-    void Shot(const std::string& name) {
-        std::filesystem::create_directories(MINIGAME_SHOTS_DIR);
-        std::string error;
-        auto display = Engine::Display::Open(*engine, {"minigame", 540, 960, true}, &error);
-        ASSERT_TRUE(display) << error;
-        engine->Step(1.0f / 60); // the AR camera's projection for this window
-        EXPECT_TRUE(display->SaveScreenshot(std::string(MINIGAME_SHOTS_DIR) + "/" + name, &error)) << error;
+        MinigameAppRun::StartWholeApp([](Engine::GameObject& host) -> Engine::ImageTracker* {
+            const auto& product = SavedData::ProductInfos.front();
+            const auto* marker = SavedData::ProductImages.find(std::to_string(product.productId));
+            if (!marker || !*marker) return nullptr;
+            cv::Mat rgba((*marker)->height(), (*marker)->width(), CV_8UC4, (*marker)->pixels().data()), bgr;
+            cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
+            auto camera = std::make_unique<Engine::FakeCameraService>(
+                std::make_unique<Engine::SyntheticCameraSource>(bgr, product.MarkerWidth * 0.01));
+            static Engine::VocabularyPtr vocabulary =
+                Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
+            return host.AddComponent<Engine::DesktopImageTracker>(std::move(camera), vocabulary);
+        });
     }
     void PlaceAt(float offset) {
         auto* g = GameplayController::Instance();
@@ -107,15 +71,7 @@ protected:
 TEST_F(ARRunTest, TheMarkerIsFoundTheTowerStandsOnItTwelveBlocksAndGameOver) {
     StartBackend();
     StartWholeApp();
-    ASSERT_TRUE(PumpUntil([&] { return Menu() != nullptr && Login() != nullptr; }, 20));
-    SignedIn("demo", "demo-pass-2026");
-    ASSERT_FALSE(SavedData::ProductInfos.empty());
-    const auto& product = SavedData::ProductInfos.front();
-    SavedData::MinigameCouponId = product.productId;
-    SavedData::MinigameImage = SavedData::ProductImages[std::to_string(product.productId)];
-    Engine::MessageBus::Instance().Post<std::string>(Vextan::Framework::MessageType::ChangeScene,
-                                                     std::string(Zentrel::Scenes::MinigameScene::Name));
-    ASSERT_TRUE(PumpUntil([&] { return GameManager::Instance() && Shown("HomeScreen"); }, 20));
+    SignInAndOpenTheFirstProductsGame();
     auto* mode = GameManager::Instance()->gameMode.Get();
     ASSERT_TRUE(mode);
 
@@ -128,7 +84,7 @@ TEST_F(ARRunTest, TheMarkerIsFoundTheTowerStandsOnItTwelveBlocksAndGameOver) {
     engine->RunFor(1.0); // the fader clears
     ASSERT_TRUE(stack->IsActiveSelf());
     EXPECT_LT(FootOffCentre(*mode), 2.0f);
-    Shot("minigame-ar-home.png");
+    Shot("minigame-ar-home.png", 1);
 
     Press("HomeScreen/StartButton");
     ASSERT_EQ(GameManager::Instance()->phase(), GameManager::Phase::Running);
@@ -146,7 +102,7 @@ TEST_F(ARRunTest, TheMarkerIsFoundTheTowerStandsOnItTwelveBlocksAndGameOver) {
     engine->RunFor(0.5);
     // Two blocks past the tenth: the tower has gone down by two blocks.
     EXPECT_NEAR(stack->transform().position().y, start.y - 2 * gameplay->yOffset, 1e-2f);
-    Shot("minigame-ar-tower.png");
+    Shot("minigame-ar-tower.png", 1);
 
     PlaceAt(100);
     engine->Step();
@@ -156,7 +112,7 @@ TEST_F(ARRunTest, TheMarkerIsFoundTheTowerStandsOnItTwelveBlocksAndGameOver) {
     ASSERT_TRUE(Shown("GameOver"));
     engine->RunFor(3);
     EXPECT_LT((stack->transform().position() - start).Length(), 2e-2f);
-    Shot("minigame-ar-game-over.png");
+    Shot("minigame-ar-game-over.png", 1);
 }
 
 } // namespace

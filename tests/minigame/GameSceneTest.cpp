@@ -1,5 +1,6 @@
 // The minigame scene as the app builds it, on the headless engine with exact time steps.
 #include "FakeRewardedAdverts.h"
+#include "MinigameSceneTest.h"
 #include "data/ProductInfo.h"
 #include "data/SavedData.h"
 #include "engine/core/Engine.h"
@@ -39,19 +40,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class GameSceneTest : public ::testing::Test {
+class GameSceneTest : public ZentrelTest::MinigameSceneTest {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("zentrel-game-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        Engine::Paths::SetPersistentDataPath(dir.string());
-        Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
-        PlayerData::Forget();
-        SavedData::Reset();
+        MinigameSceneTest::SetUp();
         SavedData::MinigameCouponId = -1;
-        Engine::Input::Reset();
         logId =
             Engine::Log::AddListener([this](Engine::LogLevel, const std::string& l) { log.push_back(l); });
         engine.scenes().Register(Zentrel::Scenes::MinigameScene::Name,
@@ -66,32 +59,16 @@ protected:
     }
     void TearDown() override {
         Engine::Log::RemoveListener(logId);
-        Engine::Input::Reset();
-        PlayerData::Forget();
-        SavedData::Reset();
-        fs::remove_all(dir);
+        MinigameSceneTest::TearDown();
     }
 
     void Load() {
         engine.LoadScene(Zentrel::Scenes::MinigameScene::Name);
         engine.Step(); // first frame: the game is prepared
     }
-    GameplayController* G() { return GameplayController::Instance(); }
-    Engine::GameObject* Find(const std::string& path) {
-        return engine.activeScene().FindRoot("Canvas")->FindChild(path);
-    }
-    bool Shown(const std::string& path) { return Find(path) && Find(path)->IsActiveInHierarchy(); }
-    void Press(const std::string& path) { Find(path)->GetComponent<Engine::Button>()->Press(); }
     void Start() {
         Press("HomeScreen/StartButton");
         engine.RunFor(0.25);
-    }
-    // Puts the sliding block at `offset` from the block below along its axis, then taps.
-    void PlaceAt(float offset) {
-        auto& cur = G()->currentBlock->transform().localPosition;
-        auto base = G()->baseBlock->transform().localPosition;
-        (G()->xOrZ ? cur.x : cur.z) = (G()->xOrZ ? base.x : base.z) + offset;
-        G()->Tap();
     }
     float Width(Engine::GameObject* g) {
         return G()->xOrZ ? g->transform().localScale.x : g->transform().localScale.z;
@@ -100,8 +77,6 @@ protected:
         return std::find(log.begin(), log.end(), line) != log.end();
     }
 
-    Engine::Engine engine;
-    fs::path dir;
     std::vector<std::string> log;
     int logId = 0;
     int fingersToPut = 0;

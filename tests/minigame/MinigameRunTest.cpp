@@ -1,7 +1,7 @@
 // A whole visit of the minigame on the headless engine, as a player makes it: from the main
 // menu to the game, fifteen blocks placed by taps timed from the block's position, a perfect
 // one, cuts, a miss, game over, the score reported to the demo backend, and back to the menu.
-#include "AppOnBackend.h"
+#include "MinigameAppRun.h"
 #include "core/MessageType.h"
 #include "engine/core/Input.h"
 #include "engine/ui/Button.h"
@@ -23,17 +23,10 @@ using ZentrelTest::PumpUntil;
 
 namespace {
 
-class MinigameRunTest : public ZentrelTest::AppOnBackend {
+class MinigameRunTest : public ZentrelTest::MinigameAppRun {
 protected:
     void StartWholeApp() {
-        NewEngine();
-        Vextan::Framework::AppSettings settings;
-        settings.RestHost = host;
-        settings.ApiKey = "zentrel-demo-app";
-        settings.SecretAppID = "zentrel-demo-secret";
-        settings.LocalisationDictionaryResourcesPath = "Localisation/";
-        settings.DefaultLocalisationLanguageCulture = "en-GB";
-        Zentrel::Scenes::AppScenes::RegisterAll(engine->scenes(), settings);
+        MinigameAppRun::StartWholeApp();
         tapPump = engine->AddPump([this] {
             if (!tapPending) return;
             tapPending = false;
@@ -43,36 +36,6 @@ protected:
             for (auto& t : Engine::Input::touches)
                 if (t.phase == Engine::TouchPhase::Stationary) Engine::Input::FingerUp(t.fingerId);
         });
-        engine->LoadScene(Zentrel::Scenes::StartupScene::Name);
-    }
-    void TearDown() override {
-        Engine::Input::Reset();
-        AppOnBackend::TearDown();
-    }
-
-    Engine::GameObject* Find(const std::string& path) {
-        auto* canvas = engine->activeScene().FindRoot("Canvas");
-        return canvas ? canvas->FindChild(path) : nullptr;
-    }
-    bool Shown(const std::string& path) {
-        auto* g = Find(path);
-        return g && g->IsActiveInHierarchy();
-    }
-    void Press(const std::string& path) {
-        auto* g = Find(path);
-        ASSERT_NE(g, nullptr) << path;
-        auto* b = g->GetComponent<Engine::Button>();
-        ASSERT_NE(b, nullptr) << path;
-        b->Press();
-    }
-    void Shot(const std::string& name) {
-        std::filesystem::create_directories(MINIGAME_SHOTS_DIR);
-        // The display is opened only for the picture: drawing every frame of the run on the
-        // software renderer would make the test slow, and nothing else here needs it.
-        std::string error;
-        auto display = Engine::Display::Open(*engine, {"minigame", 540, 960, true}, &error);
-        ASSERT_TRUE(display) << error;
-        EXPECT_TRUE(display->SaveScreenshot(std::string(MINIGAME_SHOTS_DIR) + "/" + name, &error)) << error;
     }
 
     // The moving block's offset from the block below, along its axis.
@@ -103,19 +66,7 @@ protected:
 TEST_F(MinigameRunTest, FromTheMenuThroughAWholeGameAndBackSignedIn) {
     StartBackend();
     StartWholeApp();
-    ASSERT_TRUE(PumpUntil([&] { return Menu() != nullptr && Login() != nullptr; }, 20));
-    SignedIn("demo", "demo-pass-2026");
-    ASSERT_FALSE(Zentrel::Framework::Data::SavedData::ProductInfos.empty());
-
-    // As a product card hands over: the product's id and picture, then the scene change.
-    using Zentrel::Framework::Data::SavedData;
-    const auto& product = SavedData::ProductInfos.front();
-    SavedData::MinigameCouponId = product.productId;
-    SavedData::MinigameImage = SavedData::ProductImages[std::to_string(product.productId)];
-    ASSERT_TRUE(SavedData::MinigameImage);
-    Engine::MessageBus::Instance().Post<std::string>(Vextan::Framework::MessageType::ChangeScene,
-                                                     std::string(Zentrel::Scenes::MinigameScene::Name));
-    ASSERT_TRUE(PumpUntil([&] { return GameManager::Instance() && Shown("HomeScreen"); }, 20));
+    SignInAndOpenTheFirstProductsGame();
     engine->RunFor(1.0); // the fader clears
     Shot("minigame-home.png");
 

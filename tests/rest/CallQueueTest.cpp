@@ -64,7 +64,7 @@ TEST_F(CallQueueTest, CallsStartOnSuccessiveFramesInSendingOrder) {
     std::vector<std::pair<std::string, std::uint64_t>> lines;
     int listener = Engine::Log::AddListener([&](Engine::LogLevel, const std::string& text) {
         if (text.rfind("Making call to: ", 0) == 0 || text.rfind("Call completed with status ", 0) == 0)
-            lines.emplace_back(text, Engine::Time::frameCount);
+            lines.emplace_back(text, Engine::Time::frameCount());
     });
     auto& queue = *rest->restUtil;
     int done = 0;

@@ -230,7 +230,7 @@ ScriptDriver::~ScriptDriver() {
 void ScriptDriver::Attach(Engine& engine, std::ostream& report) {
     m_Engine = &engine;
     m_Report = &report;
-    m_StepStart = Time::unscaledTime;
+    m_StepStart = Time::unscaledTime();
     m_PumpId = engine.AddPump([this] { Tick(); });
 }
 
@@ -423,14 +423,14 @@ void ScriptDriver::Tick() {
     if (RunStep(step) && !m_Finished) {
         ++m_Index;
         m_Phase = 0;
-        m_StepStart = Time::unscaledTime;
+        m_StepStart = Time::unscaledTime();
         if (m_Index >= m_Steps.size()) Finish(0);
     }
 }
 
 bool ScriptDriver::RunStep(Step& step) {
     const std::string& verb = step.verb;
-    const double elapsed = Time::unscaledTime - m_StepStart;
+    const double elapsed = Time::unscaledTime() - m_StepStart;
     auto timeoutOf = [&](std::size_t index) {
         float s = defaultTimeout;
         if (step.args.size() > index) ParseSeconds(step.args[index], s);

@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 
+#include "engine/core/Clock.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
@@ -8,12 +9,10 @@
 #include "engine/core/MainThread.h"
 #include "engine/core/RunState.h"
 #include "engine/core/Scene.h"
-#include "engine/core/Time.h"
 
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
-#include <thread>
 
 namespace Engine {
 namespace {
@@ -36,7 +35,6 @@ Engine::Engine() {
     if (s_Instance) throw std::logic_error("only one Engine may exist at a time");
     s_Instance = this;
     MainThread::Claim();
-    Time::Reset();
     Input::Reset();
     m_ActiveScene = std::make_unique<Scene>("Untitled");
     m_PersistentScene = std::make_unique<Scene>("DontDestroyOnLoad");
@@ -57,7 +55,6 @@ Engine::~Engine() {
     m_Messages.RemoveAll();
     RunState::ClearAll();
     Input::Reset();
-    Time::Reset();
     // Services last: components may use them in their teardown.
     m_Services.Clear();
     s_Instance = nullptr;
@@ -71,11 +68,7 @@ Scene& Engine::SceneForNewObjects() {
 // ---- frame loop ---------------------------------------------------------------------------
 
 void Engine::Step(float dt) {
-    Time::unscaledDeltaTime = dt;
-    Time::deltaTime = dt * Time::timeScale;
-    Time::time += Time::deltaTime;
-    Time::unscaledTime += dt;
-    ++Time::frameCount;
+    m_Time.Advance(dt);
 
     CompleteSceneLoads();
     for (std::size_t i = 0; i < m_Pumps.size(); ++i) {
@@ -105,8 +98,8 @@ void Engine::Step(float dt) {
 }
 
 void Engine::RunFor(double seconds, float dt) {
-    const double end = Time::unscaledTime + seconds - 1e-9;
-    while (Time::unscaledTime < end && !m_QuitRequested)
+    const double end = m_Time.unscaledTime + seconds - 1e-9;
+    while (m_Time.unscaledTime < end && !m_QuitRequested)
         Step(dt);
 }
 
@@ -119,22 +112,25 @@ bool Engine::RunUntil(const std::function<bool()>& predicate, int maxFrames, flo
 }
 
 void Engine::Run(double realSeconds, int framesPerSecond) {
-    using Clock = std::chrono::steady_clock;
-    const auto frame = std::chrono::duration<double>(1.0 / std::max(1, framesPerSecond));
-    const auto start = Clock::now();
-    auto last = start;
-    auto next = start;
+    using Duration = Clock::Duration;
+    Clock& clock = m_Services.Get<Clock>();
+    const auto frame = std::chrono::duration_cast<Duration>(
+        std::chrono::duration<double>(1.0 / std::max(1, framesPerSecond)));
+    const auto limit =
+        std::chrono::duration_cast<Duration>(std::chrono::duration<double>(std::max(0.0, realSeconds)));
+    const Duration start = clock.Now();
+    Duration last = start;
+    Duration next = start;
     while (!m_QuitRequested) {
-        auto now = Clock::now();
-        double elapsed = std::chrono::duration<double>(now - last).count();
+        const Duration now = clock.Now();
+        const double elapsed = std::chrono::duration<double>(now - last).count();
         last = now;
         Step(static_cast<float>(std::min(elapsed, 0.1)));
-        if (realSeconds > 0 && std::chrono::duration<double>(Clock::now() - start).count() >= realSeconds)
-            break;
-        next += std::chrono::duration_cast<Clock::duration>(frame);
-        auto after = Clock::now();
+        if (realSeconds > 0 && clock.Now() - start >= limit) break;
+        next += frame;
+        const Duration after = clock.Now();
         if (next > after)
-            std::this_thread::sleep_until(next);
+            clock.SleepUntil(next);
         else
             next = after; // fell behind: do not try to catch up with a burst of frames
     }
@@ -309,7 +305,7 @@ void Engine::DeliverJobs() {
 }
 
 void Engine::ResumeTasks(bool endOfFrame) {
-    const auto frame = Time::frameCount;
+    const auto frame = m_Time.frameCount;
     for (std::size_t i = 0; i < m_Tasks.size(); ++i) {
         TaskEntry* e = m_Tasks[i].get();
         if (e->finished || e->stopped) continue;
@@ -327,10 +323,10 @@ void Engine::ResumeTasks(bool endOfFrame) {
                 ready = true;
                 break;
             case WaitKind::Seconds:
-                ready = Time::time >= e->resumeAt;
+                ready = m_Time.time >= e->resumeAt;
                 break;
             case WaitKind::RealSeconds:
-                ready = Time::unscaledTime >= e->resumeAt;
+                ready = m_Time.unscaledTime >= e->resumeAt;
                 break;
             case WaitKind::Until:
             case WaitKind::While: {
@@ -360,8 +356,8 @@ InvokeHandle Engine::ScheduleInvoke(Component* host, std::function<void()> call,
     entry->host = host;
     entry->hostAlive = host->AliveFlag();
     entry->call = std::move(call);
-    entry->dueTime = Time::time + seconds;
-    entry->createdFrame = Time::frameCount;
+    entry->dueTime = m_Time.time + seconds;
+    entry->createdFrame = m_Time.frameCount;
     if (host->m_Invokes.size() > 16)
         std::erase_if(host->m_Invokes, [](const auto& w) { return w.expired(); });
     host->m_Invokes.push_back(entry);
@@ -377,7 +373,7 @@ void Engine::RunInvokes() {
             entry->done = true;
             continue;
         }
-        if (Time::frameCount > entry->createdFrame && Time::time >= entry->dueTime) {
+        if (m_Time.frameCount > entry->createdFrame && m_Time.time >= entry->dueTime) {
             entry->done = true;
             Guarded("Delayed call", entry->host->name(), entry->call);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/FrameTimes.h"
 #include "engine/core/Jobs.h"
 #include "engine/core/MessageBus.h"
 #include "engine/core/Ref.h"
@@ -63,12 +64,17 @@ public:
     void Step(float dt = 1.0f / 60.0f);
     void RunFor(double seconds, float dt = 1.0f / 60.0f);
     bool RunUntil(const std::function<bool()>& predicate, int maxFrames, float dt = 1.0f / 60.0f);
-    // The app's loop: real elapsed time (capped at 0.1 s), paced to `framesPerSecond`. Ends on
-    // `Quit()`, or after `realSeconds` when positive.
+    // The app's loop on the `Clock` service: each frame steps by the time elapsed since the last
+    // (capped at 0.1 s), paced to `framesPerSecond`; after a stall it goes on at that pace rather
+    // than catching up with a burst of frames. Ends on `Quit()`, or after `realSeconds` on the
+    // clock when positive.
     void Run(double realSeconds = 0, int framesPerSecond = 60);
     void Quit() { m_QuitRequested = true; }
     bool IsQuitRequested() const { return m_QuitRequested; }
 
+    // This engine's frame timing; `Time::deltaTime()` and the like read the running engine's.
+    const FrameTimes& frameTimes() const { return m_Time; }
+    FrameTimes& frameTimes() { return m_Time; }
     MessageBus& messages() { return m_Messages; }
     Services& services() { return m_Services; }
     Jobs& jobs() { return m_Jobs; }
@@ -164,6 +170,7 @@ private:
     // First member, so it is the last to go: everything below may use a service while it dies.
     Services m_Services;
     Jobs m_Jobs{m_Services};
+    FrameTimes m_Time;
     MessageBus m_Messages;
     SceneRegistry m_Registry;
     std::unique_ptr<Scene> m_ActiveScene;

@@ -41,13 +41,13 @@ void TaskEntry::DestroyFrames() {
 namespace detail {
 void Wait(TaskEntry* entry, WaitKind kind, double seconds, std::function<bool()> pred) {
     entry->wait = kind;
-    entry->waitFrame = Time::frameCount;
+    entry->waitFrame = Time::frameCount();
     entry->waitedAtEndOfFrame = Engine::Instance() && Engine::Instance()->IsInEndOfFrame();
     entry->predicate = std::move(pred);
     if (kind == WaitKind::Seconds)
-        entry->resumeAt = Time::time + seconds;
+        entry->resumeAt = Time::time() + seconds;
     else if (kind == WaitKind::RealSeconds)
-        entry->resumeAt = Time::unscaledTime + seconds;
+        entry->resumeAt = Time::unscaledTime() + seconds;
 }
 } // namespace detail
 

@@ -1,24 +1,24 @@
 #pragma once
 
+#include "engine/core/FrameTimes.h"
+
 #include <cstdint>
 
 namespace Engine {
 
-// Frame timing of the running engine, written at the start of each frame.
+// The running engine's frame timing (`Engine::frameTimes()`), for code that has no engine at
+// hand. With no engine running every value reads as at the start of one.
 struct Time {
-    static inline float deltaTime = 0; // scaled
-    static inline float unscaledDeltaTime = 0;
-    static inline float timeScale = 1;
-    static inline double time = 0; // scaled, since the engine started
-    static inline double unscaledTime = 0;
-    static inline std::uint64_t frameCount = 0;
+    static float deltaTime(); // scaled
+    static float unscaledDeltaTime();
+    static float timeScale();
+    static double time(); // scaled, since the engine started
+    static double unscaledTime();
+    static std::uint64_t frameCount();
 
-    static void Reset() {
-        deltaTime = unscaledDeltaTime = 0;
-        timeScale = 1;
-        time = unscaledTime = 0;
-        frameCount = 0;
-    }
+    // 0 pauses scaled time (`deltaTime`, `time`, `Seconds` waits); unscaled time runs on. Needs a
+    // running engine.
+    static void SetTimeScale(float scale);
 };
 
 } // namespace Engine

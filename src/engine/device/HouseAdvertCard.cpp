@@ -15,7 +15,7 @@ void HouseAdvertCard::Update() {
         Answer(false);
         return;
     }
-    secondsLeft -= Time::unscaledDeltaTime;
+    secondsLeft -= Time::unscaledDeltaTime();
     if (secondsLeft <= 0) {
         Answer(true);
         return;

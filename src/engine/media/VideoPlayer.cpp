@@ -22,7 +22,7 @@ void VideoPlayer::Play() {
     }
     m_Stream = services().Get<VideoDecoder>().Open(url, options);
     m_Playing = true;
-    m_StartTime = Time::time;
+    m_StartTime = Time::time();
     m_Frame = -1;
 }
 
@@ -36,7 +36,7 @@ void VideoPlayer::Stop() {
 }
 
 double VideoPlayer::time() const {
-    return m_Playing ? Time::time - m_StartTime : 0;
+    return m_Playing ? Time::time() - m_StartTime : 0;
 }
 
 void VideoPlayer::Update() {

@@ -13,7 +13,7 @@ void Rigidbody::SetKinematic(bool value) {
 
 void Rigidbody::Update() {
     if (isKinematic) return;
-    float dt = Time::deltaTime;
+    float dt = Time::deltaTime();
     if (useGravity) velocity += gravity * dt;
     Transform& t = transform();
     t.SetPosition(t.position() + velocity * dt);

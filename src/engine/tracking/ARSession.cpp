@@ -65,8 +65,8 @@ Task ARSession::CheckAvailability() {
     m_State = ARSessionState::CheckingAvailability;
     m_Reason = !tracker ? "no image tracker" : tracker->unavailableReason();
     if (m_Reason.empty()) {
-        const double deadline = Time::unscaledTime + availabilityTimeout;
-        co_await Until([this, deadline] { return cameraTexture() || Time::unscaledTime >= deadline; });
+        const double deadline = Time::unscaledTime() + availabilityTimeout;
+        co_await Until([this, deadline] { return cameraTexture() || Time::unscaledTime() >= deadline; });
         if (!cameraTexture()) m_Reason = "no camera picture within the time-out";
     }
     if (!m_Reason.empty()) {

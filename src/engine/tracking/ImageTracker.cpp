@@ -67,7 +67,7 @@ void ImageTracker::Pump() {
     if (!IsActiveAndEnabled()) return;
     std::vector<Sighting> sightings;
     const bool fresh = TakeSightings(sightings);
-    const double now = Time::unscaledTime;
+    const double now = Time::unscaledTime();
     TrackedImagesChangedEventArgs change;
 
     // An image the library does not hold (yet, or any more) is not reported.

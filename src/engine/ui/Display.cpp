@@ -36,6 +36,11 @@ void Display::RenderFrame() {
 }
 
 void Display::RenderStep() {
+    if (m_DrawOnDemand && m_Requests.empty()) {
+        m_Window->MakeCurrent();
+        Canvas::LayoutAll();
+        return;
+    }
     RenderFrame();
     if (!m_Requests.empty()) {
         auto requests = std::move(m_Requests);

@@ -37,6 +37,9 @@ public:
     // Taken right after the next frame is drawn.
     void RequestScreenshot(const std::string& path,
                            std::function<void(bool ok, const std::string& error)> done = {});
+    // With nobody to look at the window (a headless run), the frame step only lays the canvases
+    // out, so pointer hits stay right, and draws a frame only when a screenshot asks for one.
+    void SetDrawOnDemand(bool onDemand) { m_DrawOnDemand = onDemand; }
 
 private:
     Display() = default;
@@ -49,6 +52,7 @@ private:
     Renderer m_Renderer;
     std::vector<DrawList> m_Lists;
     int m_PumpId = 0, m_RenderId = 0;
+    bool m_DrawOnDemand = false;
     struct Request {
         std::string path;
         std::function<void(bool, const std::string&)> done;

@@ -224,8 +224,8 @@ void TextInput::LateUpdate() {
         img->raycastTarget = false;
         m_CaretImage = img;
     }
-    if (m_BlinkStart < 0) m_BlinkStart = Time::unscaledTime;
-    bool on = m_Focused && IsInteractable() && std::fmod(Time::unscaledTime - m_BlinkStart, 1.0) < 0.5;
+    if (m_BlinkStart < 0) m_BlinkStart = Time::unscaledTime();
+    bool on = m_Focused && IsInteractable() && std::fmod(Time::unscaledTime() - m_BlinkStart, 1.0) < 0.5;
     m_CaretImage->color = caretColor;
     m_CaretImage->SetEnabled(on);
     if (!on) return;

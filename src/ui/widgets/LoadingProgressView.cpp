@@ -42,7 +42,7 @@ LoadingProgressView::Shown LoadingProgressView::Describe(const CallProgress& cal
 
 void LoadingProgressView::Update() {
     // Unscaled, so the spinner keeps turning while the game is paused.
-    m_Angle = std::fmod(m_Angle + degreesPerSecond * Engine::Time::unscaledDeltaTime, 360.0f);
+    m_Angle = std::fmod(m_Angle + degreesPerSecond * Engine::Time::unscaledDeltaTime(), 360.0f);
     if (spinner)
         spinner->transform().localRotation =
             Engine::Quaternion::AngleAxis(-m_Angle, Engine::Vector3::Forward());

@@ -10,7 +10,7 @@ void TapEvents::OnPointerDown(const Engine::PointerEvent& e) {
     int layer = e.hitObject ? e.hitObject->layer : gameObject().layer;
     if (layer < 0 || layer >= 32 || !(InteractingLayers & (1u << layer))) return;
     Invoke([this] { SingleTap(); }, timeBetweenTaps);
-    float now = static_cast<float>(Engine::Time::time);
+    float now = static_cast<float>(Engine::Time::time());
     if (doubleTapInitialized) {
         if (now - firstTapTime < timeBetweenTaps) {
             CancelInvoke();

@@ -14,7 +14,7 @@ void shrinkGrowAnim::OnEnable() {
 
 void shrinkGrowAnim::Update() {
     transform().localPosition.x = max * std::sin(timer);
-    timer += Engine::Time::deltaTime;
+    timer += Engine::Time::deltaTime();
 }
 
 } // namespace Zentrel::Framework::UI

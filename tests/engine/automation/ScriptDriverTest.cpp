@@ -110,7 +110,7 @@ expect-text Canvas/Form/Status "never checked"
                    &report);
     EXPECT_EQ(code, 0) << report;
     EXPECT_TRUE(report.empty());
-    EXPECT_GE(Time::unscaledTime, 1.5); // the waits ran on the engine clock
+    EXPECT_GE(Time::unscaledTime(), 1.5); // the waits ran on the engine clock
 }
 
 TEST_F(ScriptDriverTest, FailedStepReportsReasonAndTreeAndExitsOne) {

@@ -51,7 +51,7 @@ TEST_F(JobsTest, AwaitedResultComesBackOnTheMainThreadAtTheNextFrame) {
         });
         int value = co_await job;
         resumeThread = std::this_thread::get_id();
-        resumedFrame = Time::frameCount;
+        resumedFrame = Time::frameCount();
         order.push_back("resumed with " + std::to_string(value));
     };
     host->StartCoroutine(body());
@@ -59,7 +59,7 @@ TEST_F(JobsTest, AwaitedResultComesBackOnTheMainThreadAtTheNextFrame) {
     watcher->order = &order;
     engine.Step();
     EXPECT_EQ(order, (std::vector<std::string>{"start of a later component", "update"}));
-    const auto ranAt = Time::frameCount;
+    const auto ranAt = Time::frameCount();
     executor->RunAll();
     order.clear();
     engine.Step();

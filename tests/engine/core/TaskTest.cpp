@@ -38,11 +38,11 @@ TEST_F(TaskTest, SecondsAreScaledAndRealSecondsAreNot) {
     auto waitReal = [](double s) -> Task { co_await RealSeconds(s); };
     host->StartCoroutine(WaitThen([&] { return wait(0.5); }, scaled));
     host->StartCoroutine(WaitThen([&] { return waitReal(0.5); }, real));
-    Time::timeScale = 0;
+    Time::SetTimeScale(0);
     engine.RunFor(1.0, 0.1f);
     EXPECT_EQ(scaled, 0);
     EXPECT_EQ(real, 1);
-    Time::timeScale = 1;
+    Time::SetTimeScale(1);
     engine.RunFor(0.35, 0.1f);
     EXPECT_EQ(scaled, 0);
     engine.RunFor(0.2, 0.1f);
@@ -200,9 +200,9 @@ TEST_F(TaskTest, EndOfFrameResumesInTheSameFrame) {
     std::vector<int> resumedAt;
     auto body = [&]() -> Task {
         co_await EndOfFrame{};
-        resumedAt.push_back(static_cast<int>(Time::frameCount));
+        resumedAt.push_back(static_cast<int>(Time::frameCount()));
         co_await EndOfFrame{}; // asked for during the end of a frame: the next frame's end
-        resumedAt.push_back(static_cast<int>(Time::frameCount));
+        resumedAt.push_back(static_cast<int>(Time::frameCount()));
     };
     struct Starter : Component {
         std::function<void()> fn;
@@ -242,10 +242,10 @@ TEST_F(TaskTest, DelayedCallsRunOnceUnlessCancelledOrHostDestroyed) {
 }
 
 TEST_F(TaskTest, RunUntilStopsAtThePredicateOrTheFrameLimit) {
-    EXPECT_TRUE(engine.RunUntil([] { return Time::frameCount >= 5; }, 100));
-    EXPECT_EQ(Time::frameCount, 5u);
+    EXPECT_TRUE(engine.RunUntil([] { return Time::frameCount() >= 5; }, 100));
+    EXPECT_EQ(Time::frameCount(), 5u);
     EXPECT_FALSE(engine.RunUntil([] { return false; }, 3));
-    EXPECT_EQ(Time::frameCount, 8u);
+    EXPECT_EQ(Time::frameCount(), 8u);
 }
 
 } // namespace

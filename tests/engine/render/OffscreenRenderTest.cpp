@@ -150,4 +150,31 @@ TEST_F(OffscreenRenderTest, PicturesOfManyTexturesBatchInDrawingOrder) {
     }
 }
 
+// A headless run draws only the frames a screenshot reads; the others cost no drawing at all.
+TEST_F(OffscreenRenderTest, OnDemandDrawsOnlyTheFramesAScreenshotReads) {
+    display->SetDrawOnDemand(true);
+    display->renderer().clearColor = Color::Black();
+    auto* canvas = UiBuilder::MakeCanvas("Canvas");
+    auto* red = UiBuilder::Box(&canvas->gameObject(), "Red", {540, 960}, {0, 0});
+    UiBuilder::Fill(red, Color{1, 0, 0, 1});
+    for (int i = 0; i < 3; ++i)
+        engine.Step();
+    EXPECT_EQ(display->renderer().drawCallsLastFrame(), 0);
+
+    auto path = (std::filesystem::temp_directory_path() / "zentrel-on-demand-test.png").string();
+    bool written = false;
+    display->RequestScreenshot(path, [&](bool ok, const std::string&) { written = ok; });
+    engine.Step();
+    ASSERT_TRUE(written);
+    EXPECT_GT(display->renderer().drawCallsLastFrame(), 0);
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    auto decoded = ImageDecoder::Decode(bytes, &error);
+    ASSERT_TRUE(decoded) << error;
+    EXPECT_GT(At(*decoded, 30, 420).r, 240);
+    EXPECT_LT(At(*decoded, 240, 420).r, 15);
+    std::filesystem::remove(path);
+}
+
 } // namespace

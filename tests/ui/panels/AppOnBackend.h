@@ -4,6 +4,7 @@
 // demo backend (or to any server a test names), with a fresh preference file and key folder.
 #include "BackendServer.h"
 #include "DemoApp.h"
+#include "DeviceFolders.h"
 #include "PumpUntil.h"
 #include "core/AppEngine.h"
 #include "core/PasswordProtector.h"
@@ -42,14 +43,7 @@ protected:
     using PopUps = Vextan::PopUpUI::PopUpMessageManager;
 
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("zentrel-accounts-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        Engine::Paths::SetPersistentDataPath((dir / "data").string());
-        Engine::Paths::SetConfigPath((dir / "config").string());
-        Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
+        dir = FreshDeviceFolders("zentrel-accounts");
         NewEngine();
         logId = Engine::Log::AddListener(
             [this](Engine::LogLevel, const std::string& line) { log.push_back(line); });
@@ -75,15 +69,10 @@ protected:
         host = backend->BaseUrl();
     }
 
-    // A run of the app: an engine of its own over this test's preference file and key folder, so
-    // what one run stored is there for the next, as on a device.
+    // A run of the app on this test's device; the last run ends first.
     void NewEngine() {
         engine.reset();
-        engine = std::make_unique<Engine::Engine>();
-        engine->services().Set<Engine::Preferences>(
-            std::make_unique<Engine::JsonFilePreferences>((dir / "preferences.json").string()));
-        engine->services().Set<Engine::SecureKeyStore>(
-            std::make_unique<Engine::KeyFileStore>((dir / "keys").string()));
+        engine = EngineOnDevice(dir);
     }
 
     // The start-up scene's survivors, then the main scene, as the app runs them.

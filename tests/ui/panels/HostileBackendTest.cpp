@@ -4,6 +4,7 @@
 // finger.
 #include "HostileBackend.h"
 #include "DemoApp.h"
+#include "DeviceFolders.h"
 #include "PumpUntil.h"
 #include "core/AppEngine.h"
 #include "core/CallProgressSource.h"
@@ -52,13 +53,7 @@ constexpr const char* kPassword = "Hostile-pass-2026";
 class HostileBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("zentrel-hostile-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        Engine::Paths::SetPersistentDataPath((dir / "data").string());
-        Engine::Paths::SetConfigPath((dir / "config").string());
-        Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
+        dir = ZentrelTest::FreshDeviceFolders("zentrel-hostile");
         Engine::Log::SetConsole(false);
         logId = Engine::Log::AddListener(
             [this](Engine::LogLevel, const std::string& line) { log += line + "\n"; });
@@ -73,10 +68,7 @@ protected:
     }
 
     void StartApp(const std::string& culture) {
-        engine = std::make_unique<Engine::Engine>();
-        PreferenceStore::Open((dir / "preferences.json").string());
-        engine->services().Set<Engine::SecureKeyStore>(
-            std::make_unique<Engine::KeyFileStore>((dir / "keys").string()));
+        engine = ZentrelTest::EngineOnDevice(dir);
         PreferenceStore::SetString("locale", culture);
         std::string error;
         display = Engine::Display::Open(*engine, {"hostile", 540, 960, true}, &error);

@@ -1,0 +1,28 @@
+#pragma once
+
+// The offscreen display a benchmark draws into, at a phone's portrait size unless told. The
+// screen size follows it, so layouts see what they would on the device.
+#include "engine/core/Engine.h"
+#include "engine/core/Screen.h"
+#include "engine/ui/Display.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace ZentrelBench {
+
+// Empty, with the reason on stderr, where no display can be opened.
+inline std::unique_ptr<Engine::Display> OpenBenchDisplay(Engine::Engine& engine, int width = 1080,
+                                                         int height = 1920) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    std::string error;
+    auto display = Engine::Display::Open(engine, {"bench", width, height, true}, &error);
+    if (!display) std::cerr << "no display: " << error << "\n";
+    Engine::Screen::width = width;
+    Engine::Screen::height = height;
+    return display;
+}
+
+} // namespace ZentrelBench
