@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ar/PresentationMedia.h"
 #include "data/Product.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -55,11 +56,11 @@ private:
     void SetSpriteByTexture(const Engine::TexturePtr& texture);
     void DisableDisplay();
     void StopMedia();
-    std::string Unplayable(const Data::ProductAsset& asset) const;
     void GoToMainScene();
 
     Engine::TaskHandle m_StepTask;
-    Engine::TexturePtr m_VideoTexture;
+    PresentationMedia m_Media{
+        {m_Image, m_ImageAspectRatioFilter, m_Video, m_VideoAspectRatioFilter, m_VideoPlayer, m_AudioSource}};
     bool m_ShowingAsset = false;
     bool m_Leaving = false;
 };

@@ -30,10 +30,6 @@ Quaternion Nlerp(Quaternion a, Quaternion b, float t) {
     return n > 0 ? Quaternion{r.x / n, r.y / n, r.z / n, r.w / n} : b;
 }
 
-std::size_t AssetCount(const std::optional<Data::Product>& product) {
-    return product && product->productAssets ? product->productAssets->size() : 0;
-}
-
 } // namespace
 
 void ARPresentationManagerNew::Setup(Engine::TrackedImage* image, Engine::Transform* anchor) {
@@ -156,19 +152,9 @@ void ARPresentationManagerNew::SetupPresentation() {
         if (m_Description) m_Description->SetText(m_Product->description);
     }
     m_Index = 0;
-    const double first = AssetCount(m_Product) > 0 ? (*m_Product->productAssets)[0].duration : 0;
+    const double first =
+        PresentationMedia::AssetCount(m_Product) > 0 ? (*m_Product->productAssets)[0].duration : 0;
     m_StepTask = StartCoroutine(ShowAsset(first));
-}
-
-std::string ARPresentationManagerNew::Unplayable(const ProductAsset& asset) const {
-    switch (asset.type) {
-    case AssetType::image:
-        return SavedData::AssetImages.contains(asset.id) ? "" : "its picture did not arrive";
-    case AssetType::model:
-        return "3D models are not part of a presentation";
-    default:
-        return SavedData::AssetVideos.contains(asset.id) ? "" : "its video did not arrive";
-    }
 }
 
 Engine::Task ARPresentationManagerNew::ShowAsset(double seconds) {
@@ -176,10 +162,10 @@ Engine::Task ARPresentationManagerNew::ShowAsset(double seconds) {
     DisableDisplay();
     StopMedia();
     m_ShowingAsset = false;
-    const std::size_t count = AssetCount(m_Product);
+    const std::size_t count = PresentationMedia::AssetCount(m_Product);
     if (static_cast<std::size_t>(m_Index) < count) {
         const ProductAsset& asset = (*m_Product->productAssets)[static_cast<std::size_t>(m_Index)];
-        if (std::string why = Unplayable(asset); !why.empty()) {
+        if (std::string why = PresentationMedia::Unplayable(asset); !why.empty()) {
             Engine::Log::Warning("Skipping asset {0}: {1}", asset.id, why);
             DebugManager::Log("Skipping asset " + std::to_string(asset.id));
         } else {
@@ -206,68 +192,27 @@ Engine::Task ARPresentationManagerNew::ShowAsset(double seconds) {
 }
 
 void ARPresentationManagerNew::PlayVideo() {
-    const ProductAsset* asset = currentAsset();
-    const std::string* path = asset ? SavedData::AssetVideos.find(asset->id) : nullptr;
-    if (!path || !m_VideoPlayer) return;
-    if (!m_VideoTexture) {
-        m_VideoTexture = std::make_shared<Engine::Texture>();
-        m_VideoTexture->name = "Video " + std::to_string(m_PresentationTemplate);
-        m_VideoTexture->streaming = true;
-    }
-    m_VideoPlayer->targetTexture = m_VideoTexture;
-    m_VideoPlayer->url = *path;
-    // The clip's own sound only when the asset brings no sound track of its own.
-    m_VideoPlayer->playOwnAudio = !(asset->hasAudio && SavedData::AssetAudios.contains(asset->audioPath));
-    if (m_Video) m_Video->texture = m_VideoTexture;
-    m_VideoPlayer->Play();
-    // `m_Video` is shown with the first picture (Update), never with the last one of the
-    // previous video.
-    DebugManager::Log("Playing video " + *path);
+    m_Media.PlayVideo(currentAsset(), "Video " + std::to_string(m_PresentationTemplate));
 }
 
 void ARPresentationManagerNew::PlayAudio() {
-    if (!m_AudioSource) return;
-    m_AudioSource->mute = false;
-    m_AudioSource->ApplyVolume();
-    const ProductAsset* asset = currentAsset();
-    if (!asset || !asset->hasAudio) return;
-    const auto* clip = SavedData::AssetAudios.find(asset->audioPath);
-    if (!clip || !*clip) {
-        Engine::Log::Warning("Sound {0} of asset {1} is not available", asset->audioPath, asset->id);
-        return;
-    }
-    m_AudioSource->clip = *clip;
-    m_AudioSource->Play();
+    m_Media.PlayAudio(currentAsset());
 }
 
 void ARPresentationManagerNew::ShowImage() {
-    const ProductAsset* asset = currentAsset();
-    const Engine::TexturePtr* texture = asset ? SavedData::AssetImages.find(asset->id) : nullptr;
-    if (!texture || !*texture) return;
-    const auto& tex = **texture;
-    DebugManager::Log("Showing image " + (tex.name.empty() ? std::string("Texture") : tex.name) + " (" +
-                      std::to_string(tex.width()) + "x" + std::to_string(tex.height()) + ")");
-    if (m_Image) m_Image->gameObject().SetActive(true);
-    SetSpriteByTexture(*texture);
+    m_Media.ShowImage(currentAsset());
 }
 
 void ARPresentationManagerNew::SetSpriteByTexture(const Engine::TexturePtr& texture) {
-    if (!texture || texture->width() <= 0 || texture->height() <= 0) return;
-    const float w = static_cast<float>(texture->width()), h = static_cast<float>(texture->height());
-    if (m_Image)
-        m_Image->sprite =
-            std::make_shared<Engine::Sprite>(texture, Engine::Rect{0, 0, w, h}, Engine::Vector2{0.5f, 0.5f});
-    if (m_ImageAspectRatioFilter) m_ImageAspectRatioFilter->aspectRatio = w / h;
+    m_Media.SetSpriteByTexture(texture);
 }
 
 void ARPresentationManagerNew::DisableDisplay() {
-    if (m_Image) m_Image->gameObject().SetActive(false);
-    if (m_Video) m_Video->gameObject().SetActive(false);
+    m_Media.DisableDisplay();
 }
 
 void ARPresentationManagerNew::StopMedia() {
-    if (m_AudioSource) m_AudioSource->Stop();
-    if (m_VideoPlayer && m_VideoPlayer->IsPlaying()) m_VideoPlayer->Stop();
+    m_Media.StopMedia();
 }
 
 void ARPresentationManagerNew::OnPresentationFinish() {
@@ -283,8 +228,7 @@ void ARPresentationManagerNew::OnPresentationFinish() {
         m_AudioSource->mute = true;
         m_AudioSource->ApplyVolume();
     }
-    if (m_VideoPlayer) m_VideoPlayer->Stop();
-    if (m_VideoTexture) m_VideoTexture->SetPixels(0, 0, {}); // the picture memory goes until the next video
+    m_Media.ClearVideo();
     if (m_NewUIPanel) m_NewUIPanel->SetActive(false);
     if (m_ResetButton) m_ResetButton->gameObject().SetActive(false);
     m_Animating = false;
@@ -313,9 +257,7 @@ ARPresentationManagerNew::State ARPresentationManagerNew::state() const {
 }
 
 const ProductAsset* ARPresentationManagerNew::currentAsset() const {
-    if (!m_ShowingAsset || !m_Product || static_cast<std::size_t>(m_Index) >= AssetCount(m_Product))
-        return nullptr;
-    return &(*m_Product->productAssets)[static_cast<std::size_t>(m_Index)];
+    return m_ShowingAsset ? PresentationMedia::AssetAt(m_Product, m_Index) : nullptr;
 }
 
 void ARPresentationManagerNew::OnEnable() {
@@ -326,14 +268,8 @@ void ARPresentationManagerNew::OnEnable() {
 }
 
 void ARPresentationManagerNew::Update() {
-    const Data::ProductAsset* asset = currentAsset();
-    if (!asset || asset->type == Data::AssetType::image || !m_VideoPlayer || !m_Video) return;
-    // Shown with the video's first picture, and not before: the texture still holds the last one
-    // of the previous video until then.
-    if (m_VideoPlayer->IsPlaying() && m_VideoPlayer->frame() >= 0 && !m_Video->gameObject().IsActiveSelf())
-        m_Video->gameObject().SetActive(true);
-    if (m_VideoAspectRatioFilter && m_VideoPlayer->aspectRatio() > 0)
-        m_VideoAspectRatioFilter->aspectRatio = m_VideoPlayer->aspectRatio();
+    const ProductAsset* asset = currentAsset();
+    if (asset && asset->type != AssetType::image) m_Media.FollowVideo();
 }
 
 void ARPresentationManagerNew::ShowResting(bool shown) {
@@ -363,8 +299,7 @@ void ARPresentationManagerNew::LateUpdate() {
 }
 
 void ARPresentationManagerNew::OnDestroy() {
-    if (m_VideoPlayer) m_VideoPlayer->Stop();
-    m_VideoTexture.reset();
+    m_Media.Release();
 }
 
 } // namespace Zentrel::Framework::Managers

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ar/PresentationMedia.h"
 #include "data/Product.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -97,8 +98,6 @@ private:
     void SetSpriteByTexture(const Engine::TexturePtr& texture);
     void DisableDisplay();
     void StopMedia();
-    // Why the asset cannot be shown (its download failed, or nothing plays its type); empty if it can.
-    std::string Unplayable(const Data::ProductAsset& asset) const;
     bool IsOurMarker(const Engine::Transform& image) const;
     void ShowResting(bool shown);
 
@@ -107,7 +106,8 @@ private:
     Engine::TaskHandle m_FadeTask;
     Engine::Subscription m_StartListener;
     Engine::Subscription m_ResetListener;
-    Engine::TexturePtr m_VideoTexture; // one per player, reused by every video
+    PresentationMedia m_Media{
+        {m_Image, m_ImageAspectRatioFilter, m_Video, m_VideoAspectRatioFilter, m_VideoPlayer, m_AudioSource}};
     Engine::Vector3 m_AuraScale{1, 1, 1};
     Engine::Ref<Engine::GameObject> m_HomeParent; // where the player sits in the scene at rest
     bool m_ShowingAsset = false;

@@ -38,7 +38,7 @@ struct MarkerRecognizer::FrameFeatures {
     std::vector<BinaryDescriptor> descriptors;
     std::vector<std::uint8_t> angles;
     std::vector<std::uint32_t> wordStarts; // feature f looks in words[wordStarts[f] .. wordStarts[f + 1])
-    std::vector<std::uint32_t> words;
+    std::vector<std::uint32_t> words;      // kNearMiss set on the near-miss ones
 };
 
 namespace {
@@ -124,6 +124,9 @@ struct ScanState {
 double Milliseconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
+
+// Marks a frame feature's word as a near miss rather than its own (word ids are far smaller).
+constexpr std::uint32_t kNearMiss = 1u << 31;
 
 std::uint8_t AngleStep(float degrees) {
     return static_cast<std::uint8_t>(static_cast<int>(std::lround(degrees * 256.0 / 360.0)) & 0xff);
@@ -410,9 +413,11 @@ MarkerRecognizer::FrameFeatures MarkerRecognizer::ExtractFrame(const cv::Mat& fr
         features.wordStarts.push_back(static_cast<std::uint32_t>(features.words.size()));
         m_Vocabulary->QuantizeNear(features.descriptors.back(), m_Settings.nearSlack, m_Settings.nearSpread,
                                    near);
-        for (const std::uint32_t w : near)
-            if (m_Vocabulary->weight(w) > 0)
-                features.words.push_back(w); // a word in every photograph says nothing
+        // The first word is the feature's own (the nearest branch at every level); the rest are
+        // near misses, marked so the scan can skip the long ones.
+        for (std::size_t k = 0; k < near.size(); ++k)
+            if (m_Vocabulary->weight(near[k]) > 0) // a word in every photograph says nothing
+                features.words.push_back(k == 0 ? near[k] : near[k] | kNearMiss);
     }
     features.wordStarts.push_back(static_cast<std::uint32_t>(features.words.size()));
     if (profile) profile->wordsMs = Milliseconds(start);
@@ -550,15 +555,31 @@ std::optional<MarkerDetection> MarkerRecognizer::Recognize(const cv::Mat& frame,
     std::vector<std::uint32_t>& touched = state.touched;
     std::vector<std::uint32_t>& hits = state.hits;
     const std::size_t n = features.descriptors.size();
+    const double nearListLimit = std::max(static_cast<double>(m_Settings.nearListFloor),
+                                          m_Settings.nearListFactor * static_cast<double>(m_PostingCount) /
+                                              std::max<std::size_t>(1, m_InvertedFile.size()));
     for (std::size_t f = 0; f < n; ++f) {
         const std::uint64_t signature = features.descriptors[f].bits[0];
         const std::uint8_t angle = features.angles[f];
         const auto voter = static_cast<std::uint32_t>(f + 1);
         for (std::uint32_t k = features.wordStarts[f]; k < features.wordStarts[f + 1]; ++k) {
-            const std::uint32_t word = features.words[k];
+            // Each lookup starts with cache misses on a list far from the last one: ask now for
+            // the list header four lookups ahead and the first lines of the list two ahead.
+            if (k + 4 < features.words.size())
+                __builtin_prefetch(&m_InvertedFile[features.words[k + 4] & ~kNearMiss]);
+            if (k + 2 < features.words.size()) {
+                const PostingList& next = m_InvertedFile[features.words[k + 2] & ~kNearMiss];
+                if (!next.owners.empty()) {
+                    __builtin_prefetch(next.signatures.data());
+                    __builtin_prefetch(next.owners.data());
+                }
+                if (next.signatures.size() > 8) __builtin_prefetch(next.signatures.data() + 8);
+            }
+            const std::uint32_t word = features.words[k] & ~kNearMiss;
             const float idf = m_Vocabulary->weight(word);
             const PostingList& list = m_InvertedFile[word];
             const std::size_t count = list.signatures.size();
+            if ((features.words[k] & kNearMiss) && static_cast<double>(count) > nearListLimit) continue;
             postings += count;
             if (hits.size() < count) hits.resize(count);
             const std::size_t close = HammingSearch::FindClose(list.signatures.data(), count, signature,

@@ -33,13 +33,18 @@ namespace Engine {
 class MarkerRecognizer {
 public:
     struct Settings {
-        int referenceFeatures = 500;   // ORB features kept per reference picture
-        int referenceMaxSide = 480;    // pictures are shrunk to this before extraction
-        int frameFeatures = 1000;      // ORB features per frame
-        int candidates = 6;            // references that get geometric verification
-        int signatureBits = 12;        // of 64: how far a feature may be from a word's member to vote
-        int nearSlack = 4;             // bits: neighbouring words a frame feature also looks in
-        int nearSpread = 2;            // at most this many branches per level
+        int referenceFeatures = 500; // ORB features kept per reference picture
+        int referenceMaxSide = 480;  // pictures are shrunk to this before extraction
+        int frameFeatures = 1000;    // ORB features per frame
+        int candidates = 6;          // references that get geometric verification
+        int signatureBits = 12;      // of 64: how far a feature may be from a word's member to vote
+        int nearSlack = 4;           // bits: neighbouring words a frame feature also looks in
+        int nearSpread = 2;          // at most this many branches per level
+        // A near-miss word is skipped when its list is long: longer than this many times the
+        // mean list, and than nearListFloor. Such a word is common among the references, so a
+        // vote from it says little, and reading its list is where a large library's time went.
+        double nearListFactor = 16;
+        std::size_t nearListFloor = 1024;
         float minScore = 8;            // idf-weighted votes a candidate needs before it is matched
         int minInliers = 20;           // homography support needed to report a marker
         double ransacThreshold = 4.0;  // pixels

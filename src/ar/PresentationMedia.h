@@ -1,0 +1,62 @@
+#pragma once
+
+#include "data/Product.h"
+#include "engine/core/Ref.h"
+#include "engine/media/AudioSource.h"
+#include "engine/media/VideoPlayer.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/AspectRatioFitter.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace Zentrel::Framework::Managers {
+
+// How a presentation player puts a product's asset on its widgets: the picture, the video in its
+// texture, the sound. Each player holds one over its own fields, so the scenes keep wiring the
+// player's fields and this reads them as they are at the time of the call.
+class PresentationMedia {
+public:
+    struct Widgets {
+        Engine::Ref<Engine::Image>& image;
+        Engine::Ref<Engine::AspectRatioFitter>& imageAspectRatioFilter;
+        Engine::Ref<Engine::RawImage>& video;
+        Engine::Ref<Engine::AspectRatioFitter>& videoAspectRatioFilter;
+        Engine::Ref<Engine::VideoPlayer>& videoPlayer;
+        Engine::Ref<Engine::AudioSource>& audioSource;
+    };
+
+    explicit PresentationMedia(Widgets widgets) : m_Widgets(widgets) {}
+    PresentationMedia(const PresentationMedia&) = delete;
+    PresentationMedia& operator=(const PresentationMedia&) = delete;
+
+    static std::size_t AssetCount(const std::optional<Data::Product>& product);
+    // The product's asset at `index`, if it has one there.
+    static const Data::ProductAsset* AssetAt(const std::optional<Data::Product>& product, int index);
+    // Why the asset cannot be shown (its download failed, or nothing plays its type); empty if it can.
+    static std::string Unplayable(const Data::ProductAsset& asset);
+
+    // The texture is made on the first video, named `textureName`, and kept for every later one.
+    void PlayVideo(const Data::ProductAsset* asset, const std::string& textureName);
+    void PlayAudio(const Data::ProductAsset* asset);
+    void ShowImage(const Data::ProductAsset* asset);
+    void SetSpriteByTexture(const Engine::TexturePtr& texture);
+    void DisableDisplay();
+    void StopMedia();
+    // Once a frame while a video asset is on: the video shows from its first picture on, at the
+    // clip's proportions.
+    void FollowVideo();
+    // The video stops, and its picture memory goes until the next video.
+    void ClearVideo();
+    // The player is going: the video stops and its texture goes.
+    void Release();
+
+private:
+    Widgets m_Widgets;
+    Engine::TexturePtr m_VideoTexture;
+};
+
+} // namespace Zentrel::Framework::Managers
