@@ -5,7 +5,7 @@
 
 namespace Engine {
 
-// Plays one clip at a time on the shared sound device.
+// Plays one clip at a time on its engine's `AudioOutput`.
 class AudioSource : public Component {
 public:
     AudioClipPtr clip;
@@ -26,7 +26,7 @@ protected:
     void OnDestroy() override { Stop(); }
 
 private:
-    int m_Channel = -1;
+    int m_Voice = -1; // on the engine's `AudioOutput`
     AudioClipPtr m_Playing;
 };
 

@@ -15,10 +15,12 @@ void VideoPlayer::Play() {
     m_LastError.clear();
     VideoOpenOptions options;
     options.maxWidth = options.maxHeight = maxTextureSize;
-    if (playOwnAudio && audioSource && AudioOutput::Open()) {
-        options.decodeAudio = true;
-        options.audioFrequency = AudioOutput::Frequency();
-        options.audioChannels = AudioOutput::Channels();
+    if (playOwnAudio && audioSource) {
+        if (AudioOutput& output = services().Get<AudioOutput>(); output.Open()) {
+            options.decodeAudio = true;
+            options.audioFrequency = output.Frequency();
+            options.audioChannels = output.Channels();
+        }
     }
     m_Stream = services().Get<VideoDecoder>().Open(url, options);
     m_Playing = true;

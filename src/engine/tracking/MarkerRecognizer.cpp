@@ -563,6 +563,18 @@ std::optional<MarkerDetection> MarkerRecognizer::Recognize(const cv::Mat& frame,
         const std::uint8_t angle = features.angles[f];
         const auto voter = static_cast<std::uint32_t>(f + 1);
         for (std::uint32_t k = features.wordStarts[f]; k < features.wordStarts[f + 1]; ++k) {
+            // Each lookup starts with cache misses on a list far from the last one: ask now for
+            // the list header four lookups ahead and the first lines of the list two ahead.
+            if (k + 4 < features.words.size())
+                __builtin_prefetch(&m_InvertedFile[features.words[k + 4] & ~kNearMiss]);
+            if (k + 2 < features.words.size()) {
+                const PostingList& next = m_InvertedFile[features.words[k + 2] & ~kNearMiss];
+                if (!next.owners.empty()) {
+                    __builtin_prefetch(next.signatures.data());
+                    __builtin_prefetch(next.owners.data());
+                }
+                if (next.signatures.size() > 8) __builtin_prefetch(next.signatures.data() + 8);
+            }
             const std::uint32_t word = features.words[k] & ~kNearMiss;
             const float idf = m_Vocabulary->weight(word);
             const PostingList& list = m_InvertedFile[word];

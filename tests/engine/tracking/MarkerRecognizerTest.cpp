@@ -104,6 +104,27 @@ TEST_F(MarkerRecognizerTest, FindsAWarpedMarkerAmongFortyWithItsCornersAndPose) 
     EXPECT_LT(angle, 3.0);
 }
 
+// Near-miss words with long lists are skipped; a feature's own word never is. With every near
+// miss refused the search reads fewer entries but still finds the marker from the own words.
+TEST_F(MarkerRecognizerTest, LongNearMissListsAreSkippedButEachFeaturesOwnWordIsRead) {
+    MarkerRecognizer::Settings ownWordsOnly;
+    ownWordsOnly.nearListFactor = 0;
+    ownWordsOnly.nearListFloor = 0;
+    MarkerRecognizer strict(Vocabulary(), ownWordsOnly);
+    for (std::uint32_t i = 0; i < markers.size(); ++i)
+        ASSERT_TRUE(strict.AddReference("m" + std::to_string(i), markers[i], 0.15).accepted());
+    const cv::Mat frame = View(markers[5], SyntheticScenery::PoseFromAngles(10, 15, -30, {0, 0, 0.3}));
+    const auto k = CameraIntrinsics::FromFieldOfView(640, 480);
+    MarkerRecognizer::SearchProfile all, own;
+    const auto found = recognizer->Recognize(frame, k, &all);
+    const auto foundStrict = strict.Recognize(frame, k, &own);
+    ASSERT_TRUE(found && foundStrict);
+    EXPECT_EQ(found->id, "m5");
+    EXPECT_EQ(foundStrict->id, "m5");
+    EXPECT_GT(own.postings, 0u);
+    EXPECT_LT(own.postings * 2, all.postings) << "near-miss words make up most of the lookups";
+}
+
 TEST_F(MarkerRecognizerTest, ReportsNothingOnClutterOrAfterRemoval) {
     const auto k = CameraIntrinsics::FromFieldOfView(640, 480);
     for (std::uint32_t seed = 1000; seed < 1010; ++seed)

@@ -1,0 +1,54 @@
+#include "engine/tracking/BinaryVocabulary.h"
+#include "engine/tracking/MarkerRecognizer.h"
+#include "engine/tracking/SyntheticScenery.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace Engine;
+
+namespace {
+
+// The word a descriptor reaches by always taking the nearest child, the lowest one on a tie,
+// straight from the node array.
+std::uint32_t Descend(const BinaryVocabulary& vocabulary, const BinaryDescriptor& descriptor) {
+    const auto& nodes = vocabulary.nodes();
+    std::uint32_t index = 0;
+    while (nodes[index].childCount > 0) {
+        std::uint32_t best = nodes[index].firstChild;
+        int bestDistance = std::numeric_limits<int>::max();
+        for (std::uint32_t c = nodes[index].firstChild; c < nodes[index].firstChild + nodes[index].childCount;
+             ++c) {
+            const int d = HammingDistance(descriptor, nodes[c].centre);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = c;
+            }
+        }
+        index = best;
+    }
+    return nodes[index].word;
+}
+
+} // namespace
+
+// The recogniser files a reference feature under Quantize's word and treats the first of a frame
+// feature's QuantizeNear words as that same word, so both must follow the nearest branch.
+TEST(BinaryVocabulary, QuantizeFollowsTheNearestBranchAndQuantizeNearStartsWithThatWord) {
+    const auto vocabulary = MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
+    ASSERT_TRUE(vocabulary);
+    const auto descriptors = MarkerRecognizer::Describe(SyntheticScenery::Clutter({640, 480}, 5), 300);
+    ASSERT_GT(descriptors.size(), 200u);
+    std::vector<std::uint32_t> near;
+    std::size_t extra = 0;
+    for (const auto& d : descriptors) {
+        const std::uint32_t word = Descend(*vocabulary, d);
+        EXPECT_EQ(vocabulary->Quantize(d), word);
+        vocabulary->QuantizeNear(d, 4, 2, near);
+        ASSERT_FALSE(near.empty());
+        EXPECT_EQ(near.front(), word);
+        extra += near.size() - 1;
+    }
+    EXPECT_GT(extra, descriptors.size()) << "near misses are found at all";
+}
