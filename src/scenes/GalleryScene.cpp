@@ -240,7 +240,7 @@ void GalleryScene::Build(Engine::Scene&) {
     auto* opener = GameObject::Create("MenuOpener", root);
     struct MenuOpener : Engine::Component {
         void Update() override {
-            if (!Engine::Input::GetMouseButtonDown(1)) return;
+            if (!Engine::Input::WasMouseButtonPressed(1)) return;
             static const std::vector<PopUpButtonInfo> entries = {
                 {"Show a pop-up", [] { std::make_shared<PopUpMessage>("From the menu")->ShowMessage(); }},
                 {"Toggle the log",

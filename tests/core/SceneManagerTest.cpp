@@ -110,17 +110,17 @@ TEST_F(SceneManagerTest, FadeOutCallbackAndInterruptions) {
     fader->FadeOut(0.3f, [&] { ++callbacks; });
     engine.RunFor(0.5);
     EXPECT_EQ(callbacks, 1);
-    EXPECT_FALSE(companion->activeSelf());
+    EXPECT_FALSE(companion->IsActiveSelf());
 
     // A fade that ends above the cut-off keeps the companions.
     fader->minAlphaValue = 0.5f;
     fader->FadeIn();
     engine.RunFor(0.6);
-    EXPECT_TRUE(companion->activeSelf());
+    EXPECT_TRUE(companion->IsActiveSelf());
     fader->FadeOut(0.3f, {});
     engine.RunFor(0.5);
     EXPECT_FLOAT_EQ(group->alpha, 0.5f);
-    EXPECT_TRUE(companion->activeSelf());
+    EXPECT_TRUE(companion->IsActiveSelf());
 }
 
 TEST_F(SceneManagerTest, FaderWithoutAGroupWarns) {

@@ -144,33 +144,33 @@ TEST_F(GameEventsTest, ScreensOpenGoBackAndShowOneModal) {
     });
     engine.LoadScene("Screens");
     engine.Step(); // GameInitialized opens the home screen
-    EXPECT_TRUE(s.home->activeSelf());
+    EXPECT_TRUE(s.home->IsActiveSelf());
 
     s.ui->OpenScreen(UIScreensList::SkinsShop);
-    EXPECT_FALSE(s.home->activeSelf());
-    EXPECT_TRUE(s.shop->activeSelf());
+    EXPECT_FALSE(s.home->IsActiveSelf());
+    EXPECT_TRUE(s.shop->IsActiveSelf());
     s.ui->OpenScreen(UIScreensList::SkinsShop); // already open: nothing changes
     s.ui->Back();
-    EXPECT_TRUE(s.home->activeSelf());
-    EXPECT_FALSE(s.shop->activeSelf());
+    EXPECT_TRUE(s.home->IsActiveSelf());
+    EXPECT_FALSE(s.shop->IsActiveSelf());
     s.ui->Back();
-    EXPECT_TRUE(s.shop->activeSelf());
-    EXPECT_FALSE(s.home->activeSelf());
+    EXPECT_TRUE(s.shop->IsActiveSelf());
+    EXPECT_FALSE(s.home->IsActiveSelf());
 
     s.ui->ToggleOpenCostPopUp(true);
-    EXPECT_TRUE(s.popUp->activeSelf());
-    EXPECT_TRUE(s.shop->activeSelf());
+    EXPECT_TRUE(s.popUp->IsActiveSelf());
+    EXPECT_TRUE(s.shop->IsActiveSelf());
     s.ui->ToggleOpenCostPopUp(false);
-    EXPECT_FALSE(s.popUp->activeSelf());
-    EXPECT_TRUE(s.shop->activeSelf());
+    EXPECT_FALSE(s.popUp->IsActiveSelf());
+    EXPECT_TRUE(s.shop->IsActiveSelf());
 
     s.ui->OpenScreen("NoSuchScreen");
     EXPECT_TRUE(Logged("Screen does not exist"));
-    EXPECT_TRUE(s.shop->activeSelf());
+    EXPECT_TRUE(s.shop->IsActiveSelf());
 
     gm->StartGame();
-    EXPECT_TRUE(s.hud->activeSelf());
-    EXPECT_FALSE(s.shop->activeSelf());
+    EXPECT_TRUE(s.hud->IsActiveSelf());
+    EXPECT_FALSE(s.shop->IsActiveSelf());
 }
 
 } // namespace

@@ -100,7 +100,7 @@ TEST_F(GameSceneTest, TapsCountOnlyOnceInputOpensAndWithOneFinger) {
     // Held fingers begin no tap; one new finger does: placed, or missed and dropped.
     fingersToPut = 1;
     engine.Step();
-    EXPECT_TRUE(G()->baseBlock.Get() == first || !first->activeSelf());
+    EXPECT_TRUE(G()->baseBlock.Get() == first || !first->IsActiveSelf());
 }
 
 TEST_F(GameSceneTest, BlocksAlternateAxesAndEnterFromTheNegativeSide) {
@@ -150,7 +150,7 @@ TEST_F(GameSceneTest, PerfectKeepsTheSizeCutsNarrowAndAMissFallsWhole) {
     block = g->currentBlock.Get();
     EXPECT_FLOAT_EQ(block->transform().localScale.z, 2.1f);
     PlaceAt(3.2f);
-    EXPECT_FALSE(block->activeSelf());
+    EXPECT_FALSE(block->IsActiveSelf());
     EXPECT_TRUE(Shown("ContinueGame"));
     EXPECT_TRUE(g->isGameRunning);
 }

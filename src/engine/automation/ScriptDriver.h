@@ -46,7 +46,7 @@ public:
     // Starts stepping in the engine's device step; failures are written to `report`.
     void Attach(Engine& engine, std::ostream& report);
 
-    bool finished() const { return m_Finished; }
+    bool IsFinished() const { return m_Finished; }
     int exitCode() const { return m_ExitCode; }
     const std::string& failure() const { return m_Failure; }
 

@@ -25,7 +25,7 @@ void ARPoseDriver::OnDisable() {
 }
 
 void ARPoseDriver::Apply() {
-    if (!session || !session->hasCameraPose()) return;
+    if (!session || !session->HasCameraPose()) return;
     transform().localPosition = session->cameraPosition();
     transform().localRotation = session->cameraRotation();
 }

@@ -62,7 +62,7 @@ public:
     Task CheckAvailability();
 
     // The camera in session space; false before any marker has been found.
-    bool hasCameraPose() const { return m_HasCameraPose; }
+    bool HasCameraPose() const { return m_HasCameraPose; }
     Vector3 cameraPosition() const { return m_CameraPosition; }
     Quaternion cameraRotation() const { return m_CameraRotation; }
     TexturePtr cameraTexture() const;

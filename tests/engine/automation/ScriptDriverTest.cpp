@@ -70,9 +70,9 @@ protected:
         ScriptDriver driver(std::move(*steps));
         std::ostringstream out;
         driver.Attach(engine, out);
-        engine.RunUntil([&] { return driver.finished(); }, 2000);
+        engine.RunUntil([&] { return driver.IsFinished(); }, 2000);
         if (report) *report = out.str();
-        return driver.finished() ? driver.exitCode() : -1;
+        return driver.IsFinished() ? driver.exitCode() : -1;
     }
 
     Engine::Engine engine;

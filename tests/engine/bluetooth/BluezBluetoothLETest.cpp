@@ -102,7 +102,7 @@ TEST_F(BluezBluetoothLETest, WithoutBusBluezOrAdapterEveryInitialiseFailsWithOne
         ASSERT_TRUE(Settle([&] { return enabled.has_value(); }));
         EXPECT_FALSE(*enabled);
         ble->StartScan([](const BluetoothScanReport&) { ADD_FAILURE() << "a report without a radio"; });
-        EXPECT_FALSE(ble->scanning());
+        EXPECT_FALSE(ble->IsScanning());
         Drain(0.05);
     }
 }
@@ -133,7 +133,7 @@ TEST_F(BluezBluetoothLETest, ScanReportsDevicesAsTheyAppearAndAsTheirSignalChang
     ASSERT_EQ(Initialise(), std::optional<std::string>(""));
     Scan();
     EXPECT_EQ(bus->LastDiscoveryFilter(), "DuplicateData=true\nTransport=le\n");
-    EXPECT_TRUE(ble->scanning());
+    EXPECT_TRUE(ble->IsScanning());
 
     const std::string shop = bus->AddDevice("C8:3A:35:10:00:02", "Shop two");
     ASSERT_TRUE(Settle([&] { return reports.size() == 1; }));
@@ -153,7 +153,7 @@ TEST_F(BluezBluetoothLETest, ScanReportsDevicesAsTheyAppearAndAsTheirSignalChang
     EXPECT_EQ(reports[2].name, "");
 
     ble->StopScan();
-    EXPECT_FALSE(ble->scanning());
+    EXPECT_FALSE(ble->IsScanning());
     ASSERT_TRUE(Settle([&] { return bus->Calls("StopDiscovery") == 1; }));
     bus->SetRssi(shop, -40);
     Drain();
@@ -168,7 +168,7 @@ TEST_F(BluezBluetoothLETest, AdapterSwitchedOffDuringAScanEndsItAndTheNextScanSt
     ASSERT_EQ(Initialise(), std::optional<std::string>(""));
     Scan();
     bus->SetAdapterPowered(false);
-    ASSERT_TRUE(Settle([&] { return !ble->scanning(); }));
+    ASSERT_TRUE(Settle([&] { return !ble->IsScanning(); }));
 
     bus->SetAdapterPowered(true);
     Drain(0.05);

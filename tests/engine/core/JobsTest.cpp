@@ -198,7 +198,7 @@ TEST_F(JobsTest, TouchingTheSceneFromAJobFailsAndReachesTheCaller) {
     EXPECT_NE(error.find("GameObject::Create touched off the main thread"), std::string::npos) << error;
     EXPECT_NE(error.find("GameObject::SetActive touched off the main thread"), std::string::npos) << error;
     EXPECT_EQ(engine.activeScene().FindRoot("FromAWorker"), nullptr);
-    EXPECT_TRUE(host->gameObject().activeSelf());
+    EXPECT_TRUE(host->gameObject().IsActiveSelf());
 }
 
 TEST_F(JobsTest, ALogLineFromAJobReachesListenersOnTheMainThread) {

@@ -167,7 +167,7 @@ TEST_F(UiTest, TextInputEditsWithKeysAndReportsEveryChange) {
     Input::textEntered = "ignored"; // not focused yet
     engine.Step();
     Click(540, 960);
-    ASSERT_TRUE(field->isFocused());
+    ASSERT_TRUE(field->IsFocused());
     EXPECT_EQ(EventSystem::current()->selected(), field);
 
     auto type = [&](const std::string& text, std::vector<Key> keys = {}) {
@@ -188,7 +188,7 @@ TEST_F(UiTest, TextInputEditsWithKeysAndReportsEveryChange) {
 
     // A click elsewhere takes the focus away; typing then changes nothing.
     Click(10, 10);
-    EXPECT_FALSE(field->isFocused());
+    EXPECT_FALSE(field->IsFocused());
     type("more");
     EXPECT_EQ(field->text(), "set by code");
 }
@@ -204,7 +204,7 @@ TEST_F(UiTest, TextInputContentTypesFilterAndMask) {
     mail->ProcessText("a b,c@ex ample.org");
     EXPECT_EQ(mail->text(), "abc@example.org");
     pin->ActivateInputField();
-    EXPECT_FALSE(mail->isFocused());
+    EXPECT_FALSE(mail->IsFocused());
     pin->ProcessText("sécret-words");
     EXPECT_EQ(pin->text(), "sécret");
     EXPECT_EQ(pin->DisplayText(), "******");

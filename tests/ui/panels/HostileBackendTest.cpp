@@ -87,8 +87,8 @@ protected:
         ScriptDriver driver(std::move(*steps));
         std::ostringstream report;
         driver.Attach(*engine, report);
-        engine->RunUntil([&] { return driver.finished(); }, 60 * 60);
-        if (!driver.finished()) return "script did not finish";
+        engine->RunUntil([&] { return driver.IsFinished(); }, 60 * 60);
+        if (!driver.IsFinished()) return "script did not finish";
         return driver.exitCode() == 0 ? std::string() : report.str() + "\n";
     }
 
