@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Subscription.h"
 #include "engine/storage/Paths.h"
 #include "localisation/LocalisationManager.h"
 #include "ui/widgets/LoadingScreenManager.h"
@@ -19,6 +20,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,6 +49,8 @@ struct StateCase {
 
 // Counted by the creation step the first engine adds; a step carried over would count again.
 int g_CarriedSteps = 0;
+// Listeners the first engine's objects got, held past that engine as a component might.
+std::vector<Engine::Subscription> g_Held;
 
 const StateCase kCases[] = {
     {"SavedData",
@@ -72,7 +76,7 @@ const StateCase kCases[] = {
     {"LocalisationManager",
      [] {
          ASSERT_TRUE(LocalisationManager::LoadDicionary("Localisation/", "el-GR"));
-         LocalisationManager::onLanguageChange().Subscribe([] {});
+         g_Held.push_back(LocalisationManager::onLanguageChange().Listen([] {}));
      },
      [] {
          return LocalisationManager::dictionary().empty() &&
@@ -89,7 +93,7 @@ const StateCase kCases[] = {
     {"AppEngine",
      [] {
          AppEngine::AddCreationStep([](AppEngine&) { ++g_CarriedSteps; });
-         AppEngine::ManagedUpdate().Subscribe([] {});
+         g_Held.push_back(AppEngine::ManagedUpdate().Listen([] {}));
      },
      [] {
          g_CarriedSteps = 0;
@@ -100,11 +104,11 @@ const StateCase kCases[] = {
      [] {
          // The warning of a missing overlay is once per engine: this one has not given it yet.
          std::vector<std::string> lines;
-         const int id = Engine::Log::AddListener(
-             [&](Engine::LogLevel, const std::string& line) { lines.push_back(line); });
+         auto listener =
+             Engine::Log::Listen([&](Engine::LogLevel, const std::string& line) { lines.push_back(line); });
          LoadingScreenManager::ShowLoading();
          LoadingScreenManager::HideLoading();
-         Engine::Log::RemoveListener(id);
+         listener.Reset();
          return CountLines(lines, "no LoadingScreenManager exists") == 1;
      }},
 };
@@ -130,6 +134,7 @@ TEST(EngineOwnedState, TwoEnginesInTurnShareNothing) {
             EXPECT_EQ(std::string(e.what()), std::string(c.owner) + " used without a running engine");
         }
     }
+    g_Held.clear();
 }
 
 } // namespace
