@@ -89,10 +89,10 @@ protected:
     void SetUp() override {
         engine = std::make_unique<Engine::Engine>();
         decoder = &engine->services().Set<Engine::VideoDecoder>(std::make_unique<Engine::FakeVideoDecoder>());
-        logId = Engine::Log::AddListener(
-            [this](Engine::LogLevel, const std::string& line) { log.push_back(line); });
+        logListener =
+            Engine::Log::Listen([this](Engine::LogLevel, const std::string& line) { log.push_back(line); });
         sceneChanges = 0;
-        changeObserver = Engine::MessageBus::Instance().AddObserver<std::string>(
+        changeObserver = Engine::MessageBus::Instance().Subscribe<std::string>(
             Vextan::Framework::MessageType::ChangeScene, [this](const std::string& name) {
                 if (name == "Main-New") ++sceneChanges;
             });
@@ -106,9 +106,8 @@ protected:
     }
 
     void TearDown() override {
-        Engine::MessageBus::Instance().RemoveObserver(Vextan::Framework::MessageType::ChangeScene,
-                                                      changeObserver);
-        Engine::Log::RemoveListener(logId);
+        changeObserver.Reset();
+        logListener.Reset();
         SavedData::Reset();
         engine.reset();
     }
@@ -199,7 +198,7 @@ protected:
     std::vector<std::string> log;
     double startedAt = 0;
     int sceneChanges = 0;
-    int logId = 0, changeObserver = 0;
+    Engine::Subscription logListener, changeObserver;
 };
 
 TEST_F(PresentationTest, FliesLandsFadesAndShowsEachAssetForItsDuration) {

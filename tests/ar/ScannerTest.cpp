@@ -62,7 +62,7 @@ class ScannerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = ZentrelTest::FreshDeviceFolders("zentrel-scanner");
-        logId = Engine::Log::AddListener([this](Engine::LogLevel level, const std::string& line) {
+        logListener = Engine::Log::Listen([this](Engine::LogLevel level, const std::string& line) {
             log.push_back((level == Engine::LogLevel::Info      ? "I "
                            : level == Engine::LogLevel::Warning ? "W "
                                                                 : "E ") +
@@ -71,7 +71,7 @@ protected:
     }
 
     void TearDown() override {
-        Engine::Log::RemoveListener(logId);
+        logListener.Reset();
         engine.reset();
         if (server) server->Stop();
         server.reset();
@@ -214,7 +214,7 @@ protected:
     std::string unavailable;
     std::map<std::string, std::string> refusals;
     std::vector<std::string> log;
-    int logId = 0;
+    Engine::Subscription logListener;
 };
 
 TEST_F(ScannerTest, DetectionDownloadsRecordAndMediaThenShowsTheTemplatesPlayerWithThePlayHint) {

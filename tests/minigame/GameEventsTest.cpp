@@ -24,11 +24,11 @@ protected:
         fs::create_directories(dir);
         Engine::Paths::SetPersistentDataPath(dir.string());
         PlayerData::Forget();
-        logId =
-            Engine::Log::AddListener([this](Engine::LogLevel, const std::string& l) { log.push_back(l); });
+        logListener =
+            Engine::Log::Listen([this](Engine::LogLevel, const std::string& l) { log.push_back(l); });
     }
     void TearDown() override {
-        Engine::Log::RemoveListener(logId);
+        logListener.Reset();
         PlayerData::Forget();
         fs::remove_all(dir);
     }
@@ -47,16 +47,17 @@ protected:
     GameManager* gm = nullptr;
     fs::path dir;
     std::vector<std::string> log;
-    int logId = 0;
+    Engine::Subscription logListener;
 };
 
 TEST_F(GameEventsTest, EventsRunInOrderAndRepeatedStartsAndEndsAreIgnored) {
     Build();
     std::vector<std::string> seen;
-    gm->GameInitialized.Subscribe([&] { seen.push_back("init"); });
-    gm->GameStarted.Subscribe([&] { seen.push_back("start"); });
-    gm->GameOver.Subscribe([&] { seen.push_back("over"); });
-    gm->OnGameStarted.Subscribe([&] { seen.push_back("scene-start"); });
+    std::vector<Engine::Subscription> listeners;
+    listeners.push_back(gm->GameInitialized.Listen([&] { seen.push_back("init"); }));
+    listeners.push_back(gm->GameStarted.Listen([&] { seen.push_back("start"); }));
+    listeners.push_back(gm->GameOver.Listen([&] { seen.push_back("over"); }));
+    listeners.push_back(gm->OnGameStarted.Listen([&] { seen.push_back("scene-start"); }));
     engine.Step(); // first frame: InitGame
     gm->StartGame();
     gm->StartGame(); // already running

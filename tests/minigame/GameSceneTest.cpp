@@ -45,8 +45,8 @@ protected:
     void SetUp() override {
         MinigameSceneTest::SetUp();
         SavedData::MinigameCouponId = -1;
-        logId =
-            Engine::Log::AddListener([this](Engine::LogLevel, const std::string& l) { log.push_back(l); });
+        logListener =
+            Engine::Log::Listen([this](Engine::LogLevel, const std::string& l) { log.push_back(l); });
         engine.scenes().Register(Zentrel::Scenes::MinigameScene::Name,
                                  [](Engine::Scene& s) { Zentrel::Scenes::MinigameScene::Build(s); });
         engine.AddPump([this] {
@@ -58,7 +58,7 @@ protected:
         });
     }
     void TearDown() override {
-        Engine::Log::RemoveListener(logId);
+        logListener.Reset();
         MinigameSceneTest::TearDown();
     }
 
@@ -78,7 +78,7 @@ protected:
     }
 
     std::vector<std::string> log;
-    int logId = 0;
+    Engine::Subscription logListener;
     int fingersToPut = 0;
 };
 

@@ -60,9 +60,9 @@ TEST_F(PoolsTest, HandsOutTheFirstInactiveObjectAndAlwaysGrows) {
     EXPECT_FALSE(c->IsActiveSelf());
 
     std::vector<std::string> log;
-    int id = Engine::Log::AddListener([&](Engine::LogLevel, const std::string& l) { log.push_back(l); });
+    auto id = Engine::Log::Listen([&](Engine::LogLevel, const std::string& l) { log.push_back(l); });
     EXPECT_EQ(pooler->GetPooledObject("block"), nullptr); // names are case-sensitive
-    Engine::Log::RemoveListener(id);
+    id.Reset();
     EXPECT_EQ(log.back(),
               "Item with this name not found. Compare the assigned name and the name being passed");
 }

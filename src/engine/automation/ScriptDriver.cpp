@@ -218,12 +218,11 @@ std::unique_ptr<ScriptDriver> ScriptDriver::FromFile(const std::string& path, st
 }
 
 ScriptDriver::ScriptDriver(std::vector<Step> steps) : m_Steps(std::move(steps)) {
-    m_LogListener = Log::AddListener([this](LogLevel, const std::string& line) { m_Log.push_back(line); });
+    m_LogListener = Log::Listen([this](LogLevel, const std::string& line) { m_Log.push_back(line); });
 }
 
 ScriptDriver::~ScriptDriver() {
     *m_Alive = false;
-    Log::RemoveListener(m_LogListener);
     if (m_Engine && Engine::Instance() == m_Engine) m_Engine->RemovePump(m_PumpId);
 }
 

@@ -75,7 +75,6 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    void OnDestroy() override;
 
 private:
     void OnTrackedImages(const TrackedImagesChangedEventArgs& change);
@@ -92,7 +91,7 @@ private:
     Vector3 m_AnchorPlanePosition; // where the anchor lies in session space
     Quaternion m_AnchorPlaneRotation;
     std::map<std::uint64_t, Plane> m_Planes;
-    int m_Subscription = 0;
+    Subscription m_Subscription;
 };
 
 } // namespace Engine

@@ -23,7 +23,7 @@ namespace {
 class BluezBluetoothLETest : public ::testing::Test {
 protected:
     void SetUp() override {
-        logId = Engine::Log::AddListener([this](Engine::LogLevel level, const std::string& line) {
+        logListener = Engine::Log::Listen([this](Engine::LogLevel level, const std::string& line) {
             if (level >= Engine::LogLevel::Warning) warnings.push_back(line);
         });
     }
@@ -31,7 +31,7 @@ protected:
         ble.reset();
         engine.reset();
         bus.reset();
-        Engine::Log::RemoveListener(logId);
+        logListener.Reset();
     }
 
     // A private bus, with BlueZ on it or not; the back end under test talks to it.
@@ -65,7 +65,7 @@ protected:
     std::unique_ptr<BluezBluetoothLE> ble;
     std::vector<BluetoothScanReport> reports;
     std::vector<std::string> warnings;
-    int logId = 0;
+    Engine::Subscription logListener;
 };
 
 TEST_F(BluezBluetoothLETest, WithoutBusBluezOrAdapterEveryInitialiseFailsWithOneLogLine) {

@@ -138,7 +138,7 @@ TEST(AudioOutputEngines, FakesInOneEngineAndTheDesktopInTheNextShareNothing) {
     // A machine whose sound device cannot be opened still plays, silently.
     setenv("SDL_AUDIODRIVER", "no-such-sound-driver", 1);
     std::vector<std::string> warnings;
-    const int listener = Engine::Log::AddListener([&](Engine::LogLevel level, const std::string& line) {
+    auto listener = Engine::Log::Listen([&](Engine::LogLevel level, const std::string& line) {
         if (level == Engine::LogLevel::Warning) warnings.push_back(line);
     });
     {
@@ -159,7 +159,7 @@ TEST(AudioOutputEngines, FakesInOneEngineAndTheDesktopInTheNextShareNothing) {
         source->Play();
         EXPECT_TRUE(source->IsPlaying());
     }
-    Engine::Log::RemoveListener(listener);
+    listener.Reset();
     ASSERT_FALSE(warnings.empty());
     EXPECT_EQ(warnings[0].rfind("No sound device (", 0), 0u) << warnings[0];
     EXPECT_STREQ(std::getenv("SDL_AUDIODRIVER"), "dummy");

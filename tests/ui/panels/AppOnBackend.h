@@ -45,12 +45,12 @@ protected:
     void SetUp() override {
         dir = FreshDeviceFolders("zentrel-accounts");
         NewEngine();
-        logId = Engine::Log::AddListener(
-            [this](Engine::LogLevel, const std::string& line) { log.push_back(line); });
+        logListener =
+            Engine::Log::Listen([this](Engine::LogLevel, const std::string& line) { log.push_back(line); });
     }
 
     void TearDown() override {
-        Engine::Log::RemoveListener(logId);
+        logListener.Reset();
         engine.reset();
         backend.reset();
         std::filesystem::remove_all(dir);
@@ -164,7 +164,7 @@ protected:
     std::string host;
     std::unique_ptr<Engine::Engine> engine;
     std::vector<std::string> log;
-    int logId = 0;
+    Engine::Subscription logListener;
 };
 
 } // namespace ZentrelTest

@@ -55,12 +55,12 @@ protected:
     void SetUp() override {
         dir = ZentrelTest::FreshDeviceFolders("zentrel-hostile");
         Engine::Log::SetConsole(false);
-        logId = Engine::Log::AddListener(
-            [this](Engine::LogLevel, const std::string& line) { log += line + "\n"; });
+        logListener =
+            Engine::Log::Listen([this](Engine::LogLevel, const std::string& line) { log += line + "\n"; });
     }
 
     void TearDown() override {
-        Engine::Log::RemoveListener(logId);
+        logListener.Reset();
         Engine::Log::SetConsole(true);
         display.reset();
         engine.reset();
@@ -111,7 +111,7 @@ protected:
     std::unique_ptr<Engine::Engine> engine;
     std::unique_ptr<Engine::Display> display;
     std::string log;
-    int logId = 0;
+    Engine::Subscription logListener;
 };
 
 const char* kBox = "PopUpCanvas/PopUp/Box";

@@ -250,8 +250,8 @@ TEST_F(SignInTest, MenuButtonsOpenPanelsOverTheMenuAndBackLeavesOnlyTheMenu) {
     EXPECT_TRUE(MenuShown());
 
     std::vector<std::string> scenes;
-    engine->messages().AddObserver<std::string>(Vextan::Framework::MessageType::ChangeScene,
-                                                [&](const std::string& s) { scenes.push_back(s); });
+    auto sceneObserver = engine->messages().Subscribe<std::string>(
+        Vextan::Framework::MessageType::ChangeScene, [&](const std::string& s) { scenes.push_back(s); });
     SavedData::MinigameCouponId = 7;
     menu->m_PlayGameButton->Press();
     menu->m_ScanButton->Press();

@@ -135,11 +135,10 @@ TEST_F(SmallWidgetsTest, TapsTellSingleFromDoubleByTheirSpacing) {
     area->layer = 3;
     auto* taps = area->AddComponent<TapEvents>();
     int singles = 0, doubles = 0;
-    taps->OnSingleTap.AddListener([&] { ++singles; });
-    taps->OnDoubleTap.AddListener([&] { ++doubles; });
+    auto singleListener = taps->OnSingleTap.Listen([&] { ++singles; });
+    auto doubleListener = taps->OnDoubleTap.Listen([&] { ++doubles; });
     std::vector<std::string> log;
-    int listener =
-        Engine::Log::AddListener([&](Engine::LogLevel, const std::string& t) { log.push_back(t); });
+    auto listener = Engine::Log::Listen([&](Engine::LogLevel, const std::string& t) { log.push_back(t); });
 
     auto tap = [&] {
         Engine::Input::mousePosition = {500, 500, 0};
@@ -168,7 +167,7 @@ TEST_F(SmallWidgetsTest, TapsTellSingleFromDoubleByTheirSpacing) {
     tap();
     engine.RunFor(0.5, 0.05f);
     EXPECT_EQ(singles, 2);
-    Engine::Log::RemoveListener(listener);
+    listener.Reset();
 }
 
 TEST_F(SmallWidgetsTest, SwayStartsAtZeroAndPeaksAfterAQuarterPeriod) {
