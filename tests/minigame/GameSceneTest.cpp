@@ -46,8 +46,8 @@ protected:
     void SetUp() override {
         MinigameSceneTest::SetUp();
         SavedData::MinigameCouponId = -1;
-        logId =
-            Engine::Log::AddListener([this](Engine::LogLevel, const std::string& l) { log.push_back(l); });
+        logListener =
+            Engine::Log::Listen([this](Engine::LogLevel, const std::string& l) { log.push_back(l); });
         engine.scenes().Register(Zentrel::Scenes::MinigameScene::Name,
                                  [](Engine::Scene& s) { Zentrel::Scenes::MinigameScene::Build(s); });
         engine.AddPump([this] {
@@ -59,7 +59,7 @@ protected:
         });
     }
     void TearDown() override {
-        Engine::Log::RemoveListener(logId);
+        logListener.Reset();
         MinigameSceneTest::TearDown();
     }
 
@@ -79,7 +79,7 @@ protected:
     }
 
     std::vector<std::string> log;
-    int logId = 0;
+    Engine::Subscription logListener;
     int fingersToPut = 0;
 };
 
@@ -101,7 +101,7 @@ TEST_F(GameSceneTest, TapsCountOnlyOnceInputOpensAndWithOneFinger) {
     // Held fingers begin no tap; one new finger does: placed, or missed and dropped.
     fingersToPut = 1;
     engine.Step();
-    EXPECT_TRUE(G()->baseBlock.Get() == first || !first->activeSelf());
+    EXPECT_TRUE(G()->baseBlock.Get() == first || !first->IsActiveSelf());
 }
 
 TEST_F(GameSceneTest, BlocksAlternateAxesAndEnterFromTheNegativeSide) {
@@ -151,7 +151,7 @@ TEST_F(GameSceneTest, PerfectKeepsTheSizeCutsNarrowAndAMissFallsWhole) {
     block = g->currentBlock.Get();
     EXPECT_FLOAT_EQ(block->transform().localScale.z, 2.1f);
     PlaceAt(3.2f);
-    EXPECT_FALSE(block->activeSelf());
+    EXPECT_FALSE(block->IsActiveSelf());
     EXPECT_TRUE(Shown("ContinueGame"));
     EXPECT_TRUE(g->isGameRunning);
 }

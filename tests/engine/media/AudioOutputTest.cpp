@@ -51,7 +51,7 @@ TEST_F(AudioOutputTest, ASourceStartsStopsAndEndsWithItsHost) {
     EXPECT_EQ(output.voices[0].frames, 44100u);
     EXPECT_TRUE(output.voices[0].loop);
     EXPECT_FLOAT_EQ(output.voices[0].volume, 0.5f);
-    EXPECT_TRUE(source->isPlaying());
+    EXPECT_TRUE(source->IsPlaying());
 
     // One clip at a time: playing again stops the first.
     source->Play();
@@ -64,7 +64,7 @@ TEST_F(AudioOutputTest, ASourceStartsStopsAndEndsWithItsHost) {
 
     // A clip that reaches its end is no longer playing, and stopping it then stops nothing.
     output.Finish(1);
-    EXPECT_FALSE(source->isPlaying());
+    EXPECT_FALSE(source->IsPlaying());
     source->Stop();
     EXPECT_FALSE(output.voices[1].stopped);
 
@@ -76,7 +76,7 @@ TEST_F(AudioOutputTest, ASourceStartsStopsAndEndsWithItsHost) {
                          Case{"destroyed", [](GameObject* o) { Engine::Destroy(o); }}}) {
         SCOPED_TRACE(c.name);
         source->Play();
-        ASSERT_TRUE(source->isPlaying());
+        ASSERT_TRUE(source->IsPlaying());
         const std::size_t voice = output.voices.size() - 1;
         c.end(object);
         engine.Step();
@@ -110,7 +110,7 @@ TEST_F(AudioOutputTest, AVideosSoundReachesTheOutputWhereThePicturesAre) {
         output.voices.clear();
         player->Play();
         engine.RunFor(0.25);
-        ASSERT_TRUE(player->isPlaying());
+        ASSERT_TRUE(player->IsPlaying());
         if (!own) {
             EXPECT_TRUE(output.voices.empty());
             continue;
@@ -142,7 +142,7 @@ TEST(AudioOutputEngines, FakesInOneEngineAndTheDesktopInTheNextShareNothing) {
     // A machine whose sound device cannot be opened still plays, silently.
     setenv("SDL_AUDIODRIVER", "no-such-sound-driver", 1);
     std::vector<std::string> warnings;
-    const int listener = Engine::Log::AddListener([&](Engine::LogLevel level, const std::string& line) {
+    auto listener = Engine::Log::Listen([&](Engine::LogLevel level, const std::string& line) {
         if (level == Engine::LogLevel::Warning) warnings.push_back(line);
     });
     {
@@ -162,9 +162,9 @@ TEST(AudioOutputEngines, FakesInOneEngineAndTheDesktopInTheNextShareNothing) {
         auto* source = GameObject::Create("Speaker")->AddComponent<AudioSource>();
         source->clip = clip;
         source->Play();
-        EXPECT_TRUE(source->isPlaying());
+        EXPECT_TRUE(source->IsPlaying());
     }
-    Engine::Log::RemoveListener(listener);
+    listener.Reset();
     ASSERT_FALSE(warnings.empty());
     EXPECT_EQ(warnings[0].rfind("No sound device (", 0), 0u) << warnings[0];
     EXPECT_STREQ(std::getenv("SDL_AUDIODRIVER"), "dummy");
