@@ -229,7 +229,7 @@ ARPresentationManagerNew::State ARPresentationManagerNew::state() const {
     if (m_Started) return State::Presenting;
     if (m_Animating) return State::Flying;
     if (!m_Initialized) return State::Waiting;
-    return gameObject().activeInHierarchy() ? State::Ready : State::SetUp;
+    return gameObject().IsActiveInHierarchy() ? State::Ready : State::SetUp;
 }
 
 const ProductAsset* ARPresentationManagerNew::currentAsset() const {

@@ -95,7 +95,7 @@ void PresentationMedia::DisableDisplay() {
 
 void PresentationMedia::StopMedia() {
     if (m_Widgets.audioSource) m_Widgets.audioSource->Stop();
-    if (m_Widgets.videoPlayer && m_Widgets.videoPlayer->isPlaying()) m_Widgets.videoPlayer->Stop();
+    if (m_Widgets.videoPlayer && m_Widgets.videoPlayer->IsPlaying()) m_Widgets.videoPlayer->Stop();
 }
 
 void PresentationMedia::FollowVideo() {
@@ -104,7 +104,7 @@ void PresentationMedia::FollowVideo() {
     if (!player || !video) return;
     // Shown with the video's first picture, and not before: the texture still holds the last one
     // of the previous video until then.
-    if (player->isPlaying() && player->frame() >= 0 && !video->gameObject().activeSelf())
+    if (player->IsPlaying() && player->frame() >= 0 && !video->gameObject().IsActiveSelf())
         video->gameObject().SetActive(true);
     if (m_Widgets.videoAspectRatioFilter && player->aspectRatio() > 0)
         m_Widgets.videoAspectRatioFilter->aspectRatio = player->aspectRatio();

@@ -25,12 +25,12 @@ void AudioSource::Play() {
 }
 
 void AudioSource::Stop() {
-    if (isPlaying()) services().Find<AudioOutput>()->Stop(m_Voice);
+    if (IsPlaying()) services().Find<AudioOutput>()->Stop(m_Voice);
     m_Voice = -1;
     m_Playing.reset();
 }
 
-bool AudioSource::isPlaying() const {
+bool AudioSource::IsPlaying() const {
     if (m_Voice < 0 || !m_Playing) return false;
     // Only the output that started it can still be playing it; none is made just to ask.
     const AudioOutput* output = services().Find<AudioOutput>();
@@ -42,7 +42,7 @@ float AudioSource::effectiveVolume() const {
 }
 
 void AudioSource::ApplyVolume() {
-    if (!isPlaying()) return;
+    if (!IsPlaying()) return;
     services().Find<AudioOutput>()->SetVolume(m_Voice, effectiveVolume());
 }
 

@@ -15,7 +15,7 @@ public:
 
     void Play();
     void Stop();
-    bool isPlaying() const;
+    bool IsPlaying() const;
     // Applies `volume` and `mute` to a clip already playing.
     void ApplyVolume();
     // What it plays at: its own volume, muted or not, times the listener's.

@@ -60,7 +60,7 @@ void VideoPlayer::Update() {
         if (!targetTexture) targetTexture = std::make_shared<Texture>();
         targetTexture->streaming = true;
         if (targetTexture->width() != m_Shown.width || targetTexture->height() != m_Shown.height ||
-            targetTexture->isRenderTarget()) {
+            targetTexture->IsRenderTarget()) {
             targetTexture->SetPixels(m_Shown.width, m_Shown.height, m_Shown.pixels);
         } else {
             // The old picture's buffer goes back to the decoder with the next frame taken.
@@ -71,7 +71,7 @@ void VideoPlayer::Update() {
     }
     VideoAudio audio;
     if (m_Stream->TakeAudio(audio)) StartOwnAudio(std::move(audio));
-    if (m_Stream->ended() && now >= m_Shown.time + 1.0 / m_FrameRate) Finish();
+    if (m_Stream->HasEnded() && now >= m_Shown.time + 1.0 / m_FrameRate) Finish();
 }
 
 void VideoPlayer::StartOwnAudio(VideoAudio audio) {

@@ -36,9 +36,9 @@ TEST_F(AudioClipTest, MpegAudioDecodesToAPlayableClip) {
     auto* source = Engine::GameObject::Create("Speaker")->AddComponent<Engine::AudioSource>();
     source->clip = clip;
     source->Play();
-    EXPECT_TRUE(source->isPlaying());
+    EXPECT_TRUE(source->IsPlaying());
     source->Stop();
-    EXPECT_FALSE(source->isPlaying());
+    EXPECT_FALSE(source->IsPlaying());
 }
 
 TEST_F(AudioClipTest, BytesThatAreNoSoundGiveNoClip) {

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Services.h"
 #include "engine/media/AudioClip.h"
+#include "engine/media/AudioListener.h"
 #include "engine/media/AudioSource.h"
 #include "engine/media/FakeVideoDecoder.h"
 #include "engine/media/SdlAudioOutput.h"
@@ -50,7 +51,7 @@ TEST_F(AudioOutputTest, ASourceStartsStopsAndEndsWithItsHost) {
     EXPECT_EQ(output.voices[0].frames, 44100u);
     EXPECT_TRUE(output.voices[0].loop);
     EXPECT_FLOAT_EQ(output.voices[0].volume, 0.5f);
-    EXPECT_TRUE(source->isPlaying());
+    EXPECT_TRUE(source->IsPlaying());
 
     // One clip at a time: playing again stops the first.
     source->Play();
@@ -63,7 +64,7 @@ TEST_F(AudioOutputTest, ASourceStartsStopsAndEndsWithItsHost) {
 
     // A clip that reaches its end is no longer playing, and stopping it then stops nothing.
     output.Finish(1);
-    EXPECT_FALSE(source->isPlaying());
+    EXPECT_FALSE(source->IsPlaying());
     source->Stop();
     EXPECT_FALSE(output.voices[1].stopped);
 
@@ -75,7 +76,7 @@ TEST_F(AudioOutputTest, ASourceStartsStopsAndEndsWithItsHost) {
                          Case{"destroyed", [](GameObject* o) { Engine::Destroy(o); }}}) {
         SCOPED_TRACE(c.name);
         source->Play();
-        ASSERT_TRUE(source->isPlaying());
+        ASSERT_TRUE(source->IsPlaying());
         const std::size_t voice = output.voices.size() - 1;
         c.end(object);
         engine.Step();
@@ -109,7 +110,7 @@ TEST_F(AudioOutputTest, AVideosSoundReachesTheOutputWhereThePicturesAre) {
         output.voices.clear();
         player->Play();
         engine.RunFor(0.25);
-        ASSERT_TRUE(player->isPlaying());
+        ASSERT_TRUE(player->IsPlaying());
         if (!own) {
             EXPECT_TRUE(output.voices.empty());
             continue;
@@ -132,18 +133,22 @@ TEST(AudioOutputEngines, FakesInOneEngineAndTheDesktopInTheNextShareNothing) {
         auto& fake = engine.services().Set<AudioOutput>(std::make_unique<FakeAudioOutput>());
         auto* source = GameObject::Create("Speaker")->AddComponent<AudioSource>();
         source->clip = AudioClip::FromPcm(Silence(0.5), "beep");
+        Engine::AudioListener::SetVolume(0.25f);
         source->Play();
-        EXPECT_EQ(fake.Playing().size(), 1u);
+        ASSERT_EQ(fake.Playing().size(), 1u);
+        EXPECT_FLOAT_EQ(fake.voices[0].volume, 0.25f);
     }
+    EXPECT_EQ(Engine::AudioListener::volume(), 1);
     // A machine whose sound device cannot be opened still plays, silently.
     setenv("SDL_AUDIODRIVER", "no-such-sound-driver", 1);
     std::vector<std::string> warnings;
-    const int listener = Engine::Log::AddListener([&](Engine::LogLevel level, const std::string& line) {
+    auto listener = Engine::Log::Listen([&](Engine::LogLevel level, const std::string& line) {
         if (level == Engine::LogLevel::Warning) warnings.push_back(line);
     });
     {
         Engine::Engine engine;
         EXPECT_EQ(engine.services().Find<AudioOutput>(), nullptr);
+        EXPECT_EQ(Engine::AudioListener::volume(), 1); // the last engine's level went with it
         std::ifstream in(std::string(ZENTREL_SOURCE_DIR) + "/tests/engine/media/data/tone.mp3",
                          std::ios::binary);
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
@@ -157,9 +162,9 @@ TEST(AudioOutputEngines, FakesInOneEngineAndTheDesktopInTheNextShareNothing) {
         auto* source = GameObject::Create("Speaker")->AddComponent<AudioSource>();
         source->clip = clip;
         source->Play();
-        EXPECT_TRUE(source->isPlaying());
+        EXPECT_TRUE(source->IsPlaying());
     }
-    Engine::Log::RemoveListener(listener);
+    listener.Reset();
     ASSERT_FALSE(warnings.empty());
     EXPECT_EQ(warnings[0].rfind("No sound device (", 0), 0u) << warnings[0];
     EXPECT_STREQ(std::getenv("SDL_AUDIODRIVER"), "dummy");
