@@ -64,6 +64,7 @@ valid IsValid
 Valid IsValid
 MarkerVisible IsMarkerVisible
 PacesItself IsSelfPaced
+Vectorised IsVectorised
 EOF
 
 # old -> new. Queries that take arguments: matched as `old(`.

@@ -5,6 +5,7 @@
 #include "DemoApp.h"
 #include "DeviceFolders.h"
 #include "FakeCameraService.h"
+#include "PictureConversions.h"
 #include "PumpUntil.h"
 #include "ar/ARImagesManager.h"
 #include "core/AppEngine.h"
@@ -167,10 +168,8 @@ protected:
     Engine::ImageTracker* SyntheticCameraTracker(Engine::GameObject& host) {
         const auto* marker = SavedData::ProductImages().find("1");
         EXPECT_TRUE(marker && *marker);
-        cv::Mat rgba((*marker)->height(), (*marker)->width(), CV_8UC4, (*marker)->pixels().data()), bgr;
-        cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
-        auto camera =
-            std::make_unique<Engine::FakeCameraService>(std::make_unique<Engine::SyntheticCameraSource>(bgr));
+        auto camera = std::make_unique<Engine::FakeCameraService>(
+            std::make_unique<Engine::SyntheticCameraSource>(ZentrelTest::BgrOf(**marker)));
         std::string error;
         auto vocabulary = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR, &error);
         EXPECT_TRUE(vocabulary) << error;

@@ -1,4 +1,5 @@
 // The minigame scene as the app builds it, on the headless engine with exact time steps.
+#include "FakeAudioOutput.h"
 #include "FakeRewardedAdverts.h"
 #include "MinigameSceneTest.h"
 #include "data/ProductInfo.h"
@@ -245,10 +246,21 @@ TEST_F(GameSceneTest, ColoursSwapEveryGameWithTwoEntriesAndTheCameraFollowsAndRe
 }
 
 TEST_F(GameSceneTest, SoundSettingIsAppliedSavedAndKept) {
+    auto& output = engine.services().Set<Engine::AudioOutput>(std::make_unique<Engine::FakeAudioOutput>());
     Load();
     EXPECT_EQ(Engine::AudioListener::volume(), 1);
+    EXPECT_EQ(output.decoded, 3u); // perfect, split, UI
     Press("HomeScreen/Buttons/SoundButton");
     EXPECT_EQ(Engine::AudioListener::volume(), 0);
+    // The button's click is heard, as the sound goes off after it; what follows is silent.
+    ASSERT_EQ(output.voices.size(), 1u);
+    EXPECT_EQ(output.voices[0].clip, "UI");
+    EXPECT_EQ(output.voices[0].volume, 1);
+    SoundManager::Instance()->PlaySound("split");
+    ASSERT_EQ(output.voices.size(), 2u);
+    EXPECT_EQ(output.voices[1].clip, "split");
+    EXPECT_EQ(output.voices[1].volume, 0);
+    EXPECT_TRUE(output.voices[0].stopped); // one source: the next sound takes its place
     engine.LoadScene(Zentrel::Scenes::MinigameScene::Name);
     engine.Step();
     EXPECT_FALSE(SoundManager::Instance()->isSoundOn);

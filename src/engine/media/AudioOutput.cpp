@@ -2,7 +2,14 @@
 
 #include "engine/core/Engine.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Engine {
+
+void AudioOutput::SetListenerVolume(float volume) {
+    m_ListenerVolume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+}
 
 AudioOutput* AudioOutput::OfRunningEngine(std::string* error) {
     auto* engine = Engine::Instance();

@@ -53,9 +53,16 @@ public:
     // 0 (silent) to 1 (full) for what plays on `voice`.
     virtual void SetVolume(int voice, float volume) = 0;
 
+    // The listener's level (`AudioListener`), 0 to 1, which scales every source that starts.
+    void SetListenerVolume(float volume);
+    float listenerVolume() const { return m_ListenerVolume; }
+
     static std::unique_ptr<AudioOutput> CreateDesktop();
     // The running engine's output; null, with a reason in `error`, when no engine runs.
     static AudioOutput* OfRunningEngine(std::string* error = nullptr);
+
+private:
+    float m_ListenerVolume = 1;
 };
 
 } // namespace Engine

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Services.h"
 #include "engine/media/AudioClip.h"
+#include "engine/media/AudioListener.h"
 #include "engine/media/AudioSource.h"
 #include "engine/media/FakeVideoDecoder.h"
 #include "engine/media/SdlAudioOutput.h"
@@ -132,9 +133,12 @@ TEST(AudioOutputEngines, FakesInOneEngineAndTheDesktopInTheNextShareNothing) {
         auto& fake = engine.services().Set<AudioOutput>(std::make_unique<FakeAudioOutput>());
         auto* source = GameObject::Create("Speaker")->AddComponent<AudioSource>();
         source->clip = AudioClip::FromPcm(Silence(0.5), "beep");
+        Engine::AudioListener::SetVolume(0.25f);
         source->Play();
-        EXPECT_EQ(fake.Playing().size(), 1u);
+        ASSERT_EQ(fake.Playing().size(), 1u);
+        EXPECT_FLOAT_EQ(fake.voices[0].volume, 0.25f);
     }
+    EXPECT_EQ(Engine::AudioListener::volume(), 1);
     // A machine whose sound device cannot be opened still plays, silently.
     setenv("SDL_AUDIODRIVER", "no-such-sound-driver", 1);
     std::vector<std::string> warnings;
@@ -144,6 +148,7 @@ TEST(AudioOutputEngines, FakesInOneEngineAndTheDesktopInTheNextShareNothing) {
     {
         Engine::Engine engine;
         EXPECT_EQ(engine.services().Find<AudioOutput>(), nullptr);
+        EXPECT_EQ(Engine::AudioListener::volume(), 1); // the last engine's level went with it
         std::ifstream in(std::string(ZENTREL_SOURCE_DIR) + "/tests/engine/media/data/tone.mp3",
                          std::ios::binary);
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
