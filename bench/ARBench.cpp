@@ -70,17 +70,17 @@ struct Fixture {
         });
         engine.LoadScene(Zentrel::Scenes::MinigameScene::Name);
         auto* arButton = engine.activeScene().FindRoot("Canvas")->FindChild("HomeScreen/ARButton");
-        for (int i = 0; i < 600 && !arButton->activeInHierarchy(); ++i)
+        for (int i = 0; i < 600 && !arButton->IsActiveInHierarchy(); ++i)
             engine.Step();
         arButton->GetComponent<Engine::Button>()->Press();
         auto* stack = engine.activeScene().FindRoot("Stack");
-        for (int i = 0; i < 600 && !stack->activeSelf(); ++i)
+        for (int i = 0; i < 600 && !stack->IsActiveSelf(); ++i)
             engine.Step();
     }
     bool Ready() {
         auto* gm = GameManager::Instance();
         return display && gm && gm->gameMode && gm->gameMode->isARModeOn &&
-               engine.activeScene().FindRoot("Stack")->activeSelf();
+               engine.activeScene().FindRoot("Stack")->IsActiveSelf();
     }
 };
 
@@ -106,7 +106,7 @@ void BM_ARFrameOneCore(benchmark::State& state) {
         } while (f.tracker->recognisedFrames() == before);
         auto px = f.display->renderer().ReadPixels(1, 1);
         benchmark::DoNotOptimize(px.pixels().data());
-        if (f.engine.activeScene().FindRoot("Stack")->activeSelf()) ++found;
+        if (f.engine.activeScene().FindRoot("Stack")->IsActiveSelf()) ++found;
     }
     state.counters["engineFramesPerCameraFrame"] =
         static_cast<double>(frames) / static_cast<double>(state.iterations());

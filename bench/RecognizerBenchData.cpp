@@ -82,7 +82,7 @@ ReferenceSet(const Engine::MarkerRecognizer& recognizer, std::size_t count, cons
         workers.emplace_back([&, t] {
             for (std::size_t i = t; i < count; i += threads) {
                 auto features = recognizer.ExtractFeatures(MarkerPicture(static_cast<std::uint32_t>(i)));
-                if (recognizer.Assess(features).accepted()) made[i] = std::move(features);
+                if (recognizer.Assess(features).IsAccepted()) made[i] = std::move(features);
             }
         });
     for (auto& w : workers)

@@ -69,7 +69,7 @@ struct Fixture {
         return !clip.empty();
     }
     void RestartAtEnd() {
-        if (player->isPlaying()) return;
+        if (player->IsPlaying()) return;
         player->Play();
     }
 };

@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
 
     int code = 0;
     if (script) {
-        if (!script->finished()) {
+        if (!script->IsFinished()) {
             std::cerr << "zentrel: the script had not finished when the run ended\n";
             code = 1;
         } else {

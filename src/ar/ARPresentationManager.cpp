@@ -45,8 +45,8 @@ void ARPresentationManager::SetupPresentation() {
 Engine::Task ARPresentationManager::ShowAsset(double seconds) {
     DebugManager::Log("Show asset");
     // The video stops too: one that ran on behind a picture would be heard and cost decoding.
-    StopMedia();
-    DisableDisplay();
+    m_Media.StopMedia();
+    m_Media.DisableDisplay();
     m_ShowingAsset = false;
     const std::size_t count = PresentationMedia::AssetCount(m_Product);
     if (static_cast<std::size_t>(m_Index) >= count) {
@@ -60,10 +60,10 @@ Engine::Task ARPresentationManager::ShowAsset(double seconds) {
     } else {
         m_ShowingAsset = true;
         if (asset.type == AssetType::image)
-            ShowImage();
+            m_Media.ShowImage(asset);
         else
-            PlayVideo();
-        PlayAudio();
+            m_Media.PlayVideo(asset, "Video");
+        m_Media.PlayAudio(asset);
         co_await Engine::Seconds(std::max(0.0, seconds));
         m_ShowingAsset = false;
     }
@@ -73,32 +73,8 @@ Engine::Task ARPresentationManager::ShowAsset(double seconds) {
             ShowAsset((*m_Product->productAssets)[static_cast<std::size_t>(m_Index)].duration));
         co_return;
     }
-    StopMedia();
-    GoToMainScene();
-}
-
-void ARPresentationManager::PlayVideo() {
-    m_Media.PlayVideo(currentAsset(), "Video");
-}
-
-void ARPresentationManager::PlayAudio() {
-    m_Media.PlayAudio(currentAsset());
-}
-
-void ARPresentationManager::ShowImage() {
-    m_Media.ShowImage(currentAsset());
-}
-
-void ARPresentationManager::SetSpriteByTexture(const Engine::TexturePtr& texture) {
-    m_Media.SetSpriteByTexture(texture);
-}
-
-void ARPresentationManager::DisableDisplay() {
-    m_Media.DisableDisplay();
-}
-
-void ARPresentationManager::StopMedia() {
     m_Media.StopMedia();
+    GoToMainScene();
 }
 
 const ProductAsset* ARPresentationManager::currentAsset() const {
@@ -107,7 +83,7 @@ const ProductAsset* ARPresentationManager::currentAsset() const {
 
 void ARPresentationManager::ReturnToMenu() {
     m_StepTask.Stop();
-    StopMedia();
+    m_Media.StopMedia();
     GoToMainScene();
 }
 

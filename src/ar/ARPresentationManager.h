@@ -50,12 +50,6 @@ protected:
 
 private:
     Engine::Task ShowAsset(double seconds);
-    void PlayVideo();
-    void PlayAudio();
-    void ShowImage();
-    void SetSpriteByTexture(const Engine::TexturePtr& texture);
-    void DisableDisplay();
-    void StopMedia();
     void GoToMainScene();
 
     Engine::TaskHandle m_StepTask;

@@ -159,8 +159,8 @@ void ARPresentationManagerNew::SetupPresentation() {
 
 Engine::Task ARPresentationManagerNew::ShowAsset(double seconds) {
     DebugManager::Log("Show asset");
-    DisableDisplay();
-    StopMedia();
+    m_Media.DisableDisplay();
+    m_Media.StopMedia();
     m_ShowingAsset = false;
     const std::size_t count = PresentationMedia::AssetCount(m_Product);
     if (static_cast<std::size_t>(m_Index) < count) {
@@ -173,10 +173,10 @@ Engine::Task ARPresentationManagerNew::ShowAsset(double seconds) {
             Engine::Log::Info("Presenting {0} {1} for {2} s",
                               asset.type == AssetType::image ? "image" : "video", asset.id, seconds);
             if (asset.type == AssetType::image)
-                ShowImage();
+                m_Media.ShowImage(asset);
             else
-                PlayVideo();
-            PlayAudio();
+                m_Media.PlayVideo(asset, "Video " + std::to_string(m_PresentationTemplate));
+            m_Media.PlayAudio(asset);
             co_await Engine::Seconds(std::max(0.0, seconds));
             m_ShowingAsset = false;
         }
@@ -191,30 +191,6 @@ Engine::Task ARPresentationManagerNew::ShowAsset(double seconds) {
     OnPresentationFinish();
 }
 
-void ARPresentationManagerNew::PlayVideo() {
-    m_Media.PlayVideo(currentAsset(), "Video " + std::to_string(m_PresentationTemplate));
-}
-
-void ARPresentationManagerNew::PlayAudio() {
-    m_Media.PlayAudio(currentAsset());
-}
-
-void ARPresentationManagerNew::ShowImage() {
-    m_Media.ShowImage(currentAsset());
-}
-
-void ARPresentationManagerNew::SetSpriteByTexture(const Engine::TexturePtr& texture) {
-    m_Media.SetSpriteByTexture(texture);
-}
-
-void ARPresentationManagerNew::DisableDisplay() {
-    m_Media.DisableDisplay();
-}
-
-void ARPresentationManagerNew::StopMedia() {
-    m_Media.StopMedia();
-}
-
 void ARPresentationManagerNew::OnPresentationFinish() {
     if (!m_Animating && !m_Started) return;
     // A reset during the flight or the fade ends them too, not just the asset steps.
@@ -222,8 +198,8 @@ void ARPresentationManagerNew::OnPresentationFinish() {
     m_FlightTask.Stop();
     m_FadeTask.Stop();
     m_ShowingAsset = false;
-    DisableDisplay();
-    StopMedia();
+    m_Media.DisableDisplay();
+    m_Media.StopMedia();
     if (m_AudioSource) {
         m_AudioSource->mute = true;
         m_AudioSource->ApplyVolume();
@@ -253,7 +229,7 @@ ARPresentationManagerNew::State ARPresentationManagerNew::state() const {
     if (m_Started) return State::Presenting;
     if (m_Animating) return State::Flying;
     if (!m_Initialized) return State::Waiting;
-    return gameObject().activeInHierarchy() ? State::Ready : State::SetUp;
+    return gameObject().IsActiveInHierarchy() ? State::Ready : State::SetUp;
 }
 
 const ProductAsset* ARPresentationManagerNew::currentAsset() const {

@@ -92,12 +92,6 @@ private:
     Engine::Task FadeToStart();
     Engine::Task ShowAsset(double seconds);
     void SetupPresentation();
-    void PlayVideo();
-    void PlayAudio();
-    void ShowImage();
-    void SetSpriteByTexture(const Engine::TexturePtr& texture);
-    void DisableDisplay();
-    void StopMedia();
     bool IsOurMarker(const Engine::Transform& image) const;
     void ShowResting(bool shown);
 

@@ -15,7 +15,7 @@ void MarkerHighlight::LateUpdate() {
     Engine::TexturePtr frame = m_Tracker ? m_Tracker->cameraTexture() : nullptr;
     const bool shown = marker && frame && frame->width() > 0 && frame->height() > 0 && m_Area;
     for (auto& corner : m_Corners)
-        if (corner && corner->gameObject().activeSelf() != shown) corner->gameObject().SetActive(shown);
+        if (corner && corner->gameObject().IsActiveSelf() != shown) corner->gameObject().SetActive(shown);
     if (!shown) return;
     // The camera image fills the screen and keeps its proportions, as the camera draws it.
     const Engine::Rect area = m_Area->rect();

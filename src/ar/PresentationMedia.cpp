@@ -33,8 +33,8 @@ std::string PresentationMedia::Unplayable(const ProductAsset& asset) {
     }
 }
 
-void PresentationMedia::PlayVideo(const ProductAsset* asset, const std::string& textureName) {
-    const std::string* path = asset ? SavedData::AssetVideos.find(asset->id) : nullptr;
+void PresentationMedia::PlayVideo(const ProductAsset& asset, const std::string& textureName) {
+    const std::string* path = SavedData::AssetVideos.find(asset.id);
     auto& player = m_Widgets.videoPlayer;
     if (!path || !player) return;
     if (!m_VideoTexture) {
@@ -45,7 +45,7 @@ void PresentationMedia::PlayVideo(const ProductAsset* asset, const std::string& 
     player->targetTexture = m_VideoTexture;
     player->url = *path;
     // The clip's own sound only when the asset brings no sound track of its own.
-    player->playOwnAudio = !(asset->hasAudio && SavedData::AssetAudios.contains(asset->audioPath));
+    player->playOwnAudio = !(asset.hasAudio && SavedData::AssetAudios.contains(asset.audioPath));
     if (m_Widgets.video) m_Widgets.video->texture = m_VideoTexture;
     player->Play();
     // The video widget is shown with the first picture (FollowVideo), never with the last one of
@@ -53,24 +53,24 @@ void PresentationMedia::PlayVideo(const ProductAsset* asset, const std::string& 
     DebugManager::Log("Playing video " + *path);
 }
 
-void PresentationMedia::PlayAudio(const ProductAsset* asset) {
+void PresentationMedia::PlayAudio(const ProductAsset& asset) {
     auto& source = m_Widgets.audioSource;
     if (!source) return;
     // Unmuted here as well: a source muted by an earlier scene or a reset would otherwise stay silent.
     source->mute = false;
     source->ApplyVolume();
-    if (!asset || !asset->hasAudio) return;
-    const auto* clip = SavedData::AssetAudios.find(asset->audioPath);
+    if (!asset.hasAudio) return;
+    const auto* clip = SavedData::AssetAudios.find(asset.audioPath);
     if (!clip || !*clip) {
-        Engine::Log::Warning("Sound {0} of asset {1} is not available", asset->audioPath, asset->id);
+        Engine::Log::Warning("Sound {0} of asset {1} is not available", asset.audioPath, asset.id);
         return;
     }
     source->clip = *clip;
     source->Play();
 }
 
-void PresentationMedia::ShowImage(const ProductAsset* asset) {
-    const Engine::TexturePtr* texture = asset ? SavedData::AssetImages.find(asset->id) : nullptr;
+void PresentationMedia::ShowImage(const ProductAsset& asset) {
+    const Engine::TexturePtr* texture = SavedData::AssetImages.find(asset.id);
     if (!texture || !*texture) return;
     const auto& tex = **texture;
     DebugManager::Log("Showing image " + (tex.name.empty() ? std::string("Texture") : tex.name) + " (" +
@@ -95,7 +95,7 @@ void PresentationMedia::DisableDisplay() {
 
 void PresentationMedia::StopMedia() {
     if (m_Widgets.audioSource) m_Widgets.audioSource->Stop();
-    if (m_Widgets.videoPlayer && m_Widgets.videoPlayer->isPlaying()) m_Widgets.videoPlayer->Stop();
+    if (m_Widgets.videoPlayer && m_Widgets.videoPlayer->IsPlaying()) m_Widgets.videoPlayer->Stop();
 }
 
 void PresentationMedia::FollowVideo() {
@@ -104,7 +104,7 @@ void PresentationMedia::FollowVideo() {
     if (!player || !video) return;
     // Shown with the video's first picture, and not before: the texture still holds the last one
     // of the previous video until then.
-    if (player->isPlaying() && player->frame() >= 0 && !video->gameObject().activeSelf())
+    if (player->IsPlaying() && player->frame() >= 0 && !video->gameObject().IsActiveSelf())
         video->gameObject().SetActive(true);
     if (m_Widgets.videoAspectRatioFilter && player->aspectRatio() > 0)
         m_Widgets.videoAspectRatioFilter->aspectRatio = player->aspectRatio();

@@ -40,9 +40,9 @@ public:
     static std::string Unplayable(const Data::ProductAsset& asset);
 
     // The texture is made on the first video, named `textureName`, and kept for every later one.
-    void PlayVideo(const Data::ProductAsset* asset, const std::string& textureName);
-    void PlayAudio(const Data::ProductAsset* asset);
-    void ShowImage(const Data::ProductAsset* asset);
+    void PlayVideo(const Data::ProductAsset& asset, const std::string& textureName);
+    void PlayAudio(const Data::ProductAsset& asset);
+    void ShowImage(const Data::ProductAsset& asset);
     void SetSpriteByTexture(const Engine::TexturePtr& texture);
     void DisableDisplay();
     void StopMedia();

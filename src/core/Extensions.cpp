@@ -25,7 +25,7 @@ void Extensions::SetLayer(Engine::GameObject* sceneObject, int layer) {
     if (!sceneObject) return;
     sceneObject->layer = layer;
     for (auto& child : sceneObject->children())
-        if (child->activeInHierarchy()) SetLayer(child.get(), layer);
+        if (child->IsActiveInHierarchy()) SetLayer(child.get(), layer);
 }
 
 void Extensions::SetActive(const std::vector<Engine::GameObject*>* sceneObjects, bool value) {

@@ -15,8 +15,10 @@ void InputManager::Step() {
     const Engine::Vector2 position = PointerPosition();
     if (OnPositionChange.HasSubscribers()) OnPositionChange.Invoke(position, position - prevMousePosition);
     prevMousePosition = position;
-    if (Engine::Input::GetMouseButtonUp(0) && OnLeftClick.HasSubscribers()) OnLeftClick.Invoke(position);
-    if (Engine::Input::GetMouseButtonUp(1) && OnRightClick.HasSubscribers()) OnRightClick.Invoke(position);
+    if (Engine::Input::WasMouseButtonReleased(0) && OnLeftClick.HasSubscribers())
+        OnLeftClick.Invoke(position);
+    if (Engine::Input::WasMouseButtonReleased(1) && OnRightClick.HasSubscribers())
+        OnRightClick.Invoke(position);
 }
 
 } // namespace Vextan::Framework

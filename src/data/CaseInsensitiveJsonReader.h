@@ -59,7 +59,7 @@ public:
     template <JsonRecord T>
     static bool ReadRecord(const Json& object, T& out, std::string& error, const std::string& path) {
         if (!object.is_object()) {
-            error = At(path) + "expected an object, found " + JsonValueKind::Name(object);
+            error = JsonValueKind::At(path) + "expected an object, found " + JsonValueKind::Name(object);
             return false;
         }
         bool ok = true;
@@ -84,15 +84,6 @@ private:
     template <typename T> static std::optional<T> Fail(std::string* error, const std::string& why) {
         if (error) *error = why;
         return std::nullopt;
-    }
-
-    static std::string At(const std::string& path) {
-        return path.empty() ? std::string() : "'" + path + "': ";
-    }
-
-    static bool Mismatch(const Json& v, const char* expected, std::string& error, const std::string& path) {
-        error = At(path) + "expected " + expected + ", found " + JsonValueKind::Name(v);
-        return false;
     }
 
     static const Json* Find(const Json& object, const char* name) {
@@ -136,24 +127,25 @@ private:
                     return true;
                 }
             }
-            return Mismatch(v, "a boolean", error, path);
+            return JsonValueKind::Mismatch(v, "a boolean", error, path);
         } else if constexpr (std::is_integral_v<M>) {
             if (v.is_number()) {
                 if (auto n = JsonValueKind::WholeNumber<M>(v)) {
                     out = *n;
                     return true;
                 }
-                return Mismatch(v, "a whole number in range", error, path);
+                return JsonValueKind::Mismatch(v, "a whole number in range", error, path);
             }
             if (v.is_string()) {
                 if (auto n = ParseWhole<M>(v.template get_ref<const std::string&>())) {
                     out = *n;
                     return true;
                 }
-                error = At(path) + "'" + v.template get<std::string>() + "' is not a whole number";
+                error =
+                    JsonValueKind::At(path) + "'" + v.template get<std::string>() + "' is not a whole number";
                 return false;
             }
-            return Mismatch(v, "a whole number", error, path);
+            return JsonValueKind::Mismatch(v, "a whole number", error, path);
         } else if constexpr (std::is_same_v<M, std::string>) {
             if (v.is_string())
                 out = v.template get<std::string>();
@@ -166,7 +158,7 @@ private:
             else if (v.is_number_float() || v.is_boolean())
                 out = v.dump();
             else
-                return Mismatch(v, "a text", error, path);
+                return JsonValueKind::Mismatch(v, "a text", error, path);
             return true;
         } else if constexpr (JsonEnum<M>) {
             if (v.is_string()) {
@@ -178,20 +170,20 @@ private:
                     }
                 }
                 if (auto n = ParseWhole<std::int64_t>(s)) return EnumNumber(*n, v, out, error, path);
-                error = At(path) + "'" + s + "' is not a value of the enumeration";
+                error = JsonValueKind::At(path) + "'" + s + "' is not a value of the enumeration";
                 return false;
             }
             if (v.is_number()) {
                 if (auto n = JsonValueKind::WholeNumber<std::int64_t>(v))
                     return EnumNumber(*n, v, out, error, path);
             }
-            return Mismatch(v, "an enumeration name or number", error, path);
+            return JsonValueKind::Mismatch(v, "an enumeration name or number", error, path);
         } else if constexpr (JsonValueKind::IsVector<M>::value) {
             if (v.is_null()) {
                 out.clear();
                 return true;
             }
-            if (!v.is_array()) return Mismatch(v, "an array", error, path);
+            if (!v.is_array()) return JsonValueKind::Mismatch(v, "an array", error, path);
             M list;
             list.reserve(v.size());
             for (std::size_t i = 0; i < v.size(); ++i) {
@@ -215,7 +207,7 @@ private:
                 out.clear();
                 return true;
             }
-            if (!v.is_object()) return Mismatch(v, "an object", error, path);
+            if (!v.is_object()) return JsonValueKind::Mismatch(v, "an object", error, path);
             M map;
             for (auto it = v.begin(); it != v.end(); ++it) {
                 typename M::mapped_type item{};
@@ -240,13 +232,11 @@ private:
     template <typename E>
     static bool EnumNumber(std::int64_t n, const Json& v, E& out, std::string& error,
                            const std::string& path) {
-        for (const auto& [name, value] : EnumNames<E>::values) {
-            if (static_cast<std::int64_t>(value) == n) {
-                out = value;
-                return true;
-            }
+        if (auto value = JsonValueKind::EnumByNumber<E>(n)) {
+            out = *value;
+            return true;
         }
-        return Mismatch(v, "a value of the enumeration", error, path);
+        return JsonValueKind::Mismatch(v, "a value of the enumeration", error, path);
     }
 };
 

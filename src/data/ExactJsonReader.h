@@ -25,7 +25,7 @@ public:
     template <JsonRecord T>
     static bool ReadRecord(const Json& object, T& out, std::string& error, const std::string& path = {}) {
         if (!object.is_object()) {
-            error = At(path) + "expected an object, found " + JsonValueKind::Name(object);
+            error = JsonValueKind::At(path) + "expected an object, found " + JsonValueKind::Name(object);
             return false;
         }
         bool ok = true;
@@ -42,17 +42,17 @@ public:
             return true;
         }
         if constexpr (std::is_same_v<M, bool>) {
-            if (!v.is_boolean()) return Mismatch(v, "a boolean", error, path);
+            if (!v.is_boolean()) return JsonValueKind::Mismatch(v, "a boolean", error, path);
             out = v.template get<bool>();
             return true;
         } else if constexpr (std::is_integral_v<M>) {
-            if (!v.is_number()) return Mismatch(v, "a whole number", error, path);
+            if (!v.is_number()) return JsonValueKind::Mismatch(v, "a whole number", error, path);
             auto n = JsonValueKind::WholeNumber<M>(v);
-            if (!n) return Mismatch(v, "a whole number in range", error, path);
+            if (!n) return JsonValueKind::Mismatch(v, "a whole number in range", error, path);
             out = *n;
             return true;
         } else if constexpr (std::is_same_v<M, std::string>) {
-            if (!v.is_string()) return Mismatch(v, "a string", error, path);
+            if (!v.is_string()) return JsonValueKind::Mismatch(v, "a string", error, path);
             out = v.template get<std::string>();
             return true;
         } else if constexpr (JsonEnum<M>) {
@@ -65,7 +65,7 @@ public:
             out = std::move(inner);
             return true;
         } else if constexpr (JsonValueKind::IsTextMap<M>::value) {
-            if (!v.is_object()) return Mismatch(v, "an object", error, path);
+            if (!v.is_object()) return JsonValueKind::Mismatch(v, "an object", error, path);
             M map;
             for (auto it = v.begin(); it != v.end(); ++it) {
                 typename M::mapped_type item{};
@@ -84,15 +84,6 @@ public:
     }
 
 private:
-    static std::string At(const std::string& path) {
-        return path.empty() ? std::string() : "'" + path + "': ";
-    }
-
-    static bool Mismatch(const Json& v, const char* expected, std::string& error, const std::string& path) {
-        error = At(path) + "expected " + expected + ", found " + JsonValueKind::Name(v);
-        return false;
-    }
-
     template <typename T, typename Member>
     static bool ReadMember(const Json& object, T& out, const Member& member, std::string& error,
                            const std::string& path) {
@@ -112,27 +103,23 @@ private:
                     return true;
                 }
             }
-            error = At(path) + "'" + text + "' is not a value of the enumeration";
+            error = JsonValueKind::At(path) + "'" + text + "' is not a value of the enumeration";
             return false;
         }
         if (v.is_number()) {
             auto n = JsonValueKind::WholeNumber<std::int64_t>(v);
-            if (n) {
-                for (const auto& [name, value] : EnumNames<E>::values) {
-                    if (static_cast<std::int64_t>(value) == *n) {
-                        out = value;
-                        return true;
-                    }
-                }
+            if (auto value = n ? JsonValueKind::EnumByNumber<E>(*n) : std::nullopt) {
+                out = *value;
+                return true;
             }
-            return Mismatch(v, "a value of the enumeration", error, path);
+            return JsonValueKind::Mismatch(v, "a value of the enumeration", error, path);
         }
-        return Mismatch(v, "an enumeration name or number", error, path);
+        return JsonValueKind::Mismatch(v, "an enumeration name or number", error, path);
     }
 
     template <typename X>
     static bool ReadList(const Json& v, std::vector<X>& out, std::string& error, const std::string& path) {
-        if (!v.is_array()) return Mismatch(v, "an array", error, path);
+        if (!v.is_array()) return JsonValueKind::Mismatch(v, "an array", error, path);
         std::vector<X> list;
         list.reserve(v.size());
         for (std::size_t i = 0; i < v.size(); ++i) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/EnumNames.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -13,7 +15,7 @@
 namespace Vextan::Utils {
 
 // Shared helpers of the readers: which member types are lists, optional lists, and
-// text-keyed maps, and how a JSON value is named in an error.
+// text-keyed maps, how a JSON value is named in an error, and how an error says where it is.
 class JsonValueKind {
 public:
     template <typename T> struct IsVector : std::false_type {};
@@ -43,6 +45,25 @@ public:
         default:
             return "an unreadable value";
         }
+    }
+
+    // Where in the document an error is ("'products[2].name': "); nothing at the top.
+    static std::string At(const std::string& path) {
+        return path.empty() ? std::string() : "'" + path + "': ";
+    }
+
+    // Sets `error` to what `path` should have held and what it held; always false.
+    template <typename Json>
+    static bool Mismatch(const Json& v, const char* expected, std::string& error, const std::string& path) {
+        error = At(path) + "expected " + expected + ", found " + Name(v);
+        return false;
+    }
+
+    // The value of enumeration E numbered `n`, if E has one.
+    template <typename E> static std::optional<E> EnumByNumber(std::int64_t n) {
+        for (const auto& [name, value] : EnumNames<E>::values)
+            if (static_cast<std::int64_t>(value) == n) return value;
+        return std::nullopt;
     }
 
     // A JSON number as a whole number of T, if it is one and fits.

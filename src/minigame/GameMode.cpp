@@ -135,7 +135,7 @@ void GameMode::SwitchGameMode() {
 }
 
 void GameMode::StartGame() {
-    if (isARModeOn && stack && !stack->activeSelf()) return;
+    if (isARModeOn && stack && !stack->IsActiveSelf()) return;
     if (auto* gm = GameManager::Instance()) gm->RaiseGameStarted();
     if (auto* sound = SoundManager::Instance()) sound->playSound(AudioClips::UI);
     SetEnabled(false);

@@ -26,13 +26,12 @@ void MiniFunctionManager::Awake() {
         return;
     }
     s_Instance = this;
-    if (auto* gm = GameManager::Instance()) m_SetPropsSub = gm->GameStarted.Subscribe([this] { SetProps(); });
+    if (auto* gm = GameManager::Instance()) m_SetPropsSub = gm->GameStarted.Listen([this] { SetProps(); });
     SetCashAndTextures();
 }
 
 void MiniFunctionManager::OnDestroy() {
     if (s_Instance.Get() != this) return;
-    if (auto* gm = GameManager::Instance()) gm->GameStarted.Unsubscribe(m_SetPropsSub);
     m_RandomTextures.clear();
     s_Instance.Reset();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/LazySingleton.h"
+#include "engine/core/Subscription.h"
 #include "engine/render/Texture.h"
 
 #include <optional>
@@ -39,7 +40,7 @@ protected:
 private:
     static inline Engine::Ref<MiniFunctionManager> s_Instance;
     std::optional<double> m_StartedAt;
-    int m_SetPropsSub = 0;
+    Engine::Subscription m_SetPropsSub;
 };
 
 } // namespace Zentrel::Minigame

@@ -510,12 +510,12 @@ Engine::Task RestManager::PostStory(std::int32_t productID, std::string text, st
     struct AbortUnlessDone {
         Engine::HttpRequestPtr request;
         ~AbortUnlessDone() {
-            if (request && !request->isDone()) request->Abort();
+            if (request && !request->IsDone()) request->Abort();
         }
     } guard{request};
     request->Send();
-    co_await Engine::Until([&request] { return request->isDone(); });
-    if (request->isNetworkError() || request->responseCode() >= 400) {
+    co_await Engine::Until([&request] { return request->IsDone(); });
+    if (request->IsNetworkError() || request->responseCode() >= 400) {
         Engine::Log::Info(LogRedactor::Redact(request->error()));
         Error error;
         error.Error = request->error();

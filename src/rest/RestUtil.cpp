@@ -214,8 +214,8 @@ Engine::Task RestUtil::Run() {
         call.Request->Send();
         auto request = call.Request;
         auto owner = call.OwnerAlive;
-        co_await Engine::Until([&request, &owner] { return request->isDone() || (owner && !*owner); });
-        if (!request->isDone()) {
+        co_await Engine::Until([&request, &owner] { return request->IsDone() || (owner && !*owner); });
+        if (!request->IsDone()) {
             request->Abort();
             Engine::Log::Info("Call aborted: the object that sent it is gone");
             currentCall->Builder->Dispose();

@@ -98,6 +98,15 @@ GameObject* CardObject(GameObject* container, const std::string& name, float hei
     return card;
 }
 
+// The card a panel copies for each entry: built once under the list, hidden.
+template <typename Card>
+Card* TemplateCard(Card* (*make)(GameObject*), GameObject* content, const std::string& name) {
+    auto* card = make(content);
+    card->gameObject().SetName(name);
+    card->gameObject().SetActive(false);
+    return card;
+}
+
 // A sheet over the list: a shaded backdrop, a white card, a close button at its foot.
 GameObject* Sheet(GameObject* root, const std::string& name, float height, Engine::Button** close) {
     auto* view = UiBuilder::Panel(root, name);
@@ -151,15 +160,13 @@ ProductsPanel* CatalogueScreens::BuildProducts(GameObject* canvas, GameObject* h
     auto* content = List(root);
     panel->m_ProductsContainer = content;
     panel->m_CardFactory = &CatalogueScreens::MakeProductCard;
-    auto* tmpl = MakeProductCard(content);
+    auto* tmpl = TemplateCard(&CatalogueScreens::MakeProductCard, content, "ProductTemplate");
     // A catalogue can be long: only the cards near the screen take part in layout and drawing.
     auto* window = content->AddComponent<CardWindow>();
     window->m_Viewport = UiBuilder::RectOf(content->parent());
     window->m_Layout = content->GetComponent<Engine::VerticalLayoutGroup>();
     window->m_CardHeight = tmpl->gameObject().GetComponent<Engine::LayoutElement>()->preferredHeight;
     panel->m_CardWindow = window;
-    tmpl->gameObject().SetName("ProductTemplate");
-    tmpl->gameObject().SetActive(false);
     panel->m_ProductTemplate = tmpl;
     panel->m_ProductsCancelButton = Back(root, "BackButton");
 
@@ -222,10 +229,7 @@ ShopsPanel* CatalogueScreens::BuildShops(GameObject* canvas, GameObject* host) {
     auto* content = List(root);
     panel->m_ShopsContainer = content;
     panel->m_CardFactory = &CatalogueScreens::MakeShopCard;
-    auto* tmpl = MakeShopCard(content);
-    tmpl->gameObject().SetName("ShopTemplate");
-    tmpl->gameObject().SetActive(false);
-    panel->m_ShopTemplate = tmpl;
+    panel->m_ShopTemplate = TemplateCard(&CatalogueScreens::MakeShopCard, content, "ShopTemplate");
     panel->m_ShopsCancelButton = Back(root, "BackButton");
 
     Engine::Button* close = nullptr;
@@ -279,10 +283,7 @@ CouponsPanel* CatalogueScreens::BuildCoupons(GameObject* canvas, GameObject* hos
     auto* content = List(root);
     panel->m_CouponsContainer = content;
     panel->m_CardFactory = &CatalogueScreens::MakeCouponCard;
-    auto* tmpl = MakeCouponCard(content);
-    tmpl->gameObject().SetName("CouponTemplate");
-    tmpl->gameObject().SetActive(false);
-    panel->m_CouponTemplate = tmpl;
+    panel->m_CouponTemplate = TemplateCard(&CatalogueScreens::MakeCouponCard, content, "CouponTemplate");
     auto* none = UiBuilder::Box(root, "NoCouponsLabel", {W::Column, 300}, W::Middle, {0, 120});
     W::Translated(UiBuilder::Label(none, "Text", "NO-COUPONS", 44, W::Muted));
     none->SetActive(false);

@@ -1,6 +1,7 @@
 #include "scenes/GalleryScene.h"
 
 #include "engine/core/Input.h"
+#include "engine/core/SubscriptionHolder.h"
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/GridLayoutGroup.h"
@@ -107,12 +108,12 @@ void GalleryScene::Build(Engine::Scene&) {
     Heading(column, "WidgetHeading", "App widgets");
     auto* appRow = Row(column, "AppWidgets", 120, 18);
     auto* popUp = UiBuilder::MakeButton(appRow, "PopUpButton", "Pop-up", {220, 120});
-    popUp->onClick.AddListener([] {
+    UiBuilder::OnClick(popUp, [] {
         std::make_shared<PopUpMessage>(Vextan::Localisation::LocalisationManager::T("MENU-HINT"))
             ->ShowMessage();
     });
     auto* dialogue = UiBuilder::MakeButton(appRow, "DialogueButton", "Input", {220, 120});
-    dialogue->onClick.AddListener([] {
+    UiBuilder::OnClick(dialogue, [] {
         std::make_shared<PopUpMessage>(
             "Your name?",
             [](const std::string& name) {
@@ -123,13 +124,13 @@ void GalleryScene::Build(Engine::Scene&) {
     });
     auto* loading = UiBuilder::MakeButton(appRow, "LoadingButton", "Loading", {220, 120});
     Engine::Ref<Engine::Button> loadingRef = loading;
-    loading->onClick.AddListener([loadingRef] {
+    UiBuilder::OnClick(loading, [loadingRef] {
         LoadingScreenManager::ShowLoading();
         if (loadingRef) loadingRef->Invoke([] { LoadingScreenManager::HideLoading(); }, 2);
     });
     auto* log = UiBuilder::MakeButton(appRow, "LogButton", "Log", {220, 120});
     auto lines = std::make_shared<int>(0);
-    log->onClick.AddListener([lines] {
+    UiBuilder::OnClick(log, [lines] {
         if (!DebugManager::s_Instance) return;
         DebugManager::s_Instance->SetVisible(!DebugManager::s_Instance->visible());
         DebugManager::Log("Gallery line " + std::to_string(++*lines));
@@ -148,7 +149,7 @@ void GalleryScene::Build(Engine::Scene&) {
     auto count = std::make_shared<int>(0);
     Engine::Ref<Engine::Text> counterLabel =
         counter->gameObject().FindChild("Text")->GetComponent<Engine::Text>();
-    counter->onClick.AddListener([count, counterLabel] {
+    UiBuilder::OnClick(counter, [count, counterLabel] {
         if (counterLabel) counterLabel->SetText("Pressed " + std::to_string(++*count));
     });
     auto* disabled = UiBuilder::MakeButton(buttons, "DisabledButton", "Disabled", {300, 130});
@@ -170,9 +171,10 @@ void GalleryScene::Build(Engine::Scene&) {
     auto* echo =
         UiBuilder::Label(column, "Echo", "", 36, Color::FromRGB(96, 104, 118), TextAnchor::MiddleLeft);
     Engine::Ref<Engine::Text> echoRef = echo;
-    user->onValueChanged.AddListener([echoRef](const std::string& v) {
-        if (echoRef) echoRef->SetText("Typed: " + v);
-    });
+    Engine::SubscriptionHolder::On(user->gameObject())
+        .Add(user->onValueChanged.Listen([echoRef](const std::string& v) {
+            if (echoRef) echoRef->SetText("Typed: " + v);
+        }));
 
     Heading(column, "ImageHeading", "Images");
     auto* images = Row(column, "Images", 200);
@@ -220,12 +222,13 @@ void GalleryScene::Build(Engine::Scene&) {
         UiBuilder::Label(tapArea, "Text", "Tap or double-tap here; right-click for a menu", 38, kInk);
     auto* taps = tapArea->AddComponent<TapEvents>();
     Engine::Ref<Engine::Text> tapRef = tapLabel;
-    taps->OnSingleTap.AddListener([tapRef] {
+    auto& tapWiring = Engine::SubscriptionHolder::On(*tapArea);
+    tapWiring.Add(taps->OnSingleTap.Listen([tapRef] {
         if (tapRef) tapRef->SetText("Single tap");
-    });
-    taps->OnDoubleTap.AddListener([tapRef] {
+    }));
+    tapWiring.Add(taps->OnDoubleTap.Listen([tapRef] {
         if (tapRef) tapRef->SetText("Double tap");
-    });
+    }));
 
     auto* swayBox = UiBuilder::Box(column, "Sway", {960, 100});
     swayBox->AddComponent<Engine::LayoutElement>(100);
@@ -237,7 +240,7 @@ void GalleryScene::Build(Engine::Scene&) {
     auto* opener = GameObject::Create("MenuOpener", root);
     struct MenuOpener : Engine::Component {
         void Update() override {
-            if (!Engine::Input::GetMouseButtonDown(1)) return;
+            if (!Engine::Input::WasMouseButtonPressed(1)) return;
             static const std::vector<PopUpButtonInfo> entries = {
                 {"Show a pop-up", [] { std::make_shared<PopUpMessage>("From the menu")->ShowMessage(); }},
                 {"Toggle the log",

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Services.h"
+#include "engine/core/SubscriptionHolder.h"
 #include "engine/device/HouseAdverts.h"
 #include "engine/media/AudioClip.h"
 #include "engine/media/AudioSource.h"
@@ -221,12 +222,14 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
 
     auto* bridge = managers->AddComponent<MiniFunctionManager>();
     bridge->m_DefaultTexture = LoadPicture("Minigame/default-block.png");
-    gm->OnGameStarted.Subscribe([] {
+    // The scene's own listeners on the game's steps go with the managers' object.
+    auto& wiring = Engine::SubscriptionHolder::On(*managers);
+    wiring.Add(gm->OnGameStarted.Listen([] {
         if (auto* b = MiniFunctionManager::Instance()) b->GameStarted();
-    });
-    gm->OnGameOver.Subscribe([] {
+    }));
+    wiring.Add(gm->OnGameOver.Listen([] {
         if (auto* b = MiniFunctionManager::Instance()) b->DisplayScore();
-    });
+    }));
 
     auto* score = managers->AddComponent<ScoreAndCashManager>();
     score->scoreUnit = s.scoreUnit;
@@ -350,9 +353,9 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
     gameplay->blockSpeedIncreaseScore = s.blockSpeedIncreaseScore;
     gameplay->blockSpeedResetScore = s.blockSpeedResetScore;
     // The pedestal follows the start block's colour and gets its own texture coordinates.
-    gm->GameInitialized.Subscribe([pedestalRef = Engine::Ref<GameObject>(pedestal)] {
+    wiring.Add(gm->GameInitialized.Listen([pedestalRef = Engine::Ref<GameObject>(pedestal)] {
         if (pedestalRef) TreskCasualGameKit::MeshUVAdjuster::AdjustUVs(pedestalRef->transform());
-    });
+    }));
 
     // The screens.
     auto* canvas = &UiBuilder::MakeCanvas("Canvas")->gameObject();
@@ -363,7 +366,7 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
     auto* startButton = UiBuilder::Panel(home, "StartButton");
     UiBuilder::Fill(startButton, Color::Clear());
     auto* start = startButton->AddComponent<Engine::Button>();
-    start->onClick.AddListener([modeRef = Engine::Ref<GameMode>(mode)] {
+    UiBuilder::OnClick(start, [modeRef = Engine::Ref<GameMode>(mode)] {
         if (modeRef) modeRef->StartGame();
     });
     // The top of every palette's sky is light, so the texts up there are dark.
@@ -376,7 +379,7 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
                             {0, -420}, true, Ink, true);
     mode->SurfaceNotFoundGraphic = &noSurface->transform().parent()->gameObject();
     auto* arButton = Pill(home, "ARButton", "MINIGAME-AR", {240, 110}, {1, 1}, {-30, -60}, Shade, Ink);
-    arButton->onClick.AddListener([modeRef = Engine::Ref<GameMode>(mode)] {
+    UiBuilder::OnClick(arButton, [modeRef = Engine::Ref<GameMode>(mode)] {
         if (modeRef) modeRef->SwitchGameMode();
     });
     ui->ARBtn = arButton;
@@ -390,12 +393,12 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
     // Cash shortcuts for trying the shop; release builds have none.
     auto* plus =
         Pill(home, "DevAddCash", "MINIGAME-DEV-ADD-CASH", {320, 90}, {0, 0.5f}, {190, 0}, Shade, Ink);
-    plus->onClick.AddListener([] {
+    UiBuilder::OnClick(plus, [] {
         if (auto* g = GameManager::Instance()) g->IncreasePlayerCash();
     });
     auto* minus =
         Pill(home, "DevRemoveCash", "MINIGAME-DEV-REMOVE-CASH", {320, 90}, {1, 0.5f}, {-190, 0}, Shade, Ink);
-    minus->onClick.AddListener([] {
+    UiBuilder::OnClick(minus, [] {
         if (auto* g = GameManager::Instance()) g->DecreasePlayerCash();
     });
 #endif
@@ -424,7 +427,7 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
         Label(overCard, "Coins", "0", 72, {760, 100}, W::Top, {0, -610}, false, AccentInk, true);
     auto* again = Pill(over, "PlayAgainButton", "MINIGAME-PLAY-AGAIN", {620, 140}, W::Bottom, {0, 250},
                        Color::FromRGB(52, 64, 110), Ink);
-    again->onClick.AddListener([] {
+    UiBuilder::OnClick(again, [] {
         if (auto* g = GameManager::Instance()) g->InitGame();
     });
     Pill(over, "BackToAppButton", "MINIGAME-BACK-TO-APP", {620, 120}, W::Bottom, {0, 90}, Shade, Ink);
@@ -444,22 +447,23 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
     auto* noThanks =
         Pill(cont, "NoThanksButton", "MINIGAME-NO-THANKS", {520, 120}, W::Middle, {0, -310}, Shade, Ink);
     Engine::Ref<ContinueGameScreen> contRef(contScreen);
-    watch->onClick.AddListener([contRef] {
+    UiBuilder::OnClick(watch, [contRef] {
         if (contRef) contRef->ShowAd();
     });
-    noThanks->onClick.AddListener([contRef] {
+    UiBuilder::OnClick(noThanks, [contRef] {
         if (!contRef) return;
         contRef->CloseScreen();
         contRef->OnAdfailed();
     });
-    contScreen->successCallback.Subscribe([] {
+    auto& contWiring = Engine::SubscriptionHolder::On(*cont);
+    contWiring.Add(contScreen->successCallback.Listen([] {
         if (auto* u = UIManager::Instance()) u->OpenScreen(UIScreensList::HUD);
         if (auto* g = GameplayController::Instance()) g->ContinueGame();
-    });
-    contScreen->failureCallback.Subscribe([] {
+    }));
+    contWiring.Add(contScreen->failureCallback.Listen([] {
         if (auto* g = GameplayController::Instance()) g->isGameRunning = false;
         if (auto* m = GameManager::Instance()) m->RaiseGameOver();
-    });
+    }));
 
     // Skins shop.
     auto* shop = ScreenRoot(canvas, "SkinsShop");
@@ -506,7 +510,7 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
     auto* watchForCash =
         Pill(shop, "WatchForCoinsButton", "MINIGAME-WATCH-FOR-COINS", {860, 130}, W::Bottom, {0, 250});
     Engine::Ref<SkinsShopManager> shopRef(shopManager);
-    watchForCash->onClick.AddListener([shopRef] {
+    UiBuilder::OnClick(watchForCash, [shopRef] {
         if (shopRef) shopRef->WatchAdForCash();
     });
     auto* shopBack = Pill(shop, "BackButton", "MINIGAME-BACK", {420, 120}, W::Bottom, {0, 90}, Shade, Ink);
@@ -522,10 +526,10 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
                      Color::FromRGB(52, 64, 110), Ink);
     auto* closePop = Pill(popCard, "CloseButton", "MINIGAME-CLOSE", {340, 120}, {0.73f, 0}, {0, 70},
                           Color::FromRGB(226, 233, 248), AccentInk);
-    buy->onClick.AddListener([shopRef] {
+    UiBuilder::OnClick(buy, [shopRef] {
         if (shopRef) shopRef->BuyItem();
     });
-    closePop->onClick.AddListener([shopRef] {
+    UiBuilder::OnClick(closePop, [shopRef] {
         if (shopRef) shopRef->selectedShopItemforBuying.Reset();
         if (auto* u = UIManager::Instance()) u->ToggleOpenCostPopUp(false);
     });
@@ -542,7 +546,7 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
     auto* helpBack = Pill(help, "BackButton", "MINIGAME-BACK", {420, 120}, W::Bottom, {0, 140}, Shade, Ink);
     auto* rate = Pill(help, "RateButton", "MINIGAME-RATE", {420, 120}, W::Bottom, {0, 290});
     rate->gameObject().SetActive(!s.playStoreURL.empty());
-    rate->onClick.AddListener([gmRef = Engine::Ref<GameManager>(gm)] {
+    UiBuilder::OnClick(rate, [gmRef = Engine::Ref<GameManager>(gm)] {
         if (gmRef) gmRef->RateGame();
     });
 
@@ -552,32 +556,32 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
     auto back = [uiRef] {
         if (uiRef) uiRef->Back();
     };
-    shopBack->onClick.AddListener(back);
-    helpBack->onClick.AddListener(back);
-    bar->FindChild("HelpButton")->GetComponent<Engine::Button>()->onClick.AddListener([uiRef] {
+    UiBuilder::OnClick(shopBack, back);
+    UiBuilder::OnClick(helpBack, back);
+    UiBuilder::OnClick(bar->FindChild("HelpButton")->GetComponent<Engine::Button>(), [uiRef] {
         if (auto* s2 = SoundManager::Instance()) s2->playSound(AudioClips::UI);
         if (uiRef) uiRef->OpenScreen(UIScreensList::Help);
     });
-    bar->FindChild("SkinsButton")->GetComponent<Engine::Button>()->onClick.AddListener([shopRef] {
+    UiBuilder::OnClick(bar->FindChild("SkinsButton")->GetComponent<Engine::Button>(), [shopRef] {
         if (shopRef) shopRef->OpenSkinsScreen();
     });
-    soundButton->onClick.AddListener([] {
+    UiBuilder::OnClick(soundButton, [] {
         if (auto* s2 = SoundManager::Instance()) s2->toggleSoundOnOff();
     });
     ui->soundLabel = soundButton->gameObject().GetComponentInChildren<Engine::Text>(true);
     auto toApp = [] {
         if (auto* b = MiniFunctionManager::Instance()) b->ReturnToApp();
     };
-    home->FindChild("BackToAppButton")->GetComponent<Engine::Button>()->onClick.AddListener(toApp);
-    over->FindChild("BackToAppButton")->GetComponent<Engine::Button>()->onClick.AddListener(toApp);
+    UiBuilder::OnClick(home->FindChild("BackToAppButton")->GetComponent<Engine::Button>(), toApp);
+    UiBuilder::OnClick(over->FindChild("BackToAppButton")->GetComponent<Engine::Button>(), toApp);
 
     // The home screen shows the best score of the saved record.
     Engine::Ref<Engine::Text> bestRef(best);
-    gm->GameInitialized.Subscribe([bestRef] {
+    wiring.Add(gm->GameInitialized.Listen([bestRef] {
         if (bestRef)
             bestRef->SetText(Vextan::Localisation::LocalisationManager::T("MINIGAME-BEST") + "  " +
                              std::to_string(PlayerData::Instance().highScore));
-    });
+    }));
 }
 
 } // namespace Zentrel::Scenes

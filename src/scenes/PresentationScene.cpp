@@ -62,7 +62,7 @@ void PresentationScene::Build(Engine::Scene&) {
     videoPlayer->audioSource = videoSound;
     player->m_VideoPlayer = videoPlayer;
     Engine::Ref<ARPresentationManager> ref(player);
-    back->onClick.AddListener([ref] {
+    UiBuilder::OnClick(back, [ref] {
         if (ref) ref->ReturnToMenu();
     });
 }

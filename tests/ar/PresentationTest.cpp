@@ -89,10 +89,10 @@ protected:
     void SetUp() override {
         engine = std::make_unique<Engine::Engine>();
         decoder = &engine->services().Set<Engine::VideoDecoder>(std::make_unique<Engine::FakeVideoDecoder>());
-        logId = Engine::Log::AddListener(
-            [this](Engine::LogLevel, const std::string& line) { log.push_back(line); });
+        logListener =
+            Engine::Log::Listen([this](Engine::LogLevel, const std::string& line) { log.push_back(line); });
         sceneChanges = 0;
-        changeObserver = Engine::MessageBus::Instance().AddObserver<std::string>(
+        changeObserver = Engine::MessageBus::Instance().Subscribe<std::string>(
             Vextan::Framework::MessageType::ChangeScene, [this](const std::string& name) {
                 if (name == "Main-New") ++sceneChanges;
             });
@@ -106,9 +106,8 @@ protected:
     }
 
     void TearDown() override {
-        Engine::MessageBus::Instance().RemoveObserver(Vextan::Framework::MessageType::ChangeScene,
-                                                      changeObserver);
-        Engine::Log::RemoveListener(logId);
+        changeObserver.Reset();
+        logListener.Reset();
         SavedData::Reset();
         engine.reset();
     }
@@ -185,7 +184,7 @@ protected:
         reset->gameObject().SetActive(false);
         player->m_StartButton->onClick.Invoke();
     }
-    bool Shown(const Engine::Graphic* g) const { return g && g->gameObject().activeInHierarchy(); }
+    bool Shown(const Engine::Graphic* g) const { return g && g->gameObject().IsActiveInHierarchy(); }
 
     std::unique_ptr<Engine::Engine> engine;
     Engine::FakeVideoDecoder* decoder = nullptr;
@@ -199,7 +198,7 @@ protected:
     std::vector<std::string> log;
     double startedAt = 0;
     int sceneChanges = 0;
-    int logId = 0, changeObserver = 0;
+    Engine::Subscription logListener, changeObserver;
 };
 
 TEST_F(PresentationTest, FliesLandsFadesAndShowsEachAssetForItsDuration) {
@@ -210,7 +209,7 @@ TEST_F(PresentationTest, FliesLandsFadesAndShowsEachAssetForItsDuration) {
     EXPECT_NEAR(player->transform().localScale.x, 0.05f, 1e-4f); // the smaller half-extent
     Start();
     EXPECT_FALSE(player->m_StartButton->interactable);
-    EXPECT_TRUE(reset->gameObject().activeSelf());
+    EXPECT_TRUE(reset->gameObject().IsActiveSelf());
     RunFor(1.0);
     // Half way there, half grown.
     const Vector3 mid = (markerAt + target->transform().position()) * 0.5f;
@@ -220,7 +219,7 @@ TEST_F(PresentationTest, FliesLandsFadesAndShowsEachAssetForItsDuration) {
     // Landed on the target itself, and presenting.
     EXPECT_TRUE(Near(player->transform().position(), target->transform().position()));
     EXPECT_NEAR(player->transform().localScale.x, 1.0f, 1e-5f);
-    EXPECT_TRUE(player->m_NewUIPanel->activeSelf());
+    EXPECT_TRUE(player->m_NewUIPanel->IsActiveSelf());
     EXPECT_EQ(player->m_Title->text(), "Honey");
     EXPECT_EQ(player->m_Description->text(), "From the hills");
     EXPECT_NEAR(player->m_ARPresentationCanvasGroup->alpha, 1.0f, 1e-6f);
@@ -253,8 +252,8 @@ TEST_F(PresentationTest, FliesLandsFadesAndShowsEachAssetForItsDuration) {
     EXPECT_TRUE(Near(player->transform().position(), markerAt));
     EXPECT_NEAR(player->transform().localScale.x, 0.05f, 1e-4f);
     EXPECT_TRUE(player->m_StartButton->interactable);
-    EXPECT_FALSE(reset->gameObject().activeSelf());
-    EXPECT_FALSE(player->m_NewUIPanel->activeSelf());
+    EXPECT_FALSE(reset->gameObject().IsActiveSelf());
+    EXPECT_FALSE(player->m_NewUIPanel->IsActiveSelf());
     EXPECT_EQ(player->m_ARPresentationCanvasGroup->alpha, 1.0f);
     EXPECT_TRUE(player->m_AudioSource->mute);
     EXPECT_EQ(decoder->opened, std::vector<std::string>{"/videos/2.mp4"});
@@ -288,12 +287,12 @@ TEST_F(PresentationTest, ResetInEveryStateReturnsToTheMarkerAndCancelsWhatRuns) 
         EXPECT_EQ(player->state(), PlayerState::Ready);
         EXPECT_TRUE(Near(player->transform().position(), markerAt));
         EXPECT_NEAR(player->transform().localScale.x, 0.05f, 1e-4f);
-        EXPECT_FALSE(player->m_VideoPlayer->isPlaying());
-        EXPECT_FALSE(player->m_AudioSource->isPlaying());
+        EXPECT_FALSE(player->m_VideoPlayer->IsPlaying());
+        EXPECT_FALSE(player->m_AudioSource->IsPlaying());
         EXPECT_FALSE(Shown(player->m_Image.Get()));
         EXPECT_FALSE(Shown(player->m_Video.Get()));
         EXPECT_EQ(player->m_ARPresentationCanvasGroup->alpha, 1.0f);
-        EXPECT_FALSE(reset->gameObject().activeSelf());
+        EXPECT_FALSE(reset->gameObject().IsActiveSelf());
         // Nothing started before the reset comes back later.
         samples.clear();
         RunFor(8);
@@ -316,7 +315,7 @@ TEST_F(PresentationTest, AGonePlayerLeavesNothingOnTheSharedResetButton) {
     reset->gameObject().SetActive(true);
     reset->Press();
     Step();
-    EXPECT_TRUE(reset->gameObject().activeSelf()); // nobody hid it
+    EXPECT_TRUE(reset->gameObject().IsActiveSelf()); // nobody hid it
 }
 
 TEST_F(PresentationTest, FollowsOnlyItsOwnMarkerAndHidesWhileItIsLost) {
@@ -338,17 +337,17 @@ TEST_F(PresentationTest, FollowsOnlyItsOwnMarkerAndHidesWhileItIsLost) {
     tracker->Hide("7");
     RunFor(0.2);
     EXPECT_TRUE(Near(player->transform().position(), markerAt));
-    EXPECT_TRUE(player->m_ARPresentationCanvasGroup->gameObject().activeSelf());
+    EXPECT_TRUE(player->m_ARPresentationCanvasGroup->gameObject().IsActiveSelf());
     // Lost: out of view, so it does not float where the product was.
     RunFor(0.6);
     EXPECT_FALSE(Marker("7"));
-    EXPECT_FALSE(player->m_ARPresentationCanvasGroup->gameObject().activeSelf());
-    EXPECT_FALSE(player->m_AuraEffect->activeSelf());
+    EXPECT_FALSE(player->m_ARPresentationCanvasGroup->gameObject().IsActiveSelf());
+    EXPECT_FALSE(player->m_AuraEffect->IsActiveSelf());
     // Found again elsewhere: back on it, and a presentation returns to the new place.
     markerAt = {-0.04f, 0.0f, 0.45f};
     tracker->Show("7", markerAt);
     RunFor(0.1);
-    EXPECT_TRUE(player->m_ARPresentationCanvasGroup->gameObject().activeSelf());
+    EXPECT_TRUE(player->m_ARPresentationCanvasGroup->gameObject().IsActiveSelf());
     EXPECT_TRUE(Near(player->transform().position(), markerAt));
     Start();
     RunFor(2.5);
@@ -386,10 +385,10 @@ TEST_F(PresentationTest, AnEmptyListFinishesAtOnceAndMissingAssetsAreSkipped) {
     EXPECT_NE(std::find(log.begin(), log.end(), "Skipping asset 1: its picture did not arrive"), log.end());
     EXPECT_NE(std::find(log.begin(), log.end(), "Skipping asset 4: 3D models are not part of a presentation"),
               log.end());
-    EXPECT_FALSE(player->m_AudioSource->isPlaying());
+    EXPECT_FALSE(player->m_AudioSource->IsPlaying());
     // No sound track of its own: the video's sound plays.
     EXPECT_TRUE(player->m_VideoPlayer->playOwnAudio);
-    EXPECT_TRUE(player->m_VideoPlayer->isPlaying());
+    EXPECT_TRUE(player->m_VideoPlayer->IsPlaying());
     EXPECT_TRUE(Shown(player->m_Video.Get()));
     EXPECT_NEAR(player->m_VideoAspectRatioFilter->aspectRatio, 64.0f / 36.0f, 1e-3f);
     RunFor(2);
@@ -397,7 +396,7 @@ TEST_F(PresentationTest, AnEmptyListFinishesAtOnceAndMissingAssetsAreSkipped) {
     EXPECT_EQ(player->currentAsset()->id, 5);
     // A sound track of its own: the video is silent and the track plays.
     EXPECT_FALSE(player->m_VideoPlayer->playOwnAudio);
-    EXPECT_TRUE(player->m_AudioSource->isPlaying());
+    EXPECT_TRUE(player->m_AudioSource->IsPlaying());
     EXPECT_EQ(player->m_Video->texture.get(), player->m_VideoPlayer->targetTexture.get());
     const auto* texture = player->m_Video->texture.get();
     RunFor(2.2);
@@ -514,8 +513,8 @@ TEST_F(SingleScreenTest, StopsTheVideoBetweenAssetsUnmutesAndLeavesWithoutAProdu
     Run(8.1);
     ASSERT_TRUE(single->currentAsset());
     EXPECT_EQ(single->currentAsset()->id, 1);
-    EXPECT_FALSE(single->m_VideoPlayer->isPlaying());
-    EXPECT_TRUE(single->m_AudioSource->isPlaying());
+    EXPECT_FALSE(single->m_VideoPlayer->IsPlaying());
+    EXPECT_TRUE(single->m_AudioSource->IsPlaying());
     EXPECT_FALSE(single->m_AudioSource->mute);
     TearDown();
 

@@ -62,7 +62,7 @@ class ScannerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = ZentrelTest::FreshDeviceFolders("zentrel-scanner");
-        logId = Engine::Log::AddListener([this](Engine::LogLevel level, const std::string& line) {
+        logListener = Engine::Log::Listen([this](Engine::LogLevel level, const std::string& line) {
             log.push_back((level == Engine::LogLevel::Info      ? "I "
                            : level == Engine::LogLevel::Warning ? "W "
                                                                 : "E ") +
@@ -71,7 +71,7 @@ protected:
     }
 
     void TearDown() override {
-        Engine::Log::RemoveListener(logId);
+        logListener.Reset();
         engine.reset();
         if (server) server->Stop();
         server.reset();
@@ -158,7 +158,7 @@ protected:
         engine->Step();
     }
     bool MenuReady() {
-        return Menu() && Menu()->m_MainMenuPanel && Menu()->m_MainMenuPanel->activeSelf() &&
+        return Menu() && Menu()->m_MainMenuPanel && Menu()->m_MainMenuPanel->IsActiveSelf() &&
                PopUpMessageManager::currentMessage;
     }
 
@@ -199,7 +199,7 @@ protected:
               Scanner()->m_ArPresentationManagerHeart.Get(),
               Scanner()->m_ArPresentationManagerForkSpoon.Get(),
               Scanner()->m_ArPresentationManagerSnowflake.Get()})
-            if (p->gameObject().activeSelf()) names.push_back(p->gameObject().name());
+            if (p->gameObject().IsActiveSelf()) names.push_back(p->gameObject().name());
         return names;
     }
 
@@ -214,7 +214,7 @@ protected:
     std::string unavailable;
     std::map<std::string, std::string> refusals;
     std::vector<std::string> log;
-    int logId = 0;
+    Engine::Subscription logListener;
 };
 
 TEST_F(ScannerTest, DetectionDownloadsRecordAndMediaThenShowsTheTemplatesPlayerWithThePlayHint) {
@@ -232,9 +232,9 @@ TEST_F(ScannerTest, DetectionDownloadsRecordAndMediaThenShowsTheTemplatesPlayerW
     ASSERT_NE(one, library.images().end());
     EXPECT_FLOAT_EQ(one->size.x, 0.10f);
     EXPECT_TRUE(Logged("I Reference image '1' added, quality 80"));
-    EXPECT_TRUE(tracker->enabled());
+    EXPECT_TRUE(tracker->IsEnabled());
     EXPECT_EQ(scanner->state(), State::Scanning);
-    EXPECT_TRUE(scanner->m_ScanUI->activeSelf());
+    EXPECT_TRUE(scanner->m_ScanUI->IsActiveSelf());
     EXPECT_FALSE(Overlay());
     EXPECT_FALSE(scanner->m_InfoButton->interactable);
     EXPECT_TRUE(ActivePlayers().empty());
@@ -243,7 +243,7 @@ TEST_F(ScannerTest, DetectionDownloadsRecordAndMediaThenShowsTheTemplatesPlayerW
     engine->Step();
     EXPECT_EQ(scanner->state(), State::FetchingRecord);
     EXPECT_NE(Console().find("Detected: 1"), std::string::npos);
-    EXPECT_FALSE(scanner->m_ScanUI->activeSelf());
+    EXPECT_FALSE(scanner->m_ScanUI->IsActiveSelf());
     EXPECT_TRUE(Overlay());
     // A second marker while the first is being fetched changes nothing.
     tracker->Show("2");
@@ -269,8 +269,8 @@ TEST_F(ScannerTest, DetectionDownloadsRecordAndMediaThenShowsTheTemplatesPlayerW
               std::string::npos);
 
     EXPECT_FALSE(Overlay());
-    EXPECT_TRUE(scanner->m_PlayHint->gameObject().activeSelf());
-    EXPECT_FALSE(scanner->m_ReadyMessage->gameObject().activeSelf());
+    EXPECT_TRUE(scanner->m_PlayHint->gameObject().IsActiveSelf());
+    EXPECT_FALSE(scanner->m_ReadyMessage->gameObject().IsActiveSelf());
     EXPECT_EQ(ActivePlayers(), std::vector<std::string>{"Circles"});
     auto& circles = *scanner->m_ArPresentationManagerCircles;
     EXPECT_TRUE(circles.m_Initialized);
@@ -284,11 +284,11 @@ TEST_F(ScannerTest, DetectionDownloadsRecordAndMediaThenShowsTheTemplatesPlayerW
               product.creatorDescription + "\n" + product.cretorContactInfo);
     ASSERT_TRUE(scanner->m_CreatorImage);
     EXPECT_EQ(scanner->m_InfoImage->sprite, scanner->m_CreatorImage);
-    EXPECT_FALSE(scanner->m_InfoPanel->activeSelf());
+    EXPECT_FALSE(scanner->m_InfoPanel->IsActiveSelf());
     scanner->m_InfoButton->Press();
-    EXPECT_TRUE(scanner->m_InfoPanel->activeSelf());
+    EXPECT_TRUE(scanner->m_InfoPanel->IsActiveSelf());
     scanner->m_CloseInfoButton->Press();
-    EXPECT_FALSE(scanner->m_InfoPanel->activeSelf());
+    EXPECT_FALSE(scanner->m_InfoPanel->IsActiveSelf());
 
     // The marker moves: the player follows it.
     tracker->Show("1", {0.0f, 0.0f, 0.5f});
@@ -422,8 +422,8 @@ TEST_F(ScannerTest, OddProductsAndFailedMediaStillReachReadyWithAnHonestMessage)
         if (c.reachesReady) {
             ASSERT_TRUE(PumpUntil([&] { return Scanner()->state() == State::Ready; }, 30));
             EXPECT_FALSE(Overlay());
-            EXPECT_EQ(Scanner()->m_PlayHint->gameObject().activeSelf(), c.message.empty());
-            EXPECT_EQ(Scanner()->m_ReadyMessage->gameObject().activeSelf(), !c.message.empty());
+            EXPECT_EQ(Scanner()->m_PlayHint->gameObject().IsActiveSelf(), c.message.empty());
+            EXPECT_EQ(Scanner()->m_ReadyMessage->gameObject().IsActiveSelf(), !c.message.empty());
             if (!c.message.empty()) {
                 EXPECT_EQ(Scanner()->m_ReadyMessage->text(), c.message);
             }
@@ -466,7 +466,7 @@ TEST_F(ScannerTest, AFailedRecordTakesTheOverlayDownSaysSoAndScansAgainOnceClose
     engine->RunFor(0.5);
     EXPECT_EQ(LoggedCount("Making call to: "), calls);
     PopUpMessageManager::instance->closeButton->Press();
-    ASSERT_TRUE(PumpUntil([&] { return Scanner()->m_ScanUI->activeSelf(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Scanner()->m_ScanUI->IsActiveSelf(); }));
     // The marker still in view is found anew and fetched again.
     ASSERT_TRUE(PumpUntil([&] { return LoggedCount("Making call to: ") > calls; }));
     EXPECT_EQ(Scanner()->state(), State::FetchingRecord);
@@ -531,9 +531,9 @@ TEST_F(ScannerTest, ScanningUnavailableIsShownWhenNothingCouldEverBeFound) {
         unavailable = c.unavailable;
         if (c.emptyCache) SavedData::ProductImages.clear();
         OpenScanner();
-        EXPECT_TRUE(Scanner()->m_ScanUnavailable->gameObject().activeSelf());
+        EXPECT_TRUE(Scanner()->m_ScanUnavailable->gameObject().IsActiveSelf());
         EXPECT_EQ(Scanner()->m_ScanUnavailable->text(), LocalisationManager::T("SCAN-UNAVAILABLE"));
-        EXPECT_FALSE(Scanner()->m_ScanUI->activeSelf());
+        EXPECT_FALSE(Scanner()->m_ScanUI->IsActiveSelf());
         EXPECT_FALSE(Overlay());
         EXPECT_GE(LoggedCount("W Scanning is unavailable: "), 1);
         log.clear();

@@ -24,7 +24,7 @@ namespace {
 class BluetoothManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        logId = Engine::Log::AddListener([this](Engine::LogLevel level, const std::string& line) {
+        logListener = Engine::Log::Listen([this](Engine::LogLevel level, const std::string& line) {
             if (level >= Engine::LogLevel::Warning) warnings.push_back(line);
         });
         std::string why;
@@ -39,7 +39,7 @@ protected:
     void TearDown() override {
         engine.reset();
         bus.reset();
-        Engine::Log::RemoveListener(logId);
+        logListener.Reset();
     }
 
     // Init as a sign-in does, until the radio answered.
@@ -62,7 +62,7 @@ protected:
     std::unique_ptr<Engine::Engine> engine;
     BluetoothManager* scanner = nullptr;
     std::vector<std::string> warnings;
-    int logId = 0;
+    Engine::Subscription logListener;
 };
 
 TEST_F(BluetoothManagerTest, ScansForTenSecondsHalfASecondAfterSignInThenAgainEveryHalfMinute) {

@@ -61,12 +61,11 @@ TEST(ShopBeacon, TheNearestHeardBeaconOfAKnownShopIsNamed) {
 
 TEST(ShopBeacon, EachDeviceAndEachShopComparedIsLogged) {
     std::vector<std::string> lines;
-    const int id =
-        Engine::Log::AddListener([&](Engine::LogLevel, const std::string& l) { lines.push_back(l); });
+    auto id = Engine::Log::Listen([&](Engine::LogLevel, const std::string& l) { lines.push_back(l); });
     ShopBeacon::Find({}, {MakeShop(1, "A")});
     EXPECT_TRUE(lines.empty()) << "nothing heard, nothing compared";
     ShopBeacon::Find({{"D1", {}}, {"D2", {}}}, {MakeShop(1, "A"), MakeShop(2, "B")});
-    Engine::Log::RemoveListener(id);
+    id.Reset();
     EXPECT_EQ(lines, (std::vector<std::string>{"Requesting discount device D1", "Requesting discount shop A",
                                                "Requesting discount shop B", "Requesting discount device D2",
                                                "Requesting discount shop A", "Requesting discount shop B"}));

@@ -16,9 +16,8 @@ namespace {
 
 struct LogCapture {
     std::vector<std::pair<Engine::LogLevel, std::string>> lines;
-    int id = Engine::Log::AddListener(
-        [this](Engine::LogLevel l, const std::string& t) { lines.emplace_back(l, t); });
-    ~LogCapture() { Engine::Log::RemoveListener(id); }
+    Engine::Subscription listener =
+        Engine::Log::Listen([this](Engine::LogLevel l, const std::string& t) { lines.emplace_back(l, t); });
     int Count(const std::string& text) const {
         int n = 0;
         for (auto& [l, t] : lines)
@@ -65,9 +64,9 @@ TEST_F(AppEngineTest, CreationStepsRunLastAndManagedUpdateTicksEachFrame) {
         [&](AppEngine& e) { order.push_back(e.inputManager ? "step-after-input" : "step-too-early"); });
     Engine::GameObject::Create("App")->AddComponent<AppEngine>();
     int ticks = 0;
-    auto id = AppEngine::ManagedUpdate.Subscribe([&] { ++ticks; });
+    auto tick = AppEngine::ManagedUpdate.Listen([&] { ++ticks; });
     engine.RunFor(0.05);
-    AppEngine::ManagedUpdate.Unsubscribe(id);
+    tick.Reset();
     EXPECT_EQ(order, (std::vector<std::string>{"step-after-input"}));
     EXPECT_EQ(ticks, 3);
 }
@@ -76,15 +75,16 @@ TEST_F(AppEngineTest, InputManagerReportsClicksAndMovement) {
     Engine::Input::mousePosition = {100, 200, 5};
     auto* app = Engine::GameObject::Create("App")->AddComponent<AppEngine>();
     std::vector<std::string> events;
-    app->inputManager->OnLeftClick.Subscribe(
+    auto left = app->inputManager->OnLeftClick.Listen(
         [&](Engine::Vector2 p) { events.push_back("left " + std::to_string((int)p.x)); });
-    app->inputManager->OnRightClick.Subscribe([&](Engine::Vector2) { events.push_back("right"); });
+    auto right = app->inputManager->OnRightClick.Listen([&](Engine::Vector2) { events.push_back("right"); });
     engine.Step();
     Engine::Input::mousePosition = {110, 190, 0};
     engine.Step();
     // Subscribing late still measures against the previous frame, not the subscription.
     Engine::Vector2 delta{};
-    app->inputManager->OnPositionChange.Subscribe([&](Engine::Vector2, Engine::Vector2 d) { delta = d; });
+    auto moves =
+        app->inputManager->OnPositionChange.Listen([&](Engine::Vector2, Engine::Vector2 d) { delta = d; });
     Engine::Input::mousePosition = {115, 180, 0};
     Engine::Input::Press(0);
     Engine::Input::Press(1);

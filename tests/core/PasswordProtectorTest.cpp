@@ -51,7 +51,7 @@ TEST_F(PasswordProtectorTest, PlainValuesAreRecognisedAndBrokenOnesIgnoredWithAW
 
     auto stored = *PasswordProtector::Protect("pw");
     int warnings = 0;
-    int id = Engine::Log::AddListener(
+    auto id = Engine::Log::Listen(
         [&](Engine::LogLevel l, const std::string&) { warnings += l == Engine::LogLevel::Warning; });
     const std::string cases[] = {
         std::string(PasswordProtector::Prefix) + "!!!not base64",
@@ -62,7 +62,7 @@ TEST_F(PasswordProtectorTest, PlainValuesAreRecognisedAndBrokenOnesIgnoredWithAW
         EXPECT_FALSE(PasswordProtector::Reveal(c).password) << c;
     Engine::SecureKeyStore::Instance().DeleteKey(PasswordProtector::KeyName); // key lost
     EXPECT_FALSE(PasswordProtector::Reveal(stored).password);
-    Engine::Log::RemoveListener(id);
+    id.Reset();
     EXPECT_EQ(warnings, 4);
 }
 

@@ -29,13 +29,16 @@ protected:
         fader = faderObject->AddComponent<FadeCanvasGroupUI>();
         manager->fadeCanvasGroupUI = fader;
         auto& bus = engine.messages();
-        bus.AddObserver<std::string>(MessageType::ChangeSceneStarted,
-                                     [this](const std::string& s) { events.push_back("started " + s); });
-        bus.AddObserver<bool>(MessageType::ChangeSceneEnded,
-                              [this](const bool& b) { events.push_back(b ? "ended true" : "ended false"); });
+        observers.push_back(
+            bus.Subscribe<std::string>(MessageType::ChangeSceneStarted,
+                                       [this](const std::string& s) { events.push_back("started " + s); }));
+        observers.push_back(bus.Subscribe<bool>(MessageType::ChangeSceneEnded, [this](const bool& b) {
+            events.push_back(b ? "ended true" : "ended false");
+        }));
         engine.Step();
     }
     Engine::Engine engine;
+    std::vector<Engine::Subscription> observers;
     SceneManager* manager = nullptr;
     FadeCanvasGroupUI* fader = nullptr;
     Engine::CanvasGroup* group = nullptr;
@@ -107,27 +110,27 @@ TEST_F(SceneManagerTest, FadeOutCallbackAndInterruptions) {
     fader->FadeOut(0.3f, [&] { ++callbacks; });
     engine.RunFor(0.5);
     EXPECT_EQ(callbacks, 1);
-    EXPECT_FALSE(companion->activeSelf());
+    EXPECT_FALSE(companion->IsActiveSelf());
 
     // A fade that ends above the cut-off keeps the companions.
     fader->minAlphaValue = 0.5f;
     fader->FadeIn();
     engine.RunFor(0.6);
-    EXPECT_TRUE(companion->activeSelf());
+    EXPECT_TRUE(companion->IsActiveSelf());
     fader->FadeOut(0.3f, {});
     engine.RunFor(0.5);
     EXPECT_FLOAT_EQ(group->alpha, 0.5f);
-    EXPECT_TRUE(companion->activeSelf());
+    EXPECT_TRUE(companion->IsActiveSelf());
 }
 
 TEST_F(SceneManagerTest, FaderWithoutAGroupWarns) {
     std::vector<std::string> warnings;
-    int id = Engine::Log::AddListener([&](Engine::LogLevel l, const std::string& t) {
+    auto id = Engine::Log::Listen([&](Engine::LogLevel l, const std::string& t) {
         if (l == Engine::LogLevel::Warning) warnings.push_back(t);
     });
     Engine::GameObject::Create("Bare")->AddComponent<FadeCanvasGroupUI>();
     engine.Step();
-    Engine::Log::RemoveListener(id);
+    id.Reset();
     EXPECT_EQ(warnings, (std::vector<std::string>{"Canvas Group missing :: Bare"}));
 }
 
@@ -160,8 +163,8 @@ TEST(LerpAnimationTest, SmoothStepAndLinearValues) {
 TEST(ApplicationInitTest, BothVariantsAskForTheirSceneOnceAfterTheWait) {
     Engine::Engine engine;
     std::vector<std::string> asked;
-    engine.messages().AddObserver<std::string>(MessageType::ChangeScene,
-                                               [&](const std::string& s) { asked.push_back(s); });
+    auto observer = engine.messages().Subscribe<std::string>(
+        MessageType::ChangeScene, [&](const std::string& s) { asked.push_back(s); });
     Engine::GameObject::Create("A")->AddComponent<Tavin::AppInit::ApplicationInit>();
     Engine::GameObject::Create("B")
         ->AddComponent<Vextan::Framework::ApplicationInit>()

@@ -87,7 +87,7 @@ TEST(ExtensionsTest, TextBytesSpritesAndLayers) {
     EXPECT_EQ(off->layer, 0);
     std::vector<Engine::GameObject*> list{on, off};
     Vextan::Utils::Extensions::SetActive(&list, false);
-    EXPECT_FALSE(on->activeSelf());
+    EXPECT_FALSE(on->IsActiveSelf());
     Vextan::Utils::Extensions::SetActive(nullptr, true); // absent list: nothing
 }
 

@@ -31,10 +31,10 @@ TEST(BroskExtensionsTest, AudioHelpersPostTheAudioMessages) {
     Engine::Engine engine;
     int stops = 0;
     bool gotNull = false;
-    engine.messages().AddObserver<Engine::AudioClipPtr>(
+    auto play = engine.messages().Subscribe<Engine::AudioClipPtr>(
         Vextan::Framework::MessageType::PlayAudio,
         [&](const Engine::AudioClipPtr& clip) { gotNull = !clip; });
-    engine.messages().AddObserver(Vextan::Framework::MessageType::StopAudio, [&] { ++stops; });
+    auto stop = engine.messages().Subscribe(Vextan::Framework::MessageType::StopAudio, [&] { ++stops; });
     Brosk::Framework::Extensions::PlayAudioClip(nullptr);
     Brosk::Framework::Extensions::StopAudioClip();
     EXPECT_TRUE(gotNull);

@@ -57,14 +57,14 @@ TEST(GenericAssetLibraryTest, FailuresAndEmptyFactoriesAnswerNoneAndAllowAnother
     Fetches fetches;
     Library library(fetches.Method(), Factory());
     std::vector<std::string> log;
-    int listener =
-        Engine::Log::AddListener([&](Engine::LogLevel, const std::string& text) { log.push_back(text); });
+    auto listener =
+        Engine::Log::Listen([&](Engine::LogLevel, const std::string& text) { log.push_back(text); });
     int nones = 0;
     library.GetAsset(1, [&](Library::AssetPtr card) { nones += card ? 0 : 1; });
     fetches.pending[0].failed();
     library.GetAsset(2, [&](Library::AssetPtr card) { nones += card ? 0 : 1; });
     fetches.pending[1].loaded(2, "null");
-    Engine::Log::RemoveListener(listener);
+    listener.Reset();
     EXPECT_EQ(nones, 2);
     EXPECT_NE(std::find(log.begin(), log.end(), "OnGetAssetError id=1"), log.end());
     EXPECT_NE(std::find(log.begin(), log.end(), "---- null assest"), log.end());

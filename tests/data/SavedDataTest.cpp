@@ -85,7 +85,7 @@ TEST_F(SavedDataTest, MarkersRegisterOnceByDecimalIdAndDownloadPerProduct) {
 TEST_F(SavedDataTest, AFailingMarkerIsRetriedThenLeftOutWithAWarning) {
     FakePictures pictures;
     std::vector<std::string> warnings;
-    int listener = Engine::Log::AddListener([&](Engine::LogLevel level, const std::string& text) {
+    auto listener = Engine::Log::Listen([&](Engine::LogLevel level, const std::string& text) {
         if (level == Engine::LogLevel::Warning) warnings.push_back(text);
     });
     SavedData::AddImage(1, "http://pics/good.png");
@@ -95,7 +95,7 @@ TEST_F(SavedDataTest, AFailingMarkerIsRetriedThenLeftOutWithAWarning) {
     auto good = [](const std::string& url) { return url.find("good") != std::string::npos; };
     for (int round = 0; round < SavedData::MarkerPictureAttempts && completions == 0; ++round)
         pictures.AnswerAll(good);
-    Engine::Log::RemoveListener(listener);
+    listener.Reset();
 
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(pictures.asked["http://pics/broken.png"], SavedData::MarkerPictureAttempts);

@@ -35,13 +35,13 @@ protected:
         Engine::PreferenceStore::DeleteAll(); // left by an earlier run of the suite
         Write("en-GB", R"({"HELLO": "Hello", "MENU-HINT": "Point the camera"})");
         Write("el-GR", R"({"HELLO": "Γειά σας", "MENU-HINT": "Στρέψτε την κάμερα"})");
-        logId = Engine::Log::AddListener(
-            [this](Engine::LogLevel l, const std::string& t) { log.emplace_back(l, t); });
+        logListener =
+            Engine::Log::Listen([this](Engine::LogLevel l, const std::string& t) { log.emplace_back(l, t); });
         settings.LocalisationDictionaryResourcesPath = "Dict/";
         settings.DefaultLocalisationLanguageCulture = "en-GB";
     }
     ~LocalisationTest() override {
-        Engine::Log::RemoveListener(logId);
+        logListener.Reset();
         engine.reset();
         Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
         std::error_code ec;
@@ -58,14 +58,14 @@ protected:
 
     fs::path dir;
     std::vector<std::pair<Engine::LogLevel, std::string>> log;
-    int logId = 0;
+    Engine::Subscription logListener;
     Vextan::Framework::AppSettings settings;
     std::unique_ptr<Engine::Engine> engine;
 };
 
 TEST_F(LocalisationTest, LooksUpKeysInAnyCaseAndMarksMissingOnes) {
     int changes = 0;
-    LocalisationManager::onLanguageChange.Subscribe([&] { ++changes; });
+    auto changeListener = LocalisationManager::onLanguageChange.Listen([&] { ++changes; });
     EXPECT_EQ(LocalisationManager::T("hello"), "HELLO_NO_KEY_"); // nothing loaded yet
     ASSERT_TRUE(LocalisationManager::LoadDicionary("Dict/", "en-GB"));
     EXPECT_TRUE(Logged(Engine::LogLevel::Info, "<color=green>LoadDicionary en-GB</color>"));
@@ -81,7 +81,7 @@ TEST_F(LocalisationTest, LooksUpKeysInAnyCaseAndMarksMissingOnes) {
 TEST_F(LocalisationTest, MissingOrMalformedResourcesLeaveThePreviousDictionary) {
     ASSERT_TRUE(LocalisationManager::LoadDicionary("Dict/", "el-GR"));
     int changes = 0;
-    LocalisationManager::onLanguageChange.Subscribe([&] { ++changes; });
+    auto changeListener = LocalisationManager::onLanguageChange.Listen([&] { ++changes; });
     EXPECT_FALSE(LocalisationManager::LoadDicionary("Dict/", "fr-FR"));
     EXPECT_TRUE(Logged(Engine::LogLevel::Warning, "Can't load Dict/fr-FR from resources."));
 

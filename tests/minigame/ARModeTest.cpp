@@ -87,8 +87,8 @@ protected:
         ASSERT_TRUE(ZentrelTest::PumpUntil([&] { return Shown("HomeScreen/ARButton"); }));
         Press("HomeScreen/ARButton");
         ASSERT_TRUE(mode->isARModeOn);
-        EXPECT_FALSE(Stack()->activeSelf()); // nothing found yet
-        ASSERT_TRUE(ZentrelTest::PumpUntil([&] { return Stack()->activeSelf(); }));
+        EXPECT_FALSE(Stack()->IsActiveSelf()); // nothing found yet
+        ASSERT_TRUE(ZentrelTest::PumpUntil([&] { return Stack()->IsActiveSelf(); }));
     }
 
     // The tower's foot on the screen, against the centre of the view.
@@ -111,8 +111,8 @@ TEST_F(ARModeTest, WithoutACameraTheARButtonStaysHiddenAndTheNormalModeIsUntouch
         EXPECT_FALSE(Root("AR Session"));
         EXPECT_FALSE(Root("AR Session Origins"));
         EXPECT_FALSE(mode->arCamera);
-        EXPECT_TRUE(Root("Main Camera")->activeSelf());
-        EXPECT_TRUE(Stack()->activeSelf());
+        EXPECT_TRUE(Root("Main Camera")->IsActiveSelf());
+        EXPECT_TRUE(Stack()->IsActiveSelf());
         EXPECT_EQ(Stack()->transform().position(), stackAt);
         EXPECT_EQ(Engine::Light::Main()->shadows, Engine::Light::Shadows::None);
         Press("HomeScreen/StartButton");
@@ -123,9 +123,9 @@ TEST_F(ARModeTest, WithoutACameraTheARButtonStaysHiddenAndTheNormalModeIsUntouch
 TEST_F(ARModeTest, InARModeTheTowerStandsOnTheMarkerFacingTheCameraAndFollowsTheView) {
     Load(Camera::Marker);
     SwitchToARAndFindTheSurface();
-    EXPECT_FALSE(Root("Main Camera")->activeSelf());
-    EXPECT_TRUE(Root("AR Session")->activeSelf());
-    EXPECT_TRUE(Root("MaskPlane")->activeSelf());
+    EXPECT_FALSE(Root("Main Camera")->IsActiveSelf());
+    EXPECT_TRUE(Root("AR Session")->IsActiveSelf());
+    EXPECT_TRUE(Root("MaskPlane")->IsActiveSelf());
     EXPECT_EQ(mode->session()->state(), Engine::ARSessionState::SessionTracking);
     EXPECT_EQ(Engine::Light::Main()->shadows, Engine::Light::Shadows::Soft);
     EXPECT_NEAR(Root("AR Session Origins")->transform().localScale.x, mode->AROriginScale(), 1e-4f);
@@ -158,9 +158,9 @@ TEST_F(ARModeTest, InARModeTheTowerStandsOnTheMarkerFacingTheCameraAndFollowsThe
     Press("HomeScreen/ARButton");
     EXPECT_FALSE(mode->isARModeOn);
     EXPECT_EQ(Stack()->transform().position(), (Engine::Vector3{5, -0.5f, 0}));
-    EXPECT_TRUE(Stack()->activeSelf());
-    EXPECT_TRUE(Root("Main Camera")->activeSelf());
-    EXPECT_FALSE(Root("AR Session")->activeSelf());
+    EXPECT_TRUE(Stack()->IsActiveSelf());
+    EXPECT_TRUE(Root("Main Camera")->IsActiveSelf());
+    EXPECT_FALSE(Root("AR Session")->IsActiveSelf());
     EXPECT_EQ(mode->session()->state(), Engine::ARSessionState::Ready);
     EXPECT_EQ(Engine::Light::Main()->shadows, Engine::Light::Shadows::None);
 }
@@ -170,15 +170,15 @@ TEST_F(ARModeTest, WithNoSurfaceInViewTheHintShowsAndTheStartIsRefused) {
     ASSERT_TRUE(ZentrelTest::PumpUntil([&] { return Shown("HomeScreen/ARButton"); }));
     Press("HomeScreen/ARButton");
     engine.RunFor(0.5);
-    EXPECT_FALSE(Stack()->activeSelf());
+    EXPECT_FALSE(Stack()->IsActiveSelf());
     EXPECT_TRUE(Shown("HomeScreen/SurfaceNotFound"));
     EXPECT_FALSE(Shown("HomeScreen/TapToStart"));
     Press("HomeScreen/StartButton");
     EXPECT_EQ(GameManager::Instance()->phase(), GameManager::Phase::Prepared);
-    EXPECT_TRUE(mode->enabled());
+    EXPECT_TRUE(mode->IsEnabled());
     // Switching back shows the tower, and the start works again.
     Press("HomeScreen/ARButton");
-    EXPECT_TRUE(Stack()->activeSelf());
+    EXPECT_TRUE(Stack()->IsActiveSelf());
     EXPECT_TRUE(Shown("HomeScreen/TapToStart"));
     Press("HomeScreen/StartButton");
     EXPECT_EQ(GameManager::Instance()->phase(), GameManager::Phase::Running);
@@ -190,7 +190,7 @@ TEST_F(ARModeTest, TheTowerSinksABlockPerBlockAfterTheTenthRisesBackAfterTheMiss
     G()->offerContinue = false;
     Press("HomeScreen/StartButton");
     ASSERT_EQ(GameManager::Instance()->phase(), GameManager::Phase::Running);
-    EXPECT_FALSE(mode->enabled());
+    EXPECT_FALSE(mode->IsEnabled());
     EXPECT_TRUE(G()->isARModeOn);
     engine.RunFor(0.25);
     const Engine::Vector3 start = Stack()->transform().position();
@@ -215,7 +215,7 @@ TEST_F(ARModeTest, TheTowerSinksABlockPerBlockAfterTheTenthRisesBackAfterTheMiss
     for (std::size_t i = 0; i < pooler->itemsToPool.size(); ++i)
         if (pooler->itemsToPool[i].itemName == "leftoverBlock")
             for (auto& g : pooler->pooledItemsList[i])
-                if (g && g->activeSelf()) piece = g.Get();
+                if (g && g->IsActiveSelf()) piece = g.Get();
     ASSERT_TRUE(piece);
     EXPECT_FALSE(piece->GetComponent<Engine::Rigidbody>()->isKinematic);
 
@@ -227,12 +227,12 @@ TEST_F(ARModeTest, TheTowerSinksABlockPerBlockAfterTheTenthRisesBackAfterTheMiss
 
     // The piece has let go of the tower and fallen far below the surface: switched off.
     EXPECT_EQ(piece->transform().parent(), nullptr);
-    EXPECT_FALSE(piece->activeSelf());
+    EXPECT_FALSE(piece->IsActiveSelf());
 
     // The next game's preparation: the tower follows the surface again.
     GameManager::Instance()->InitGame();
     EXPECT_EQ(G()->blockCount, 0);
-    EXPECT_TRUE(mode->enabled());
+    EXPECT_TRUE(mode->IsEnabled());
     engine.Step(1.0f / 60);
     EXPECT_LT(OffCentre(), 2.0f);
 }

@@ -80,9 +80,9 @@ TEST_F(ARRunTest, TheMarkerIsFoundTheTowerStandsOnItTwelveBlocksAndGameOver) {
     Press("HomeScreen/ARButton");
     ASSERT_TRUE(mode->isARModeOn);
     auto* stack = engine->activeScene().FindRoot("Stack");
-    ASSERT_TRUE(PumpUntil([&] { return stack->activeSelf(); }, 20)) << "the marker was never found";
+    ASSERT_TRUE(PumpUntil([&] { return stack->IsActiveSelf(); }, 20)) << "the marker was never found";
     engine->RunFor(1.0); // the fader clears
-    ASSERT_TRUE(stack->activeSelf());
+    ASSERT_TRUE(stack->IsActiveSelf());
     EXPECT_LT(FootOffCentre(*mode), 2.0f);
     Shot("minigame-ar-home.png", 1);
 

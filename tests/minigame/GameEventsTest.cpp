@@ -24,11 +24,11 @@ protected:
         fs::create_directories(dir);
         Engine::Paths::SetPersistentDataPath(dir.string());
         PlayerData::Forget();
-        logId =
-            Engine::Log::AddListener([this](Engine::LogLevel, const std::string& l) { log.push_back(l); });
+        logListener =
+            Engine::Log::Listen([this](Engine::LogLevel, const std::string& l) { log.push_back(l); });
     }
     void TearDown() override {
-        Engine::Log::RemoveListener(logId);
+        logListener.Reset();
         PlayerData::Forget();
         fs::remove_all(dir);
     }
@@ -47,16 +47,17 @@ protected:
     GameManager* gm = nullptr;
     fs::path dir;
     std::vector<std::string> log;
-    int logId = 0;
+    Engine::Subscription logListener;
 };
 
 TEST_F(GameEventsTest, EventsRunInOrderAndRepeatedStartsAndEndsAreIgnored) {
     Build();
     std::vector<std::string> seen;
-    gm->GameInitialized.Subscribe([&] { seen.push_back("init"); });
-    gm->GameStarted.Subscribe([&] { seen.push_back("start"); });
-    gm->GameOver.Subscribe([&] { seen.push_back("over"); });
-    gm->OnGameStarted.Subscribe([&] { seen.push_back("scene-start"); });
+    std::vector<Engine::Subscription> listeners;
+    listeners.push_back(gm->GameInitialized.Listen([&] { seen.push_back("init"); }));
+    listeners.push_back(gm->GameStarted.Listen([&] { seen.push_back("start"); }));
+    listeners.push_back(gm->GameOver.Listen([&] { seen.push_back("over"); }));
+    listeners.push_back(gm->OnGameStarted.Listen([&] { seen.push_back("scene-start"); }));
     engine.Step(); // first frame: InitGame
     gm->StartGame();
     gm->StartGame(); // already running
@@ -143,33 +144,33 @@ TEST_F(GameEventsTest, ScreensOpenGoBackAndShowOneModal) {
     });
     engine.LoadScene("Screens");
     engine.Step(); // GameInitialized opens the home screen
-    EXPECT_TRUE(s.home->activeSelf());
+    EXPECT_TRUE(s.home->IsActiveSelf());
 
     s.ui->OpenScreen(UIScreensList::SkinsShop);
-    EXPECT_FALSE(s.home->activeSelf());
-    EXPECT_TRUE(s.shop->activeSelf());
+    EXPECT_FALSE(s.home->IsActiveSelf());
+    EXPECT_TRUE(s.shop->IsActiveSelf());
     s.ui->OpenScreen(UIScreensList::SkinsShop); // already open: nothing changes
     s.ui->Back();
-    EXPECT_TRUE(s.home->activeSelf());
-    EXPECT_FALSE(s.shop->activeSelf());
+    EXPECT_TRUE(s.home->IsActiveSelf());
+    EXPECT_FALSE(s.shop->IsActiveSelf());
     s.ui->Back();
-    EXPECT_TRUE(s.shop->activeSelf());
-    EXPECT_FALSE(s.home->activeSelf());
+    EXPECT_TRUE(s.shop->IsActiveSelf());
+    EXPECT_FALSE(s.home->IsActiveSelf());
 
     s.ui->ToggleOpenCostPopUp(true);
-    EXPECT_TRUE(s.popUp->activeSelf());
-    EXPECT_TRUE(s.shop->activeSelf());
+    EXPECT_TRUE(s.popUp->IsActiveSelf());
+    EXPECT_TRUE(s.shop->IsActiveSelf());
     s.ui->ToggleOpenCostPopUp(false);
-    EXPECT_FALSE(s.popUp->activeSelf());
-    EXPECT_TRUE(s.shop->activeSelf());
+    EXPECT_FALSE(s.popUp->IsActiveSelf());
+    EXPECT_TRUE(s.shop->IsActiveSelf());
 
     s.ui->OpenScreen("NoSuchScreen");
     EXPECT_TRUE(Logged("Screen does not exist"));
-    EXPECT_TRUE(s.shop->activeSelf());
+    EXPECT_TRUE(s.shop->IsActiveSelf());
 
     gm->StartGame();
-    EXPECT_TRUE(s.hud->activeSelf());
-    EXPECT_FALSE(s.shop->activeSelf());
+    EXPECT_TRUE(s.hud->IsActiveSelf());
+    EXPECT_FALSE(s.shop->IsActiveSelf());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // The minigame scene as the app builds it, on the headless engine with exact time steps.
+#include "FakeAudioOutput.h"
 #include "FakeRewardedAdverts.h"
 #include "MinigameSceneTest.h"
 #include "data/ProductInfo.h"
@@ -45,8 +46,8 @@ protected:
     void SetUp() override {
         MinigameSceneTest::SetUp();
         SavedData::MinigameCouponId = -1;
-        logId =
-            Engine::Log::AddListener([this](Engine::LogLevel, const std::string& l) { log.push_back(l); });
+        logListener =
+            Engine::Log::Listen([this](Engine::LogLevel, const std::string& l) { log.push_back(l); });
         engine.scenes().Register(Zentrel::Scenes::MinigameScene::Name,
                                  [](Engine::Scene& s) { Zentrel::Scenes::MinigameScene::Build(s); });
         engine.AddPump([this] {
@@ -58,7 +59,7 @@ protected:
         });
     }
     void TearDown() override {
-        Engine::Log::RemoveListener(logId);
+        logListener.Reset();
         MinigameSceneTest::TearDown();
     }
 
@@ -78,7 +79,7 @@ protected:
     }
 
     std::vector<std::string> log;
-    int logId = 0;
+    Engine::Subscription logListener;
     int fingersToPut = 0;
 };
 
@@ -100,7 +101,7 @@ TEST_F(GameSceneTest, TapsCountOnlyOnceInputOpensAndWithOneFinger) {
     // Held fingers begin no tap; one new finger does: placed, or missed and dropped.
     fingersToPut = 1;
     engine.Step();
-    EXPECT_TRUE(G()->baseBlock.Get() == first || !first->activeSelf());
+    EXPECT_TRUE(G()->baseBlock.Get() == first || !first->IsActiveSelf());
 }
 
 TEST_F(GameSceneTest, BlocksAlternateAxesAndEnterFromTheNegativeSide) {
@@ -150,7 +151,7 @@ TEST_F(GameSceneTest, PerfectKeepsTheSizeCutsNarrowAndAMissFallsWhole) {
     block = g->currentBlock.Get();
     EXPECT_FLOAT_EQ(block->transform().localScale.z, 2.1f);
     PlaceAt(3.2f);
-    EXPECT_FALSE(block->activeSelf());
+    EXPECT_FALSE(block->IsActiveSelf());
     EXPECT_TRUE(Shown("ContinueGame"));
     EXPECT_TRUE(g->isGameRunning);
 }
@@ -245,10 +246,21 @@ TEST_F(GameSceneTest, ColoursSwapEveryGameWithTwoEntriesAndTheCameraFollowsAndRe
 }
 
 TEST_F(GameSceneTest, SoundSettingIsAppliedSavedAndKept) {
+    auto& output = engine.services().Set<Engine::AudioOutput>(std::make_unique<Engine::FakeAudioOutput>());
     Load();
     EXPECT_EQ(Engine::AudioListener::volume(), 1);
+    EXPECT_EQ(output.decoded, 3u); // perfect, split, UI
     Press("HomeScreen/Buttons/SoundButton");
     EXPECT_EQ(Engine::AudioListener::volume(), 0);
+    // The button's click is heard, as the sound goes off after it; what follows is silent.
+    ASSERT_EQ(output.voices.size(), 1u);
+    EXPECT_EQ(output.voices[0].clip, "UI");
+    EXPECT_EQ(output.voices[0].volume, 1);
+    SoundManager::Instance()->PlaySound("split");
+    ASSERT_EQ(output.voices.size(), 2u);
+    EXPECT_EQ(output.voices[1].clip, "split");
+    EXPECT_EQ(output.voices[1].volume, 0);
+    EXPECT_TRUE(output.voices[0].stopped); // one source: the next sound takes its place
     engine.LoadScene(Zentrel::Scenes::MinigameScene::Name);
     engine.Step();
     EXPECT_FALSE(SoundManager::Instance()->isSoundOn);

@@ -61,7 +61,7 @@ protected:
     }
     bool Shown(const std::string& path) {
         auto* g = Find(path);
-        return g && g->activeInHierarchy();
+        return g && g->IsActiveInHierarchy();
     }
     void Press(const std::string& path) {
         auto* g = Find(path);

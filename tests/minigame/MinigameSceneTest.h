@@ -45,7 +45,7 @@ protected:
     Zentrel::Minigame::GameplayController* G() { return Zentrel::Minigame::GameplayController::Instance(); }
     Engine::GameObject* Root(const std::string& name) { return engine.activeScene().FindRoot(name); }
     Engine::GameObject* Find(const std::string& path) { return Root("Canvas")->FindChild(path); }
-    bool Shown(const std::string& path) { return Find(path) && Find(path)->activeInHierarchy(); }
+    bool Shown(const std::string& path) { return Find(path) && Find(path)->IsActiveInHierarchy(); }
     void Press(const std::string& path) { Find(path)->GetComponent<Engine::Button>()->Press(); }
 
     // Puts the sliding block at `offset` from the block below along its axis, then taps.

@@ -43,7 +43,7 @@ TEST_F(PoolsTest, HandsOutTheFirstInactiveObjectAndAlwaysGrows) {
     auto* b = pooler->GetPooledObject(ObjectPoolItems::Block, true);
     ASSERT_TRUE(a && b);
     EXPECT_NE(a, b);
-    EXPECT_TRUE(a->activeSelf());
+    EXPECT_TRUE(a->IsActiveSelf());
     // Used up and not set to expand: it grows all the same, since the game uses it at once.
     auto* c = pooler->GetPooledObject("Block", true);
     ASSERT_NE(c, nullptr);
@@ -56,13 +56,13 @@ TEST_F(PoolsTest, HandsOutTheFirstInactiveObjectAndAlwaysGrows) {
     EXPECT_EQ(pooler->GetPooledObject("Block", false), b);
 
     pooler->disableAllPooled();
-    EXPECT_FALSE(a->activeSelf());
-    EXPECT_FALSE(c->activeSelf());
+    EXPECT_FALSE(a->IsActiveSelf());
+    EXPECT_FALSE(c->IsActiveSelf());
 
     std::vector<std::string> log;
-    int id = Engine::Log::AddListener([&](Engine::LogLevel, const std::string& l) { log.push_back(l); });
+    auto id = Engine::Log::Listen([&](Engine::LogLevel, const std::string& l) { log.push_back(l); });
     EXPECT_EQ(pooler->GetPooledObject("block"), nullptr); // names are case-sensitive
-    Engine::Log::RemoveListener(id);
+    id.Reset();
     EXPECT_EQ(log.back(),
               "Item with this name not found. Compare the assigned name and the name being passed");
 }
@@ -81,7 +81,7 @@ TEST_F(PoolsTest, TimedPieceFallsRestsAndReturnsToItsPool) {
     engine.RunFor(1.0);
     EXPECT_EQ(piece->transform().position().y, restY);
     engine.RunFor(1.0); // past 3 s: back in the pool
-    EXPECT_FALSE(piece->activeSelf());
+    EXPECT_FALSE(piece->IsActiveSelf());
     EXPECT_EQ(pooler->GetPooledObject(ObjectPoolItems::leftoverBlock, true), piece);
 
     // Switched off before its timers fire, it forgets them; enabled again it starts afresh.
@@ -89,9 +89,9 @@ TEST_F(PoolsTest, TimedPieceFallsRestsAndReturnsToItsPool) {
     pooler->disableAllPooled();
     piece->SetActive(true);
     engine.RunFor(2.5); // 5 s after the first enabling, 2.5 s after the second
-    EXPECT_TRUE(piece->activeSelf());
+    EXPECT_TRUE(piece->IsActiveSelf());
     engine.RunFor(0.6);
-    EXPECT_FALSE(piece->activeSelf());
+    EXPECT_FALSE(piece->IsActiveSelf());
 }
 
 } // namespace

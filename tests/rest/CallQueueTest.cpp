@@ -62,7 +62,7 @@ protected:
 
 TEST_F(CallQueueTest, CallsStartOnSuccessiveFramesInSendingOrder) {
     std::vector<std::pair<std::string, std::uint64_t>> lines;
-    int listener = Engine::Log::AddListener([&](Engine::LogLevel, const std::string& text) {
+    auto listener = Engine::Log::Listen([&](Engine::LogLevel, const std::string& text) {
         if (text.rfind("Making call to: ", 0) == 0 || text.rfind("Call completed with status ", 0) == 0)
             lines.emplace_back(text, Engine::Time::frameCount());
     });
@@ -74,7 +74,7 @@ TEST_F(CallQueueTest, CallsStartOnSuccessiveFramesInSendingOrder) {
     EXPECT_EQ(numbers, (std::vector<std::int32_t>{0, 1, 2}));
     EXPECT_EQ(server.requestCount(), 0u); // nothing runs inside Send
     ASSERT_TRUE(PumpUntil([&] { return done == 3; }));
-    Engine::Log::RemoveListener(listener);
+    listener.Reset();
 
     ASSERT_EQ(lines.size(), 6u);
     const char* order[] = {"/one", "/two", "/three"};
@@ -192,8 +192,8 @@ TEST_F(CallQueueTest, ASecondRestManagerRemovesItself) {
 TEST_F(CallQueueTest, NoPasswordTokenOrSecretReachesTheLog) {
     Engine::Log::SetLevel(Engine::LogLevel::Info);
     std::string log;
-    int listener =
-        Engine::Log::AddListener([&](Engine::LogLevel, const std::string& text) { log += text + "\n"; });
+    auto listener =
+        Engine::Log::Listen([&](Engine::LogLevel, const std::string& text) { log += text + "\n"; });
     const std::string password = "Pa55 w&rd=secret!";
     server.SetResponder([&](const RecordedRequest& r) {
         if (r.path == "/oauth/v2/token") {
@@ -218,7 +218,7 @@ TEST_F(CallQueueTest, NoPasswordTokenOrSecretReachesTheLog) {
     RestManager::RegisterAccount("ann", password, "a@x", "Ann", registered.Done(), registered.Failed());
     RestManager::ChangePassword(password, "N3w-" + password, changed.Done(), changed.Failed());
     ASSERT_TRUE(PumpUntil([&] { return infos.total() && registered.total() && changed.total(); }));
-    Engine::Log::RemoveListener(listener);
+    listener.Reset();
 
     EXPECT_EQ(infos.completions, 1);
     EXPECT_NE(log.find("Making call to: "), std::string::npos);

@@ -194,8 +194,8 @@ TEST_F(HostilePeersTest, VideosStreamToDiskAndAFailedOneLeavesTheStoredFile) {
 
 TEST_F(HostilePeersTest, ErrorBodiesAreLoggedAsStatusAndAShortExcerpt) {
     std::vector<std::string> lines;
-    const int listener =
-        Engine::Log::AddListener([&](Engine::LogLevel, const std::string& line) { lines.push_back(line); });
+    auto listener =
+        Engine::Log::Listen([&](Engine::LogLevel, const std::string& line) { lines.push_back(line); });
     for (const HostileMode mode : {HostileMode::HugeErrorBody, HostileMode::PlainError}) {
         SCOPED_TRACE(static_cast<int>(mode));
         lines.clear();
@@ -217,5 +217,5 @@ TEST_F(HostilePeersTest, ErrorBodiesAreLoggedAsStatusAndAShortExcerpt) {
         EXPECT_FALSE(o.error.Summary().empty());
         EXPECT_NE(o.error.Summary().find("500"), std::string::npos) << o.error.Summary();
     }
-    Engine::Log::RemoveListener(listener);
+    listener.Reset();
 }

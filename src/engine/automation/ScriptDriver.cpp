@@ -110,7 +110,7 @@ std::string Describe(const GameObject& g) {
             parts.push_back(std::string(dynamic_cast<const Button*>(s) ? "Button" : "Selectable") +
                             (s->IsInteractable() ? "" : " (not interactable)"));
     }
-    if (!g.activeSelf()) parts.push_back("inactive");
+    if (!g.IsActiveSelf()) parts.push_back("inactive");
     if (!parts.empty()) {
         d += "  [";
         for (std::size_t i = 0; i < parts.size(); ++i)
@@ -218,12 +218,11 @@ std::unique_ptr<ScriptDriver> ScriptDriver::FromFile(const std::string& path, st
 }
 
 ScriptDriver::ScriptDriver(std::vector<Step> steps) : m_Steps(std::move(steps)) {
-    m_LogListener = Log::AddListener([this](LogLevel, const std::string& line) { m_Log.push_back(line); });
+    m_LogListener = Log::Listen([this](LogLevel, const std::string& line) { m_Log.push_back(line); });
 }
 
 ScriptDriver::~ScriptDriver() {
     *m_Alive = false;
-    Log::RemoveListener(m_LogListener);
     if (m_Engine && Engine::Instance() == m_Engine) m_Engine->RemovePump(m_PumpId);
 }
 
@@ -280,7 +279,7 @@ std::string ScriptDriver::PathOf(const GameObject* object) {
 }
 
 bool ScriptDriver::IsVisible(const GameObject* object) {
-    return object && object->activeInHierarchy() && !object->IsMarkedForDestroy() &&
+    return object && object->IsActiveInHierarchy() && !object->IsMarkedForDestroy() &&
            CanvasGroup::Effective(*object).alpha > 0.001f;
 }
 
@@ -334,7 +333,7 @@ std::optional<Vector2> ScriptDriver::FingerPoint(const Step& step, GameObject* t
     for (GameObject* g = target; g; g = g->parent()) {
         auto* mask = g->GetComponent<RectMask2D>();
         auto* maskRect = g->GetComponent<RectTransform>();
-        if (!mask || !mask->enabled() || !maskRect) continue;
+        if (!mask || !mask->IsEnabled() || !maskRect) continue;
         if (!maskRect->canvasRect().Contains(centre)) {
             Fail(step, "its centre is clipped away by '" + PathOf(g) + "' (scroll it into view first)",
                  step.args[0]);
@@ -378,7 +377,7 @@ bool ScriptDriver::Scroll(Step& step, GameObject* target) {
         }
         bool scrolls = false;
         for (GameObject* g = target; g && !scrolls; g = g->parent())
-            if (auto* s = g->GetComponent<ScrollRect>(); s && s->enabled()) scrolls = true;
+            if (auto* s = g->GetComponent<ScrollRect>(); s && s->IsEnabled()) scrolls = true;
         if (!scrolls) {
             Fail(step, "nothing here scrolls", step.args[0]);
             return false;
@@ -498,7 +497,7 @@ bool ScriptDriver::RunStep(Step& step) {
         bool found = false;
         bool masked = false;
         if (auto* input = target->GetComponent<TextInput>())
-            actual = input->text(), found = true, masked = input->isMasked();
+            actual = input->text(), found = true, masked = input->IsMasked();
         else if (auto* text = target->GetComponent<Text>())
             actual = text->text(), found = true;
         else if (auto* child = target->GetComponentInChildren<Text>(true))
@@ -517,7 +516,7 @@ bool ScriptDriver::RunStep(Step& step) {
             return false;
         }
         bool want = step.args[1] == "true";
-        bool is = selectable->IsInteractable() && target->activeInHierarchy();
+        bool is = selectable->IsInteractable() && target->IsActiveInHierarchy();
         if (is != want)
             Fail(step, std::string("it is ") + (is ? "interactable" : "not interactable"), step.args[0]);
         return is == want;

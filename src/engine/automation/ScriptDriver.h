@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Subscription.h"
 #include "engine/core/Vector2.h"
 
 #include <iosfwd>
@@ -45,7 +46,7 @@ public:
     // Starts stepping in the engine's device step; failures are written to `report`.
     void Attach(Engine& engine, std::ostream& report);
 
-    bool finished() const { return m_Finished; }
+    bool IsFinished() const { return m_Finished; }
     int exitCode() const { return m_ExitCode; }
     const std::string& failure() const { return m_Failure; }
 
@@ -82,7 +83,7 @@ private:
     std::vector<std::string> m_Log;
     std::size_t m_LogCursor = 0;
     Vector2 m_DragFrom{}, m_DragTo{};
-    int m_LogListener = 0;
+    Subscription m_LogListener;
     Engine* m_Engine = nullptr;
     int m_PumpId = 0;
     std::ostream* m_Report = nullptr;

@@ -39,7 +39,7 @@ public:
     // stays current. A second start replaces the first one's callback.
     virtual void StartScan(ReportCallback onReport) = 0;
     virtual void StopScan() = 0;
-    virtual bool scanning() const = 0;
+    virtual bool IsScanning() const = 0;
     // The interface's own diagnostic lines.
     virtual void WriteToLog(const std::string& text);
 

@@ -463,7 +463,7 @@ void BluezBluetoothLE::StopScan() {
     m_Impl->StopScan();
 }
 
-bool BluezBluetoothLE::scanning() const {
+bool BluezBluetoothLE::IsScanning() const {
     return m_Impl->scanning;
 }
 

@@ -25,7 +25,7 @@ public:
     void EnableBluetooth(DoneCallback done) override;
     void StartScan(ReportCallback onReport) override;
     void StopScan() override;
-    bool scanning() const override;
+    bool IsScanning() const override;
 
     // The adapter in use ("/org/bluez/hci0"), empty before one was found.
     std::string adapterPath() const;

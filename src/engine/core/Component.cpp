@@ -34,7 +34,7 @@ const std::string& Component::name() const {
 }
 
 bool Component::IsActiveAndEnabled() const {
-    return m_Enabled && m_GameObject->activeInHierarchy();
+    return m_Enabled && m_GameObject->IsActiveInHierarchy();
 }
 
 void Component::SetEnabled(bool value) {
@@ -42,7 +42,7 @@ void Component::SetEnabled(bool value) {
     MainThread::Require("Component::SetEnabled");
     m_Enabled = value;
     Engine* engine = Engine::Instance();
-    if (!engine || !m_GameObject->activeInHierarchy() || IsMarkedForDestroy()) return;
+    if (!engine || !m_GameObject->IsActiveInHierarchy() || IsMarkedForDestroy()) return;
     if (value)
         engine->ActivateComponent(this);
     else

@@ -46,13 +46,12 @@ public:
     Transform& transform() const;
     const std::string& name() const;
 
-    bool enabled() const { return m_Enabled; }
+    bool IsEnabled() const { return m_Enabled; }
     void SetEnabled(bool value);
     // Predicates in the engine are spelled IsX()/HasX(). The Unity-named properties
     // (enabled, activeSelf, activeInHierarchy) and the lower-case isX() of older widgets follow
     // as their call sites are next touched.
     bool IsActiveAndEnabled() const;
-    bool isActiveAndEnabled() const { return IsActiveAndEnabled(); } // older spelling, while branches merge
 
     template <typename T> T* GetComponent() const;
 

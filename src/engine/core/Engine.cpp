@@ -143,7 +143,7 @@ void Engine::ComponentAttached(Component* c) {
         m_DeferredAwake.push_back(c);
         return;
     }
-    if (c->gameObject().activeInHierarchy()) ActivateComponent(c);
+    if (c->gameObject().IsActiveInHierarchy()) ActivateComponent(c);
 }
 
 void Engine::ActivateComponent(Component* c) {
@@ -156,9 +156,9 @@ void Engine::ActivateComponent(Component* c) {
     if (!c->m_Awoken) {
         c->m_Awoken = true;
         Guarded("Awake", c->name(), [&] { c->Awake(); });
-        if (c->IsMarkedForDestroy() || !c->gameObject().activeInHierarchy()) return;
+        if (c->IsMarkedForDestroy() || !c->gameObject().IsActiveInHierarchy()) return;
     }
-    if (c->m_Enabled && !c->m_InEnabledState && c->gameObject().activeInHierarchy()) {
+    if (c->m_Enabled && !c->m_InEnabledState && c->gameObject().IsActiveInHierarchy()) {
         c->m_InEnabledState = true;
         Guarded("OnEnable", c->name(), [&] { c->OnEnable(); });
         if (!c->m_InEnabledState) return;
@@ -179,7 +179,7 @@ void Engine::DeactivateComponent(Component* c) {
         UnregisterFromUpdate(c);
         Guarded("OnDisable", c->name(), [&] { c->OnDisable(); });
     }
-    if (!c->gameObject().activeInHierarchy()) c->StopAllCoroutines();
+    if (!c->gameObject().IsActiveInHierarchy()) c->StopAllCoroutines();
 }
 
 void Engine::RegisterForUpdate(Component* c) {
@@ -244,8 +244,8 @@ void Engine::RunUpdates(bool late) {
 // ---- tasks and delayed calls ----------------------------------------------------------------
 
 TaskHandle Engine::StartTask(Component* host, Task task) {
-    if (!task.Valid()) return {};
-    if (!host || host->IsMarkedForDestroy() || !host->gameObject().activeInHierarchy()) {
+    if (!task.IsValid()) return {};
+    if (!host || host->IsMarkedForDestroy() || !host->gameObject().IsActiveInHierarchy()) {
         Log::Warning("A task could not be started because '{0}' is inactive.", host ? host->name() : "?");
         return {};
     }
@@ -545,14 +545,14 @@ void Engine::BuildScene(const std::string& name, const SceneRegistry::Builder& b
     m_DeferredAwake.clear();
     std::vector<Ref<Component>> refs(deferred.begin(), deferred.end());
     for (auto& ref : refs)
-        if (Component* c = ref.Get(); c && !c->IsMarkedForDestroy() && c->gameObject().activeInHierarchy())
+        if (Component* c = ref.Get(); c && !c->IsMarkedForDestroy() && c->gameObject().IsActiveInHierarchy())
             ActivateComponent(c);
     Log::Info("Scene '{0}' loaded.", name);
 }
 
 void Engine::ForEachActiveComponent(const std::function<bool(Component*)>& visit) const {
     std::function<bool(const GameObject*)> walk = [&](const GameObject* g) {
-        if (!g->activeSelf() || g->IsMarkedForDestroy()) return false;
+        if (!g->IsActiveSelf() || g->IsMarkedForDestroy()) return false;
         for (auto& c : g->components())
             if (!c->IsMarkedForDestroy() && visit(c.get())) return true;
         for (auto& ch : g->children())

@@ -71,7 +71,6 @@ public:
     void Run(double realSeconds = 0, int framesPerSecond = 60);
     void Quit() { m_QuitRequested = true; }
     bool IsQuitRequested() const { return m_QuitRequested; }
-    bool QuitRequested() const { return IsQuitRequested(); } // older spelling, while branches merge
 
     // This engine's frame timing; `Time::deltaTime()` and the like read the running engine's.
     const FrameTimes& frameTimes() const { return m_Time; }
@@ -124,7 +123,6 @@ public:
 
     std::size_t RunningTaskCount() const;
     bool IsInEndOfFrame() const { return m_InEndOfFrame; }
-    bool InEndOfFrame() const { return IsInEndOfFrame(); } // older spelling, while branches merge
 
 private:
     friend class Component;

@@ -22,20 +22,15 @@ public:
 
     // Subscribed for as long as the returned subscription lives (hold it in the component).
     Subscription Listen(std::function<void(Args...)> fn) {
-        Id id = Subscribe(std::move(fn));
+        Id id = m_State->nextId++;
+        m_State->entries.push_back({id, std::make_shared<std::function<void(Args...)>>(std::move(fn)),
+                                    std::make_shared<bool>(true)});
         return Subscription([weak = std::weak_ptr<State>(m_State), id] {
             if (auto state = weak.lock()) Remove(*state, id);
         });
     }
 
-    // The older spelling, for code that unsubscribes by hand.
-    Id Subscribe(std::function<void(Args...)> fn) {
-        Id id = m_State->nextId++;
-        m_State->entries.push_back({id, std::make_shared<std::function<void(Args...)>>(std::move(fn)),
-                                    std::make_shared<bool>(true)});
-        return id;
-    }
-    void Unsubscribe(Id id) { Remove(*m_State, id); }
+    // Drops every subscriber: for run-wide events that start empty with each engine.
     void Clear() {
         for (auto& s : m_State->entries)
             *s.live = false;

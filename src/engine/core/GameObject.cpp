@@ -41,7 +41,7 @@ Scene* GameObject::scene() const {
     return g->m_Scene;
 }
 
-bool GameObject::activeInHierarchy() const {
+bool GameObject::IsActiveInHierarchy() const {
     for (const GameObject* g = this; g; g = g->m_Parent)
         if (!g->m_ActiveSelf) return false;
     return true;
@@ -50,7 +50,7 @@ bool GameObject::activeInHierarchy() const {
 void GameObject::SetActive(bool value) {
     if (m_ActiveSelf == value) return;
     MainThread::Require("GameObject::SetActive");
-    const bool parentActive = !m_Parent || m_Parent->activeInHierarchy();
+    const bool parentActive = !m_Parent || m_Parent->IsActiveInHierarchy();
     m_ActiveSelf = value;
     if (parentActive) PropagateActivation(value);
 }
@@ -64,7 +64,7 @@ void GameObject::PropagateActivation(bool nowActive) {
         comps.push_back(c.get());
     for (Component* c : comps) {
         // A hook that flipped the object back (or moved it) has already brought it up to date.
-        if (activeInHierarchy() != nowActive) return;
+        if (IsActiveInHierarchy() != nowActive) return;
         if (c->IsMarkedForDestroy()) continue;
         if (nowActive)
             engine->ActivateComponent(c);
@@ -75,7 +75,7 @@ void GameObject::PropagateActivation(bool nowActive) {
     for (auto& ch : m_Children)
         kids.push_back(ch.get());
     for (GameObject* ch : kids) {
-        if (activeInHierarchy() != nowActive) return;
+        if (IsActiveInHierarchy() != nowActive) return;
         if (ch->m_Parent == this && ch->m_ActiveSelf) ch->PropagateActivation(nowActive);
     }
 }

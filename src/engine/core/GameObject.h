@@ -33,8 +33,8 @@ public:
     int layer = 0;
     std::string tag;
 
-    bool activeSelf() const { return m_ActiveSelf; }
-    bool activeInHierarchy() const;
+    bool IsActiveSelf() const { return m_ActiveSelf; }
+    bool IsActiveInHierarchy() const;
     void SetActive(bool value);
 
     // Constructor arguments are applied before `Awake`, as values set in a scene would be.
@@ -58,7 +58,7 @@ public:
         return out;
     }
     template <typename T> T* GetComponentInChildren(bool includeInactive = false) const {
-        if (includeInactive || activeInHierarchy())
+        if (includeInactive || IsActiveInHierarchy())
             if (auto* t = GetComponent<T>()) return t;
         for (auto& child : m_Children)
             if (auto* t = child->GetComponentInChildren<T>(includeInactive)) return t;
@@ -66,7 +66,7 @@ public:
     }
     template <typename T>
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
-        if (!includeInactive && !activeInHierarchy()) return;
+        if (!includeInactive && !IsActiveInHierarchy()) return;
         for (auto* t : GetComponents<T>())
             out.push_back(t);
         for (auto& child : m_Children)

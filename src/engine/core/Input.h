@@ -76,9 +76,9 @@ struct Input {
             if (t.fingerId == id) t.phase = TouchPhase::Ended;
     }
 
-    static bool GetMouseButton(int b) { return b >= 0 && b < 3 && buttonHeld[b]; }
-    static bool GetMouseButtonDown(int b) { return b >= 0 && b < 3 && buttonDown[b]; }
-    static bool GetMouseButtonUp(int b) { return b >= 0 && b < 3 && buttonUp[b]; }
+    static bool IsMouseButtonHeld(int b) { return b >= 0 && b < 3 && buttonHeld[b]; }
+    static bool WasMouseButtonPressed(int b) { return b >= 0 && b < 3 && buttonDown[b]; }
+    static bool WasMouseButtonReleased(int b) { return b >= 0 && b < 3 && buttonUp[b]; }
 
     // Per-frame edges are cleared at the start of each frame, before the pumps fill them.
     static void BeginFrame() {

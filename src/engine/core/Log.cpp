@@ -127,16 +127,14 @@ void Log::SetConsole(bool enabled) {
     State().console = enabled;
 }
 
-int Log::AddListener(Listener listener) {
+Subscription Log::Listen(Listener listener) {
     std::lock_guard lock(State().mutex);
     int id = State().nextId++;
     State().listeners.emplace(id, std::move(listener));
-    return id;
-}
-
-void Log::RemoveListener(int id) {
-    std::lock_guard lock(State().mutex);
-    State().listeners.erase(id);
+    return Subscription([id] {
+        std::lock_guard lock(State().mutex);
+        State().listeners.erase(id);
+    });
 }
 
 std::string_view Log::LevelName(LogLevel level) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Subscription.h"
+
 #include <fmt/format.h>
 
 #include <functional>
@@ -38,9 +40,9 @@ public:
     static bool SetFile(const std::string& path, std::string* error = nullptr);
     static void SetConsole(bool enabled);
 
-    // Listeners run on the main thread: a line written by a job reaches them at the next frame.
-    static int AddListener(Listener listener);
-    static void RemoveListener(int id);
+    // The listener hears every line for as long as the returned subscription lives. Listeners
+    // run on the main thread: a line written by a job reaches them at the next frame.
+    static Subscription Listen(Listener listener);
 
     static std::string_view LevelName(LogLevel level);
     static bool ParseLevel(std::string_view name, LogLevel& out);

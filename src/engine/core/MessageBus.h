@@ -35,25 +35,17 @@ public:
 
     // Observing for as long as the returned subscription lives (hold it in the component).
     template <typename T> Subscription Subscribe(MessageId<T> id, std::function<void(const T&)> callback) {
-        return Scoped(id.value, AddObserver<T>(id, std::move(callback)));
-    }
-    template <typename T> Subscription Subscribe(MessageId<T> id, std::function<void()> callback) {
-        return Scoped(id.value, AddObserver(id, std::move(callback)));
-    }
-
-    // The older spelling, for code that removes its observer by hand.
-    template <typename T> ObserverId AddObserver(MessageId<T> id, std::function<void(const T&)> callback) {
         static_assert(!std::is_void_v<T>,
                       "this message carries nothing: observe it with a callback of no argument");
-        return AddRaw(id.value, [cb = std::move(callback)](const std::any& v) { cb(*std::any_cast<T>(&v)); });
+        return Scoped(id.value, AddRaw(id.value, [cb = std::move(callback)](const std::any& v) {
+                          cb(*std::any_cast<T>(&v));
+                      }));
     }
     // Any message may be observed without reading what it carries.
-    template <typename T> ObserverId AddObserver(MessageId<T> id, std::function<void()> callback) {
-        return AddRaw(id.value, [cb = std::move(callback)](const std::any&) { cb(); });
+    template <typename T> Subscription Subscribe(MessageId<T> id, std::function<void()> callback) {
+        return Scoped(id.value, AddRaw(id.value, [cb = std::move(callback)](const std::any&) { cb(); }));
     }
-    template <typename T> void RemoveObserver(MessageId<T> id, ObserverId observer) {
-        RemoveRaw(id.value, observer);
-    }
+
     void RemoveAll();
 
     void Post(MessageId<void> id) { PostAny(id.value, std::any{}); }

@@ -6,7 +6,7 @@
 namespace Engine {
 
 // Keeps an observer or listener registered for as long as it lives: held by a component, it is
-// removed with its host, with no RemoveObserver to forget. Move-only; `Reset` removes it early.
+// removed with its host, with nothing to remove by hand. Move-only; `Reset` removes it early.
 // It may outlive what it subscribed to (the removal then does nothing).
 class [[nodiscard]] Subscription {
 public:

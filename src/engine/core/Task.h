@@ -56,7 +56,7 @@ public:
     Task& operator=(const Task&) = delete;
     ~Task() { Reset(); }
 
-    bool Valid() const { return static_cast<bool>(m_Handle); }
+    bool IsValid() const { return static_cast<bool>(m_Handle); }
     Handle Release() { return std::exchange(m_Handle, {}); }
 
     // Awaiting a task inside another: the child runs at once, inline in the parent's chain.

@@ -74,7 +74,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
             return;
         }
     }
-    const bool wasActive = self.activeInHierarchy();
+    const bool wasActive = self.IsActiveInHierarchy();
     const Vector3 worldPos = position();
     const Quaternion worldRot = rotation();
     const Vector3 worldScale = lossyScale();
@@ -106,7 +106,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         auto safe = [](float s) { return std::abs(s) < 1e-12f ? 1e-12f : s; };
         localScale = {worldScale.x / safe(ps.x), worldScale.y / safe(ps.y), worldScale.z / safe(ps.z)};
     }
-    const bool nowActive = self.activeInHierarchy();
+    const bool nowActive = self.IsActiveInHierarchy();
     if (wasActive != nowActive) self.PropagateActivation(nowActive);
 }
 

@@ -64,7 +64,7 @@ void HouseAdverts::Show(std::function<void(bool rewarded)> done) {
     auto* close = UiBuilder::MakeButton(frame, "CloseButton", advert->closeLabel, {420, 110}, {0.5f, 0},
                                         {0, 40}, Color::FromRGB(226, 233, 248), Color::FromRGB(27, 36, 56));
     Ref<HouseAdvertCard> cardRef(card);
-    close->onClick.AddListener([cardRef] {
+    UiBuilder::OnClick(close, [cardRef] {
         if (cardRef) cardRef->Close();
     });
 }

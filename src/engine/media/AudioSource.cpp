@@ -1,10 +1,9 @@
 #include "engine/media/AudioSource.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Services.h"
 #include "engine/media/AudioListener.h"
 #include "engine/media/AudioOutput.h"
-
-#include <SDL_mixer.h>
 
 #include <algorithm>
 
@@ -12,11 +11,13 @@ namespace Engine {
 
 void AudioSource::Play() {
     Stop();
-    if (!clip || !clip->nativeHandle() || !AudioOutput::IsOpen()) return;
-    auto* chunk = static_cast<Mix_Chunk*>(clip->nativeHandle());
-    m_Channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-    if (m_Channel < 0) {
-        Log::Warning("Sound '{0}' could not be played: {1}", clip->name, Mix_GetError());
+    if (!clip || !clip->sound()) return;
+    AudioOutput& output = services().Get<AudioOutput>();
+    if (!output.IsOpen()) return;
+    std::string error;
+    m_Voice = output.Play(*clip, loop, &error);
+    if (m_Voice < 0) {
+        Log::Warning("Sound '{0}' could not be played: {1}", clip->name, error);
         return;
     }
     m_Playing = clip;
@@ -24,14 +25,16 @@ void AudioSource::Play() {
 }
 
 void AudioSource::Stop() {
-    if (isPlaying()) Mix_HaltChannel(m_Channel);
-    m_Channel = -1;
+    if (IsPlaying()) services().Find<AudioOutput>()->Stop(m_Voice);
+    m_Voice = -1;
     m_Playing.reset();
 }
 
-bool AudioSource::isPlaying() const {
-    if (m_Channel < 0 || !m_Playing || !AudioOutput::IsOpen()) return false;
-    return Mix_Playing(m_Channel) && Mix_GetChunk(m_Channel) == m_Playing->nativeHandle();
+bool AudioSource::IsPlaying() const {
+    if (m_Voice < 0 || !m_Playing) return false;
+    // Only the output that started it can still be playing it; none is made just to ask.
+    const AudioOutput* output = services().Find<AudioOutput>();
+    return output && output->IsOpen() && output->IsPlaying(m_Voice, *m_Playing);
 }
 
 float AudioSource::effectiveVolume() const {
@@ -39,9 +42,8 @@ float AudioSource::effectiveVolume() const {
 }
 
 void AudioSource::ApplyVolume() {
-    if (!isPlaying()) return;
-    int level = static_cast<int>(effectiveVolume() * MIX_MAX_VOLUME);
-    Mix_Volume(m_Channel, level);
+    if (!IsPlaying()) return;
+    services().Find<AudioOutput>()->SetVolume(m_Voice, effectiveVolume());
 }
 
 } // namespace Engine

@@ -5,7 +5,7 @@
 
 namespace Engine {
 
-// Plays one clip at a time on the shared sound device.
+// Plays one clip at a time on its engine's `AudioOutput`.
 class AudioSource : public Component {
 public:
     AudioClipPtr clip;
@@ -15,7 +15,7 @@ public:
 
     void Play();
     void Stop();
-    bool isPlaying() const;
+    bool IsPlaying() const;
     // Applies `volume` and `mute` to a clip already playing.
     void ApplyVolume();
     // What it plays at: its own volume, muted or not, times the listener's.
@@ -26,7 +26,7 @@ protected:
     void OnDestroy() override { Stop(); }
 
 private:
-    int m_Channel = -1;
+    int m_Voice = -1; // on the engine's `AudioOutput`
     AudioClipPtr m_Playing;
 };
 

@@ -37,7 +37,7 @@ public:
         m_Next = due + 1;
         return true;
     }
-    bool ended() const override { return m_Broken || m_Next >= m_Frames; }
+    bool HasEnded() const override { return m_Broken || m_Next >= m_Frames; }
     bool TakeAudio(VideoAudio& audio) override {
         if (!m_WithAudio || m_AudioTaken) return false;
         m_AudioTaken = true;

@@ -349,7 +349,7 @@ bool FfmpegVideoStream::TakeFrame(double mediaTime, VideoFrame& frame) {
     return taken;
 }
 
-bool FfmpegVideoStream::ended() const {
+bool FfmpegVideoStream::HasEnded() const {
     std::lock_guard lock(m_Shared->mutex);
     return m_Shared->decodeDone && m_Shared->queue.empty();
 }

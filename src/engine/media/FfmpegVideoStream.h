@@ -22,7 +22,7 @@ public:
     std::string error() const override;
     VideoInfo info() const override;
     bool TakeFrame(double mediaTime, VideoFrame& frame) override;
-    bool ended() const override;
+    bool HasEnded() const override;
     bool TakeAudio(VideoAudio& audio) override;
     void WaitUntilDecoded(double mediaTime) override;
 

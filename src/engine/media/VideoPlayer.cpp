@@ -15,10 +15,12 @@ void VideoPlayer::Play() {
     m_LastError.clear();
     VideoOpenOptions options;
     options.maxWidth = options.maxHeight = maxTextureSize;
-    if (playOwnAudio && audioSource && AudioOutput::Open()) {
-        options.decodeAudio = true;
-        options.audioFrequency = AudioOutput::Frequency();
-        options.audioChannels = AudioOutput::Channels();
+    if (playOwnAudio && audioSource) {
+        if (AudioOutput& output = services().Get<AudioOutput>(); output.Open()) {
+            options.decodeAudio = true;
+            options.audioFrequency = output.Frequency();
+            options.audioChannels = output.Channels();
+        }
     }
     m_Stream = services().Get<VideoDecoder>().Open(url, options);
     m_Playing = true;
@@ -58,7 +60,7 @@ void VideoPlayer::Update() {
         if (!targetTexture) targetTexture = std::make_shared<Texture>();
         targetTexture->streaming = true;
         if (targetTexture->width() != m_Shown.width || targetTexture->height() != m_Shown.height ||
-            targetTexture->isRenderTarget()) {
+            targetTexture->IsRenderTarget()) {
             targetTexture->SetPixels(m_Shown.width, m_Shown.height, m_Shown.pixels);
         } else {
             // The old picture's buffer goes back to the decoder with the next frame taken.
@@ -69,7 +71,7 @@ void VideoPlayer::Update() {
     }
     VideoAudio audio;
     if (m_Stream->TakeAudio(audio)) StartOwnAudio(std::move(audio));
-    if (m_Stream->ended() && now >= m_Shown.time + 1.0 / m_FrameRate) Finish();
+    if (m_Stream->HasEnded() && now >= m_Shown.time + 1.0 / m_FrameRate) Finish();
 }
 
 void VideoPlayer::StartOwnAudio(VideoAudio audio) {

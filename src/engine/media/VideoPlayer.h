@@ -32,8 +32,8 @@ public:
 
     void Play();
     void Stop();
-    bool isPlaying() const { return m_Playing; }
-    bool isLooping() const { return false; }
+    bool IsPlaying() const { return m_Playing; }
+    bool IsLooping() const { return false; }
 
     // Seconds on the media clock; 0 when stopped.
     double time() const;

@@ -43,7 +43,7 @@ public:
     // video never starts on an empty screen. `frame` gives its old pixel buffer back for reuse.
     virtual bool TakeFrame(double mediaTime, VideoFrame& frame) = 0;
     // Every picture of the file has been handed out.
-    virtual bool ended() const = 0;
+    virtual bool HasEnded() const = 0;
     // The whole sound track, once, when it has been decoded; false before, and always false for
     // a file without sound or a stream opened without it.
     virtual bool TakeAudio(VideoAudio& audio) = 0;

@@ -56,7 +56,7 @@ public:
     // Off for requests that carry credentials: a redirect would send them (and
     // the form) to wherever it points. A redirect answer then ends the request.
     void SetFollowRedirects(bool follow) { m_FollowRedirects = follow; }
-    bool followRedirects() const { return m_FollowRedirects; }
+    bool IsFollowingRedirects() const { return m_FollowRedirects; }
 
     void SetResponseHandler(ResponseHandlerPtr handler) { m_Handler = std::move(handler); }
     const ResponseHandlerPtr& responseHandler() const { return m_Handler; }
@@ -69,15 +69,15 @@ public:
     // Aborts when in flight and drops the body buffers.
     void Dispose();
 
-    bool isSent() const { return m_Sent; }
-    bool isDone() const { return m_Done; }
+    bool IsSent() const { return m_Sent; }
+    bool IsDone() const { return m_Done; }
     // 0 when no complete response arrived.
     long responseCode() const { return m_ResponseCode; }
     const std::map<std::string, std::string>& responseHeaders() const { return m_ResponseHeaders; }
     // The client's error text: the transport failure, or the status line of an answer of 400
     // or above ("HTTP/1.1 404 Not Found"); empty otherwise.
     const std::string& error() const { return m_Error; }
-    bool isNetworkError() const { return m_NetworkError; }
+    bool IsNetworkError() const { return m_NetworkError; }
 
     float uploadProgress() const;
     float downloadProgress() const;

@@ -59,7 +59,7 @@ public:
     // the real lens's intrinsics), until reset.
     void SetProjectionMatrix(const Matrix4x4& projection) { m_CustomProjection = projection; }
     void ResetProjectionMatrix() { m_CustomProjection.reset(); }
-    bool hasCustomProjection() const { return m_CustomProjection.has_value(); }
+    bool HasCustomProjection() const { return m_CustomProjection.has_value(); }
     Matrix4x4 viewProjectionMatrix() const { return projectionMatrix() * worldToCameraMatrix(); }
 
     // Through a window pixel (origin bottom-left), from the near plane into the scene.

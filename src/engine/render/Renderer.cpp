@@ -393,7 +393,7 @@ void Renderer::Upload(Resident& r, Texture& tex) {
 
 unsigned Renderer::Bind(const Texture* texture) {
     if (!texture || texture->width() <= 0 || texture->height() <= 0 ||
-        (texture->pixels().empty() && !texture->isRenderTarget())) {
+        (texture->pixels().empty() && !texture->IsRenderTarget())) {
         glBindTexture(GL_TEXTURE_2D, m_White);
         return m_White;
     }
@@ -411,7 +411,7 @@ unsigned Renderer::Bind(const Texture* texture) {
         tex->gpuVersion = 0;
     }
     glBindTexture(GL_TEXTURE_2D, r.handle);
-    if (tex->isRenderTarget()) {
+    if (tex->IsRenderTarget()) {
         if (r.width != tex->width() || r.height != tex->height()) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width(), tex->height(), 0, GL_RGBA,
                          GL_UNSIGNED_BYTE, nullptr);
@@ -758,7 +758,7 @@ bool Renderer::BindTarget(const Texture& target) {
 void Renderer::DrawCamera(const Camera& camera, const std::vector<const DrawList*>& worldLists,
                           int pixelWidth, int pixelHeight) {
     if (const Texture* target = camera.targetTexture.get()) {
-        if (!target->isRenderTarget()) {
+        if (!target->IsRenderTarget()) {
             if (!m_UnknownShaders["target:" + target->name]) {
                 m_UnknownShaders["target:" + target->name] = true;
                 Log::Error("Camera '{0}' cannot draw into '{1}': make it with Texture::CreateRenderTarget.",
@@ -814,7 +814,7 @@ void Renderer::DrawCamera(const Camera& camera, const std::vector<const DrawList
     // screen (a screenshot of another size).
     Matrix4x4 view = camera.worldToCameraMatrix();
     Matrix4x4 projection = camera.projectionMatrix();
-    if (camera.aspect() > 0 && !camera.hasCustomProjection()) {
+    if (camera.aspect() > 0 && !camera.HasCustomProjection()) {
         float fix = camera.aspect() / (static_cast<float>(w) / h);
         projection(0, 0) *= fix;
     }

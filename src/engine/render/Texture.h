@@ -16,7 +16,7 @@ public:
     // A texture that a camera draws into (its `targetTexture`): it lives on the GPU only and
     // has no pixels in memory.
     static std::shared_ptr<Texture> CreateRenderTarget(int width, int height, std::string name = {});
-    bool isRenderTarget() const { return m_RenderTarget; }
+    bool IsRenderTarget() const { return m_RenderTarget; }
 
     int width() const { return m_Width; }
     int height() const { return m_Height; }

@@ -33,7 +33,7 @@ public:
 
     int drawableWidth() const { return m_DrawableWidth; }
     int drawableHeight() const { return m_DrawableHeight; }
-    bool headless() const { return m_Headless; }
+    bool IsHeadless() const { return m_Headless; }
     const std::string& driverName() const { return m_Driver; }
     const std::string& glVersion() const { return m_GlVersion; }
 

@@ -39,7 +39,7 @@ std::optional<SecretKey> Decode(const char* text) {
 
 } // namespace
 
-bool SecretServiceStore::Available() {
+bool SecretServiceStore::IsAvailable() {
     // Without a session bus libsecret would try to start one; there is nothing to ask then.
     // Opening a session proves a keyring answers: a bus with nobody owning the service name
     // would otherwise pass, and every later store would fail.

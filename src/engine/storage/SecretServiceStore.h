@@ -8,7 +8,7 @@ namespace Engine {
 class SecretServiceStore : public SecureKeyStore {
 public:
     // Whether a Secret Service answers on the session bus right now.
-    static bool Available();
+    static bool IsAvailable();
 
     std::optional<SecretKey> GetKey(const std::string& name) override;
     std::optional<SecretKey> GetOrCreateKey(const std::string& name) override;

@@ -20,7 +20,7 @@ Services& RunningServices() {
 } // namespace
 
 std::unique_ptr<SecureKeyStore> SecureKeyStore::CreateDesktop() {
-    if (SecretServiceStore::Available()) return std::make_unique<SecretServiceStore>();
+    if (SecretServiceStore::IsAvailable()) return std::make_unique<SecretServiceStore>();
     return std::make_unique<KeyFileStore>(
         (std::filesystem::path(Paths::PersistentDataPath()) / "keys").string());
 }

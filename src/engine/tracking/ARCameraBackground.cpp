@@ -57,7 +57,7 @@ void ARCameraBackground::Apply() {
     }
     const CameraIntrinsics k = session->cameraIntrinsics();
     const Rect view = camera->pixelRect();
-    if (k.valid() && view.width > 0 && view.height > 0)
+    if (k.IsValid() && view.width > 0 && view.height > 0)
         camera->SetProjectionMatrix(
             ProjectionFor(k, view.width, view.height, camera->nearClipPlane, camera->farClipPlane));
 }

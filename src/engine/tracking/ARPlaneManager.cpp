@@ -23,7 +23,7 @@ void ARPlaneManager::OnEnable() {
     if (!session) return;
     m_Subscribed = session;
     m_Subscription =
-        session->planesChanged.Subscribe([this](const ARSession::PlanesChangedEventArgs& c) { Apply(c); });
+        session->planesChanged.Listen([this](const ARSession::PlanesChangedEventArgs& c) { Apply(c); });
     // Surfaces found while this was off.
     ARSession::PlanesChangedEventArgs current;
     for (const auto& [id, plane] : session->planes())
@@ -38,8 +38,7 @@ void ARPlaneManager::OnEnable() {
 }
 
 void ARPlaneManager::OnDisable() {
-    if (m_Subscribed && m_Subscription) m_Subscribed->planesChanged.Unsubscribe(m_Subscription);
-    m_Subscription = 0;
+    m_Subscription.Reset();
     m_Subscribed = nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "engine/tracking/ARPlane.h"
 #include "engine/tracking/ARSession.h"
 
@@ -31,7 +32,7 @@ private:
 
     std::map<std::uint64_t, Ref<ARPlane>> m_Planes;
     Ref<ARSession> m_Subscribed;
-    int m_Subscription = 0;
+    Subscription m_Subscription;
 };
 
 } // namespace Engine

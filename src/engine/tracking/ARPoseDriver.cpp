@@ -15,18 +15,17 @@ void ARPoseDriver::OnEnable() {
     if (!session) return;
     m_Subscribed = session;
     m_Subscription =
-        session->planesChanged.Subscribe([this](const ARSession::PlanesChangedEventArgs&) { Apply(); });
+        session->planesChanged.Listen([this](const ARSession::PlanesChangedEventArgs&) { Apply(); });
     Apply();
 }
 
 void ARPoseDriver::OnDisable() {
-    if (m_Subscribed && m_Subscription) m_Subscribed->planesChanged.Unsubscribe(m_Subscription);
-    m_Subscription = 0;
+    m_Subscription.Reset();
     m_Subscribed = nullptr;
 }
 
 void ARPoseDriver::Apply() {
-    if (!session || !session->hasCameraPose()) return;
+    if (!session || !session->HasCameraPose()) return;
     transform().localPosition = session->cameraPosition();
     transform().localRotation = session->cameraRotation();
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "engine/tracking/ARSession.h"
 
 namespace Engine {
@@ -22,7 +23,7 @@ private:
     void Apply();
 
     Ref<ARSession> m_Subscribed;
-    int m_Subscription = 0;
+    Subscription m_Subscription;
 };
 
 } // namespace Engine

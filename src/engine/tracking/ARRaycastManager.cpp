@@ -22,7 +22,7 @@ bool ARRaycastManager::Raycast(const Ray& ray, std::vector<ARRaycastHit>& hits) 
     hits.clear();
     if (!planeManager) return false;
     for (ARPlane* plane : planeManager->trackables()) {
-        if (!plane->gameObject().activeInHierarchy()) continue;
+        if (!plane->gameObject().IsActiveInHierarchy()) continue;
         const Transform& t = plane->transform();
         const auto distance = ray.IntersectPlane(t.position(), t.up());
         if (!distance) continue;

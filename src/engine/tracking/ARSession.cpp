@@ -23,14 +23,9 @@ void ARSession::Awake() {
     // Nothing is searched for until the session is checked and on.
     if (tracker) {
         tracker->SetEnabled(false);
-        m_Subscription = tracker->trackedImagesChanged.Subscribe(
+        m_Subscription = tracker->trackedImagesChanged.Listen(
             [this](const TrackedImagesChangedEventArgs& c) { OnTrackedImages(c); });
     }
-}
-
-void ARSession::OnDestroy() {
-    if (tracker && m_Subscription) tracker->trackedImagesChanged.Unsubscribe(m_Subscription);
-    m_Subscription = 0;
 }
 
 void ARSession::OnEnable() {

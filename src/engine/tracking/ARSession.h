@@ -62,7 +62,7 @@ public:
     Task CheckAvailability();
 
     // The camera in session space; false before any marker has been found.
-    bool hasCameraPose() const { return m_HasCameraPose; }
+    bool HasCameraPose() const { return m_HasCameraPose; }
     Vector3 cameraPosition() const { return m_CameraPosition; }
     Quaternion cameraRotation() const { return m_CameraRotation; }
     TexturePtr cameraTexture() const;
@@ -75,7 +75,6 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    void OnDestroy() override;
 
 private:
     void OnTrackedImages(const TrackedImagesChangedEventArgs& change);
@@ -92,7 +91,7 @@ private:
     Vector3 m_AnchorPlanePosition; // where the anchor lies in session space
     Quaternion m_AnchorPlaneRotation;
     std::map<std::uint64_t, Plane> m_Planes;
-    int m_Subscription = 0;
+    Subscription m_Subscription;
 };
 
 } // namespace Engine

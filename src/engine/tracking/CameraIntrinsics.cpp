@@ -21,7 +21,7 @@ CameraIntrinsics CameraIntrinsics::FromFieldOfView(int width, int height, double
 }
 
 CameraIntrinsics CameraIntrinsics::Scaled(int newWidth, int newHeight) const {
-    if (!valid() || newWidth <= 0 || newHeight <= 0) return {};
+    if (!IsValid() || newWidth <= 0 || newHeight <= 0) return {};
     CameraIntrinsics k = *this;
     const double sx = double(newWidth) / width, sy = double(newHeight) / height;
     k.fx *= sx;
@@ -59,7 +59,7 @@ CameraIntrinsics CameraIntrinsics::FromCalibrationFile(const std::string& path, 
         k.cy = matrix.at<double>(1, 2);
         k.width = calibratedWidth;
         k.height = calibratedHeight;
-        if (!k.valid() || !std::isfinite(k.fx + k.fy + k.cx + k.cy))
+        if (!k.IsValid() || !std::isfinite(k.fx + k.fy + k.cx + k.cy))
             return fail("holds an unusable camera_matrix");
         return (calibratedWidth == width && calibratedHeight == height) ? k : k.Scaled(width, height);
     } catch (const cv::Exception& e) {

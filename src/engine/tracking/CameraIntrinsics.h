@@ -16,7 +16,7 @@ struct CameraIntrinsics {
     int width = 0;
     int height = 0;
 
-    bool valid() const { return fx > 0 && fy > 0 && width > 0 && height > 0; }
+    bool IsValid() const { return fx > 0 && fy > 0 && width > 0 && height > 0; }
     cv::Matx33d matrix() const { return {fx, 0, cx, 0, fy, cy, 0, 0, 1}; }
 
     // The usual guess for an uncalibrated camera: square pixels, principal point at the centre,

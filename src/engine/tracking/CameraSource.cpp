@@ -7,11 +7,11 @@
 namespace Engine {
 
 CameraIntrinsics CameraSource::IntrinsicsFor(int width, int height) {
-    if (m_Cached.valid() && m_Cached.width == width && m_Cached.height == height) return m_Cached;
+    if (m_Cached.IsValid() && m_Cached.width == width && m_Cached.height == height) return m_Cached;
     if (!m_CalibrationFile.empty()) {
         std::string error;
         m_Cached = CameraIntrinsics::FromCalibrationFile(m_CalibrationFile, width, height, &error);
-        if (m_Cached.valid()) return m_Cached;
+        if (m_Cached.IsValid()) return m_Cached;
         if (!m_CalibrationReported) {
             Log::Warning("Camera calibration not used, {0}; estimating from the field of view", error);
             m_CalibrationReported = true;

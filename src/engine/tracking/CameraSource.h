@@ -26,7 +26,7 @@ public:
     virtual std::string Description() const = 0;
     // True for a live device, whose Read waits for the next frame by itself; a file or a synthetic
     // scene gives frames as fast as asked and is paced to FrameRate by its service.
-    virtual bool PacesItself() const { return false; }
+    virtual bool IsSelfPaced() const { return false; }
 
     // Calibration file to use instead of the field-of-view estimate; takes effect at Open.
     void SetCalibrationFile(std::string path) { m_CalibrationFile = std::move(path); }

@@ -29,7 +29,7 @@ public:
         cv::Mat grey;
         cv::cvtColor(rgba, grey, cv::COLOR_RGBA2GRAY);
         const ReferenceQuality q = recognizer->AddReference(picture.name, grey, picture.widthInMeters);
-        return {q.accepted(), q.score, q.refusal};
+        return {q.IsAccepted(), q.score, q.refusal};
     }
 
     std::shared_ptr<MarkerRecognizer> recognizer;
@@ -170,7 +170,7 @@ void DesktopImageTracker::PumpCamera() {
             std::memcpy(m_Texture->pixels().data(), frame->rgba.data(), bytes);
         }
         m_Texture->MarkChanged();
-        m_FocalLengthY = frame->intrinsics.valid() ? static_cast<float>(frame->intrinsics.fy) : 0.0f;
+        m_FocalLengthY = frame->intrinsics.IsValid() ? static_cast<float>(frame->intrinsics.fy) : 0.0f;
     }
 
     // Only one frame is searched at a time; frames that arrive meanwhile are shown, not searched.

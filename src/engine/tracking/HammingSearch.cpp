@@ -178,7 +178,7 @@ void HammingSearch::FindNearestTwo(const BinaryDescriptor* queries, std::size_t 
     FindNearestTwoPlain(queries, queryCount, candidates, candidateCount, out);
 }
 
-bool HammingSearch::Vectorised() {
+bool HammingSearch::IsVectorised() {
     return VectorisedFlag().load();
 }
 

@@ -29,7 +29,7 @@ public:
                                NearestTwo* out);
 
     // Whether the vector forms are in use; tests switch them off to check the plain forms too.
-    static bool Vectorised();
+    static bool IsVectorised();
     static void SetVectorised(bool on);
 };
 

@@ -279,7 +279,7 @@ ReferenceQuality MarkerRecognizer::AddReference(const std::string& id, const cv:
 ReferenceQuality MarkerRecognizer::AddReference(const std::string& id, ReferenceFeatures features,
                                                 double widthMetres) {
     ReferenceQuality quality = Assess(features);
-    if (!quality.accepted()) return quality;
+    if (!quality.IsAccepted()) return quality;
     if (!(widthMetres > 0) || !std::isfinite(widthMetres)) {
         quality.refusal = "its physical width is not a positive number of metres";
         return quality;
@@ -440,8 +440,8 @@ bool MarkerRecognizer::CompleteDetection(MarkerDetection& detection, const Camer
 
     detection.heightMetres = detection.widthMetres * h / w;
     const CameraIntrinsics camera =
-        intrinsics.valid() ? intrinsics
-                           : CameraIntrinsics::FromFieldOfView(frameSize.width, frameSize.height);
+        intrinsics.IsValid() ? intrinsics
+                             : CameraIntrinsics::FromFieldOfView(frameSize.width, frameSize.height);
     const double s = detection.widthMetres / w;
     std::vector<cv::Point3d> object;
     std::vector<cv::Point2d> image;

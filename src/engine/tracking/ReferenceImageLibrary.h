@@ -32,7 +32,7 @@ public:
     AddReferenceImageJobStatus status() const {
         return m_State ? m_State->status : AddReferenceImageJobStatus::ErrorInvalidImage;
     }
-    bool isDone() const { return status() != AddReferenceImageJobStatus::Pending; }
+    bool IsDone() const { return status() != AddReferenceImageJobStatus::Pending; }
     int quality() const { return m_State ? m_State->quality : 0; }
     // Why it was refused; empty otherwise.
     std::string reason() const { return m_State ? m_State->reason : std::string("no such job"); }

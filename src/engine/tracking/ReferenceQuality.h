@@ -11,7 +11,7 @@ struct ReferenceQuality {
     std::string refusal;
     int features = 0;
 
-    bool accepted() const { return refusal.empty(); }
+    bool IsAccepted() const { return refusal.empty(); }
 };
 
 } // namespace Engine

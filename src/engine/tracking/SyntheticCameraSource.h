@@ -30,7 +30,7 @@ public:
     MarkerPose PoseAt(double seconds) const;
     const std::array<cv::Point2f, 4>& LastCorners() const { return m_LastCorners; }
     const MarkerPose& LastPose() const { return m_LastPose; }
-    bool MarkerVisible() const { return !m_Picture.empty(); }
+    bool IsMarkerVisible() const { return !m_Picture.empty(); }
 
 private:
     cv::Mat m_Picture;

@@ -76,7 +76,7 @@ void ThreadedCameraService::Capture() {
             std::lock_guard lock(m_Mutex);
             m_Latest = std::move(frame);
         }
-        if (!m_Source->PacesItself()) {
+        if (!m_Source->IsSelfPaced()) {
             due += period;
             const auto now = Clock::now();
             if (due < now) due = now; // never try to catch up after a stall

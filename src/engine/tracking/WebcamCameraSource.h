@@ -18,7 +18,7 @@ public:
     void Close() override;
     double FrameRate() const override { return m_FrameRate; }
     std::string Description() const override { return "webcam " + m_Device; }
-    bool PacesItself() const override { return true; }
+    bool IsSelfPaced() const override { return true; }
 
     // The first /dev/video0../dev/video9 that opens as a capture device, if any.
     static std::optional<std::string> FindFirst();

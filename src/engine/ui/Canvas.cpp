@@ -104,7 +104,7 @@ void Canvas::OnDisable() {
     std::erase(Registry(), this);
 }
 
-bool Canvas::isRootCanvas() const {
+bool Canvas::IsRootCanvas() const {
     for (const GameObject* g = gameObject().parent(); g; g = g->parent())
         if (g->GetComponent<Canvas>()) return false;
     return true;
@@ -139,7 +139,7 @@ void Canvas::RootFrame(Affine2D& toCanvas, Rect& local) const {
 
 void Canvas::Walk(GameObject& object, const NodeState& parent, bool root, const Visitor& visit,
                   bool skipInvisible) {
-    if (!object.activeSelf() || object.IsMarkedForDestroy()) return;
+    if (!object.IsActiveSelf() || object.IsMarkedForDestroy()) return;
     NodeState s = parent;
     // One look at each component, as GetComponent would find them (the first live one).
     const RectTransform* rt = nullptr;
@@ -158,7 +158,7 @@ void Canvas::Walk(GameObject& object, const NodeState& parent, bool root, const 
     for (auto& c : object.components()) {
         if (c->IsMarkedForDestroy() || DrawKindOf(*c) != DrawKind::Group) continue;
         const auto* group = static_cast<const CanvasGroup*>(c.get());
-        if (!group->enabled()) continue;
+        if (!group->IsEnabled()) continue;
         if (group->ignoreParentGroups) {
             s.alpha = group->alpha;
             s.blocksRaycasts = group->blocksRaycasts;
@@ -167,7 +167,7 @@ void Canvas::Walk(GameObject& object, const NodeState& parent, bool root, const 
             s.blocksRaycasts = s.blocksRaycasts && group->blocksRaycasts;
         }
     }
-    if (mask && mask->enabled()) {
+    if (mask && mask->IsEnabled()) {
         Rect b = Bounds(s.toCanvas, s.local);
         s.clip = s.clip ? Intersect(*s.clip, b) : b;
     }
@@ -180,7 +180,7 @@ void Canvas::Walk(GameObject& object, const NodeState& parent, bool root, const 
 void Canvas::Layout() {
     std::function<void(GameObject&, const Affine2D&, const Rect&, bool)> walk =
         [&](GameObject& g, const Affine2D& pm, const Rect& pr, bool root) {
-            if (!g.activeSelf() || g.IsMarkedForDestroy()) return;
+            if (!g.IsActiveSelf() || g.IsMarkedForDestroy()) return;
             Affine2D m = pm;
             Rect r = pr;
             // The first live component of each kind, as GetComponent would find it.
@@ -215,9 +215,9 @@ void Canvas::Layout() {
             if (root) {
                 RootFrame(m, r);
             } else if (rt) {
-                if (aspect && aspect->enabled()) aspect->Fit(*rt, {pr.width, pr.height});
+                if (aspect && aspect->IsEnabled()) aspect->Fit(*rt, {pr.width, pr.height});
                 rt->Resolve(pm, pr, m, r);
-                if (fit && fit->enabled()) {
+                if (fit && fit->IsEnabled()) {
                     Vector2 want = LayoutGroup::PreferredSizeOf(*rt, r.width);
                     if (fit->fitHeight)
                         rt->sizeDelta.y = want.y - (rt->anchorMax.y - rt->anchorMin.y) * pr.height;
@@ -226,10 +226,10 @@ void Canvas::Layout() {
                     rt->Resolve(pm, pr, m, r);
                 }
             }
-            if (group && group->enabled()) group->SetLayout(r);
+            if (group && group->IsEnabled()) group->SetLayout(r);
             for (auto& child : g.children())
                 walk(*child, m, r, false);
-            if (scroll && scroll->enabled()) scroll->AfterLayout();
+            if (scroll && scroll->IsEnabled()) scroll->AfterLayout();
         };
     walk(gameObject(), {}, {}, true);
     ++m_LayoutPasses;
@@ -260,7 +260,7 @@ bool Canvas::Describe(bool record) {
 }
 
 bool Canvas::DescribeNode(GameObject& g, bool record, std::size_t& index) {
-    const bool active = g.activeSelf() && !g.IsMarkedForDestroy();
+    const bool active = g.IsActiveSelf() && !g.IsMarkedForDestroy();
     const auto& components = g.components();
     const auto& children = g.children();
     std::size_t self = index++;
@@ -315,19 +315,19 @@ void Canvas::DescribePart(PartKind kind, const Component& c) {
     }
     case PartKind::Canvas: {
         const auto& canvas = static_cast<const Canvas&>(c);
-        k.Add(canvas.enabled());
+        k.Add(canvas.IsEnabled());
         k.Add(static_cast<int>(canvas.renderMode));
         k.Add(canvas.referenceResolution.x), k.Add(canvas.referenceResolution.y);
         break;
     }
     case PartKind::AspectFitter: {
         const auto& f = static_cast<const AspectRatioFitter&>(c);
-        k.Add(f.enabled()), k.Add(static_cast<int>(f.aspectMode)), k.Add(f.aspectRatio);
+        k.Add(f.IsEnabled()), k.Add(static_cast<int>(f.aspectMode)), k.Add(f.aspectRatio);
         break;
     }
     case PartKind::SizeFitter: {
         const auto& f = static_cast<const ContentSizeFitter&>(c);
-        k.Add(f.enabled()), k.Add(f.fitHeight), k.Add(f.fitWidth);
+        k.Add(f.IsEnabled()), k.Add(f.fitHeight), k.Add(f.fitWidth);
         break;
     }
     case PartKind::Group:
@@ -335,20 +335,20 @@ void Canvas::DescribePart(PartKind kind, const Component& c) {
         break;
     case PartKind::Element: {
         const auto& e = static_cast<const LayoutElement&>(c);
-        k.Add(e.enabled()), k.Add(e.ignoreLayout), k.Add(e.preferredWidth), k.Add(e.preferredHeight);
+        k.Add(e.IsEnabled()), k.Add(e.ignoreLayout), k.Add(e.preferredWidth), k.Add(e.preferredHeight);
         break;
     }
     case PartKind::Text: {
         const auto& t = static_cast<const Text&>(c);
-        k.Add(t.enabled()), k.Add(static_cast<std::uint64_t>(t.textVersion())), k.Add(t.fontSize);
+        k.Add(t.IsEnabled()), k.Add(static_cast<std::uint64_t>(t.textVersion())), k.Add(t.fontSize);
         k.Add(static_cast<int>(t.fontStyle)), k.Add(t.wrap), k.Add(t.richText), k.Add(t.lineSpacing);
         break;
     }
     case PartKind::Scroll: {
         const auto& s = static_cast<const ScrollRect&>(c);
-        k.Add(s.enabled()), k.Add(static_cast<const void*>(s.content.Get())),
+        k.Add(s.IsEnabled()), k.Add(static_cast<const void*>(s.content.Get())),
             k.Add(static_cast<const void*>(s.viewport.Get()));
-        k.Add(s.horizontal), k.Add(s.hasPendingPosition());
+        k.Add(s.horizontal), k.Add(s.HasPendingPosition());
         break;
     }
     case PartKind::Other:
@@ -369,7 +369,7 @@ void Canvas::BuildDrawList(DrawList& out) {
             for (auto& c : g.components()) {
                 if (DrawKindOf(*c) != DrawKind::Graphic) continue;
                 auto* graphic = static_cast<Graphic*>(c.get());
-                if (!graphic->enabled() || graphic->IsMarkedForDestroy()) continue;
+                if (!graphic->IsEnabled() || graphic->IsMarkedForDestroy()) continue;
                 Graphic::Context ctx{&out, s.toCanvas, s.local, s.alpha, s.clip, px};
                 graphic->Populate(ctx);
             }
@@ -399,7 +399,8 @@ Graphic* Canvas::Raycast(Vector2 point) {
             for (auto& c : g.components()) {
                 if (DrawKindOf(*c) != DrawKind::Graphic) continue;
                 auto* graphic = static_cast<Graphic*>(c.get());
-                if (!graphic->enabled() || !graphic->raycastTarget || graphic->IsMarkedForDestroy()) continue;
+                if (!graphic->IsEnabled() || !graphic->raycastTarget || graphic->IsMarkedForDestroy())
+                    continue;
                 if (graphic->HitTest(local, s.local)) hit = graphic;
             }
         },
@@ -410,7 +411,7 @@ Graphic* Canvas::Raycast(Vector2 point) {
 std::vector<Canvas*> Canvas::ActiveCanvases() {
     std::vector<Canvas*> out;
     for (Canvas* c : Registry())
-        if (c->IsActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+        if (c->IsActiveAndEnabled() && c->IsRootCanvas()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
         bool aw = a->renderMode == RenderMode::WorldSpace, bw = b->renderMode == RenderMode::WorldSpace;
         if (aw != bw) return aw;

@@ -70,7 +70,7 @@ public:
     // world-space ones through a ray from each camera that draws them.
     static Graphic* RaycastAll(Vector2 screenPixels);
 
-    bool isRootCanvas() const;
+    bool IsRootCanvas() const;
 
 protected:
     void Awake() override;

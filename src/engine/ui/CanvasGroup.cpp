@@ -9,7 +9,7 @@ CanvasGroup::State CanvasGroup::Effective(const GameObject& object) {
     for (const GameObject* g = &object; g; g = g->parent()) {
         bool stop = false;
         for (auto* group : g->GetComponents<CanvasGroup>()) {
-            if (!group->enabled()) continue;
+            if (!group->IsEnabled()) continue;
             s.alpha *= group->alpha;
             s.interactable = s.interactable && group->interactable;
             s.blocksRaycasts = s.blocksRaycasts && group->blocksRaycasts;

@@ -38,7 +38,7 @@ GameObject* EventSystem::ObjectUnder(Vector2 screenPixels) {
 EventSystem::Target EventSystem::FindHandler(GameObject* from, PointerHandler::Kind kind) {
     for (GameObject* g = from; g; g = g->parent())
         for (auto& c : g->components()) {
-            if (!c->enabled() || c->IsMarkedForDestroy()) continue;
+            if (!c->IsEnabled() || c->IsMarkedForDestroy()) continue;
             if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && (h->AcceptedPointerEvents() & kind))
                 return {Ref<Component>(c.get()), h};
         }
@@ -97,7 +97,7 @@ void EventSystem::ProcessPointer() {
                 Selectable* focus = nullptr;
                 for (GameObject* g = hit; g && !focus; g = g->parent())
                     for (auto* s : g->GetComponents<Selectable>())
-                        if (s->enabled() && s->TakesFocus() && s->IsInteractable()) {
+                        if (s->IsEnabled() && s->CanTakeFocus() && s->IsInteractable()) {
                             focus = s;
                             break;
                         }

@@ -7,7 +7,7 @@
 namespace Engine {
 
 void LayoutGroup::DescribeLayout(LayoutKey& key) const {
-    key.Add(enabled());
+    key.Add(IsEnabled());
     key.Add(padding.left), key.Add(padding.right), key.Add(padding.top), key.Add(padding.bottom);
     key.Add(static_cast<int>(childAlignment));
 }
@@ -15,10 +15,10 @@ void LayoutGroup::DescribeLayout(LayoutKey& key) const {
 std::vector<RectTransform*> LayoutGroup::ActiveChildren() const {
     std::vector<RectTransform*> out;
     for (auto& child : gameObject().children())
-        if (child->activeSelf() && !child->IsMarkedForDestroy())
+        if (child->IsActiveSelf() && !child->IsMarkedForDestroy())
             if (auto* r = child->GetComponent<RectTransform>()) {
                 auto* element = child->GetComponent<LayoutElement>();
-                if (!element || !element->enabled() || !element->ignoreLayout) out.push_back(r);
+                if (!element || !element->IsEnabled() || !element->ignoreLayout) out.push_back(r);
             }
     return out;
 }
@@ -31,14 +31,14 @@ void LayoutGroup::Place(RectTransform& child, const Rect& parent, float x, float
 }
 
 Vector2 LayoutGroup::PreferredSizeOf(RectTransform& child, float width) {
-    if (auto* group = child.GetComponent<LayoutGroup>(); group && group->enabled())
+    if (auto* group = child.GetComponent<LayoutGroup>(); group && group->IsEnabled())
         return group->PreferredSize(width);
     Vector2 current = child.size();
     if (auto* e = child.GetComponent<LayoutElement>();
-        e && e->enabled() && (e->preferredHeight >= 0 || e->preferredWidth >= 0))
+        e && e->IsEnabled() && (e->preferredHeight >= 0 || e->preferredWidth >= 0))
         return {e->preferredWidth >= 0 ? e->preferredWidth : current.x,
                 e->preferredHeight >= 0 ? e->preferredHeight : current.y};
-    if (auto* text = child.GetComponent<Text>(); text && text->enabled())
+    if (auto* text = child.GetComponent<Text>(); text && text->IsEnabled())
         return {current.x, text->PreferredHeight(width > 0 ? width : current.x)};
     return current;
 }

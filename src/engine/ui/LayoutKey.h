@@ -27,7 +27,7 @@ public:
         if (m_Position != m_Values.size()) m_Changed = true;
         return m_Changed;
     }
-    bool changed() const { return m_Changed; }
+    bool HasChanged() const { return m_Changed; }
 
     void Add(std::uint64_t v) {
         if (m_Recording)

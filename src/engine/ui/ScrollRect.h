@@ -34,7 +34,7 @@ public:
 
     // Run by the canvas once the content is laid out.
     void AfterLayout();
-    bool hasPendingPosition() const { return m_Pending.has_value(); }
+    bool HasPendingPosition() const { return m_Pending.has_value(); }
 
 private:
     Vector2 Range() const;

@@ -25,8 +25,8 @@ public:
 
     // Its own switch and the canvas groups above both allow it.
     bool IsInteractable() const;
-    bool isPressed() const { return m_Pressed; }
-    bool isHovered() const { return m_Hovered; }
+    bool IsPressed() const { return m_Pressed; }
+    bool IsHovered() const { return m_Hovered; }
 
     unsigned AcceptedPointerEvents() const override { return Enter | Exit | Down | Up; }
     void OnPointerEnter(const PointerEvent&) override { m_Hovered = true; }
@@ -37,7 +37,7 @@ public:
     // Called by the event system when focus arrives or leaves.
     virtual void OnSelect() {}
     virtual void OnDeselect() {}
-    virtual bool TakesFocus() const { return false; }
+    virtual bool CanTakeFocus() const { return false; }
 
 protected:
     void Awake() override;

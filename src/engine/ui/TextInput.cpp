@@ -132,7 +132,7 @@ void TextInput::ProcessKey(Key key) {
         break;
     case Key::Copy:
         // A masked field never hands its content to the clipboard.
-        if (!isMasked()) Input::clipboard = m_Text;
+        if (!IsMasked()) Input::clipboard = m_Text;
         break;
     case Key::Enter:
     case Key::Escape:
@@ -178,7 +178,7 @@ void TextInput::OnDisable() {
 }
 
 std::string TextInput::DisplayText() const {
-    if (!isMasked()) return m_Text;
+    if (!IsMasked()) return m_Text;
     return std::string(Utf8::Decode(m_Text).size(), '*');
 }
 

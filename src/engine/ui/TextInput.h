@@ -39,8 +39,8 @@ public:
     void SetText(const std::string& value);
     std::size_t caretPosition() const { return m_Caret; }
     void SetCaretPosition(std::size_t position);
-    bool isFocused() const { return m_Focused; }
-    bool isMasked() const { return contentType == ContentType::Password || contentType == ContentType::Pin; }
+    bool IsFocused() const { return m_Focused; }
+    bool IsMasked() const { return contentType == ContentType::Password || contentType == ContentType::Pin; }
 
     void ActivateInputField();
     void DeactivateInputField();
@@ -52,7 +52,7 @@ public:
 
     unsigned AcceptedPointerEvents() const override { return Selectable::AcceptedPointerEvents() | Click; }
     void OnPointerClick(const PointerEvent& e) override;
-    bool TakesFocus() const override { return true; }
+    bool CanTakeFocus() const override { return true; }
     void OnSelect() override {
         m_Focused = true;
         m_BlinkStart = -1;

@@ -1,5 +1,7 @@
 #include "engine/ui/UiBuilder.h"
 
+#include "engine/core/SubscriptionHolder.h"
+
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/VerticalLayoutGroup.h"
@@ -120,6 +122,11 @@ ScrollRect* UiBuilder::MakeScrollView(GameObject* parent, const std::string& nam
     scroll->content = rt;
     scroll->viewport = RectOf(viewport);
     return scroll;
+}
+
+void UiBuilder::OnClick(Button* button, std::function<void()> action) {
+    if (!button) return;
+    SubscriptionHolder::On(button->gameObject()).Add(button->onClick.Listen(std::move(action)));
 }
 
 SpritePtr UiBuilder::RoundedSprite(int radius) {

@@ -13,6 +13,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextInput.h"
 
+#include <functional>
 #include <string>
 
 namespace Engine {
@@ -47,6 +48,10 @@ public:
     // A clipped, vertically scrolling list: children go under the returned content ("Viewport/Content"),
     // which grows with them.
     static ScrollRect* MakeScrollView(GameObject* parent, const std::string& name, float spacing = 12);
+
+    // Runs `action` on each click of `button` for as long as the button lives: for a builder's
+    // wiring, which reaches the scene only through `Ref`s and has no component to hold it.
+    static void OnClick(Button* button, std::function<void()> action);
 
     // White sprites made once and shared: a rounded rectangle (sliced) and a filled circle.
     static SpritePtr RoundedSprite(int radius);

@@ -30,7 +30,7 @@ Engine::GameObject* ObjectPooler::GetPooledObject(const std::string& itemName, b
         // An object destroyed with its scene branch is gone for good; forget it.
         std::erase_if(list, [](const Engine::Ref<Engine::GameObject>& r) { return !r; });
         for (auto& ref : list) {
-            if (!ref->activeInHierarchy()) {
+            if (!ref->IsActiveInHierarchy()) {
                 ref->SetActive(activeState);
                 return ref.Get();
             }
@@ -67,7 +67,7 @@ void ObjectPooler::disablePooled(const std::string& itemName) {
     for (std::size_t i = 0; i < itemsToPool.size(); ++i)
         if (itemsToPool[i].itemName == itemName)
             for (auto& ref : pooledItemsList[i])
-                if (ref && ref->activeSelf()) ref->SetActive(false);
+                if (ref && ref->IsActiveSelf()) ref->SetActive(false);
 }
 
 void ObjectPooler::disableAllPooled() {

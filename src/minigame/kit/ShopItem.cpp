@@ -29,7 +29,7 @@ void ShopItem::toggleselection(bool status) {
 }
 
 bool ShopItem::isSelected() const {
-    return selectedOverlayImg && selectedOverlayImg->activeSelf();
+    return selectedOverlayImg && selectedOverlayImg->IsActiveSelf();
 }
 
 } // namespace TreskCasualGameKit

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Services.h"
 #include "engine/media/AudioOutput.h"
 #include "engine/media/AudioSource.h"
 
@@ -11,7 +12,7 @@ void TreskSoundManger::Awake() {
     audioSource = GetComponent<Engine::AudioSource>();
     if (!audioSource) audioSource = gameObject().AddComponent<Engine::AudioSource>();
     std::string error;
-    if (!Engine::AudioOutput::IsOpen() && !Engine::AudioOutput::Open(&error))
+    if (auto& output = services().Get<Engine::AudioOutput>(); !output.IsOpen() && !output.Open(&error))
         Engine::Log::Warning("No sound device for the game's sounds: {}", error);
     for (auto& a : audios)
         soundDictionary.emplace(a.audioName, a.clip);

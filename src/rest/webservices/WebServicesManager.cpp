@@ -73,7 +73,7 @@ Engine::Task WebServicesManager::getText(WebRequest request) {
     m_callInProgress = true;
     auto http = Prepared(Engine::HttpRequest::Get(request.url));
     http->Send();
-    co_await Engine::Until([&http] { return http->isDone(); });
+    co_await Engine::Until([&http] { return http->IsDone(); });
     Handle(request, *http);
     m_callInProgress = false;
     http->Dispose();
@@ -86,7 +86,7 @@ Engine::Task WebServicesManager::postForm(WebRequest request) {
             fields.emplace_back(name, value);
     auto http = Prepared(Engine::HttpRequest::PostForm(request.url, fields));
     http->Send();
-    co_await Engine::Until([&http] { return http->isDone(); });
+    co_await Engine::Until([&http] { return http->IsDone(); });
     Handle(request, *http);
     http->Dispose();
 }
@@ -94,7 +94,7 @@ Engine::Task WebServicesManager::postForm(WebRequest request) {
 void WebServicesManager::Handle(const WebRequest& request, const Engine::HttpRequest& response) {
     const std::string body = response.responseHandler() ? response.responseHandler()->text() : std::string{};
     const std::int64_t status = response.responseCode();
-    if (response.isNetworkError() || status == 0)
+    if (response.IsNetworkError() || status == 0)
         Call(request.onError, status, response.error());
     else if (status == 200)
         Call(request.onSuccess, body);

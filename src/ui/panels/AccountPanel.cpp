@@ -39,18 +39,9 @@ void AccountPanel::Awake() {
     MenuPanel::Awake();
     m_FieldWatch.Watch(m_NewPassword, [this](const std::string& text) { ValidPassword(text); });
     m_FieldWatch.Watch(m_ConfirmPassword, [this](const std::string& text) { ValidConfirmPassword(text); });
-    if (m_ChangePassword) {
-        m_ChangePassword->onClick.AddListener([this] { ChangePassword(); });
-        m_ChangePassword->interactable = false;
-    }
-    if (m_DeleteAccountButton) m_DeleteAccountButton->onClick.AddListener([this] { DeleteAccount(); });
-}
-
-void AccountPanel::OnDestroy() {
-    MenuPanel::OnDestroy();
-    for (auto* b : {&m_ChangePassword, &m_DeleteAccountButton})
-        if (*b) (*b)->onClick.RemoveAllListeners();
-    m_FieldWatch.Clear();
+    Wire(m_ChangePassword, [this] { ChangePassword(); });
+    if (m_ChangePassword) m_ChangePassword->interactable = false;
+    Wire(m_DeleteAccountButton, [this] { DeleteAccount(); });
 }
 
 void AccountPanel::OnEnablePanel() {

@@ -43,7 +43,6 @@ public:
 
 protected:
     void Awake() override;
-    void OnDestroy() override;
     Engine::Ref<Engine::GameObject>& RootView() override { return m_AccountPanel; }
 
 private:

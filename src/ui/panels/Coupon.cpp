@@ -18,18 +18,14 @@ void Coupon::Init(const Data::Coupon& coupon, std::function<void()> onPlayMiniga
     const auto& products = SavedData::ProductInfos;
     const bool tied = std::any_of(products.begin(), products.end(),
                                   [&](const Data::ProductInfo& p) { return p.productId == coupon.id; });
+    m_ButtonListeners.clear();
     for (auto [button, action] :
          {std::pair{&m_MinigameButton, &Coupon::PlayGame}, std::pair{&m_StoryButton, &Coupon::PostStory}}) {
         if (!*button) continue;
-        (*button)->onClick.RemoveAllListeners();
         (*button)->interactable = tied;
-        if (tied) (*button)->onClick.AddListener([this, action] { (this->*action)(); });
+        if (tied)
+            m_ButtonListeners.push_back((*button)->onClick.Listen([this, action] { (this->*action)(); }));
     }
-}
-
-void Coupon::OnDestroy() {
-    for (auto* b : {&m_MinigameButton, &m_StoryButton})
-        if (*b) (*b)->onClick.RemoveAllListeners();
 }
 
 void Coupon::PlayGame() {

@@ -3,12 +3,14 @@
 #include "data/Coupon.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace Zentrel::Framework::UI {
 
@@ -32,8 +34,8 @@ public:
     void PlayGame();
     void PostStory();
 
-protected:
-    void OnDestroy() override;
+private:
+    std::vector<Engine::Subscription> m_ButtonListeners; // wired again by each Init
 };
 
 } // namespace Zentrel::Framework::UI

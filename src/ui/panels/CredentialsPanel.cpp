@@ -22,8 +22,8 @@ using Vextan::Rest::RestUtil;
 
 void CredentialsPanel::Awake() {
     MenuPanel::Awake();
-    auto on = [](Engine::Ref<Engine::Button>& button, std::function<void()> action) {
-        if (button) button->onClick.AddListener(std::move(action));
+    auto on = [this](const Engine::Ref<Engine::Button>& button, std::function<void()> action) {
+        Wire(button, std::move(action));
     };
     on(m_NewCancelButton, [this] { Cancel(); });
     on(m_ChoiceCancel, [this] { Cancel(); });
@@ -42,15 +42,6 @@ void CredentialsPanel::Awake() {
                        [this](const std::string& text) { ValidConfirmPassword(text); });
     // Nothing is checked yet, so nothing can be sent yet.
     FormFields::SetInteractable(m_NewSubmitButton, false);
-}
-
-void CredentialsPanel::OnDestroy() {
-    MenuPanel::OnDestroy();
-    for (auto* b : {&m_NewCancelButton, &m_ChoiceCancel, &m_RemindCancelButton, &m_ResetCancelButton,
-                    &m_ChoiceRemindUsername, &m_ChoiceResetPassword, &m_RemindSubmitButton,
-                    &m_ResetSubmitButton, &m_NewSubmitButton})
-        if (*b) (*b)->onClick.RemoveAllListeners();
-    m_FieldWatch.Clear();
 }
 
 void CredentialsPanel::OnEnablePanel() {

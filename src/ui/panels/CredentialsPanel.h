@@ -63,7 +63,6 @@ public:
 
 protected:
     void Awake() override;
-    void OnDestroy() override;
     Engine::Ref<Engine::GameObject>& RootView() override { return m_CredentialsPanel; }
 
 private:

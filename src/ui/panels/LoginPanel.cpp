@@ -32,15 +32,9 @@ constexpr const char* kPassword = StoredCredentials::PasswordKey;
 
 void LoginPanel::Awake() {
     MenuPanel::Awake();
-    if (m_LoginButton) m_LoginButton->onClick.AddListener([this] { Login(); });
-    if (m_RegisterButton) m_RegisterButton->onClick.AddListener([this] { Register(); });
-    if (m_ForgotPasswordButton) m_ForgotPasswordButton->onClick.AddListener([this] { ForgotPassword(); });
-}
-
-void LoginPanel::OnDestroy() {
-    MenuPanel::OnDestroy();
-    for (auto* b : {&m_LoginButton, &m_RegisterButton, &m_ForgotPasswordButton})
-        if (*b) (*b)->onClick.RemoveAllListeners();
+    Wire(m_LoginButton, [this] { Login(); });
+    Wire(m_RegisterButton, [this] { Register(); });
+    Wire(m_ForgotPasswordButton, [this] { ForgotPassword(); });
 }
 
 void LoginPanel::SetFormInteractable(bool value) {

@@ -34,7 +34,6 @@ public:
 
 protected:
     void Awake() override;
-    void OnDestroy() override;
     Engine::Ref<Engine::GameObject>& RootView() override { return m_LoginPanel; }
 
 private:

@@ -25,15 +25,8 @@ void MainMenu::Awake() {
     observe(MessageType::MenuCredentials, [this] { EnableCredentials(); });
 }
 
-void MainMenu::OnDestroy() {
-    m_Observers.clear();
-    for (auto* b : {&m_OpenCouponsButton, &m_OpenProductsButton, &m_ShopsButton, &m_AccountButton,
-                    &m_SettingsButton, &m_PlayGameButton, &m_ScanButton, &m_ExitButton})
-        if (*b) (*b)->onClick.RemoveAllListeners();
-}
-
 void MainMenu::Wire(Engine::Ref<Engine::Button>& button, std::function<void()> action) {
-    if (button) button->onClick.AddListener(std::move(action));
+    if (button) m_ButtonListeners.push_back(button->onClick.Listen(std::move(action)));
 }
 
 void MainMenu::Init() {

@@ -63,7 +63,6 @@ public:
 protected:
     void Awake() override;
     void Start() override { Init(); }
-    void OnDestroy() override;
 
 private:
     template <typename P> void Only(Engine::Ref<P>& panel) {
@@ -73,6 +72,7 @@ private:
     void Wire(Engine::Ref<Engine::Button>& button, std::function<void()> action);
 
     std::vector<Engine::Subscription> m_Observers;
+    std::vector<Engine::Subscription> m_ButtonListeners;
 };
 
 } // namespace Zentrel::Framework::UI

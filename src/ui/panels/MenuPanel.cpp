@@ -6,11 +6,11 @@
 namespace Zentrel::Framework::UI {
 
 void MenuPanel::Awake() {
-    if (m_CancelButton) m_CancelButton->onClick.AddListener([this] { Cancel(); });
+    Wire(m_CancelButton, [this] { Cancel(); });
 }
 
-void MenuPanel::OnDestroy() {
-    if (m_CancelButton) m_CancelButton->onClick.RemoveAllListeners();
+void MenuPanel::Wire(const Engine::Ref<Engine::Button>& button, std::function<void()> action) {
+    if (button) m_ButtonListeners.push_back(button->onClick.Listen(std::move(action)));
 }
 
 void MenuPanel::EnablePanel() {

@@ -3,8 +3,12 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "engine/ui/Button.h"
 #include "ui/panels/ZentrelPanel.h"
+
+#include <functional>
+#include <vector>
 
 namespace Zentrel::Framework::UI {
 
@@ -21,10 +25,14 @@ public:
 
 protected:
     void Awake() override;
-    void OnDestroy() override;
     virtual Engine::Ref<Engine::GameObject>& RootView() = 0;
     // Cancel hands back to the main menu unless a panel says otherwise.
     virtual void Cancel();
+    // Runs `action` on each click of `button` for as long as the panel lives; no button, no wiring.
+    void Wire(const Engine::Ref<Engine::Button>& button, std::function<void()> action);
+
+private:
+    std::vector<Engine::Subscription> m_ButtonListeners;
 };
 
 } // namespace Zentrel::Framework::UI

@@ -23,16 +23,6 @@ using Vextan::PopUpUI::PopUpMessage;
 using Vextan::Rest::RestManager;
 using Vextan::Rest::RestUtil;
 
-namespace {
-
-void Wire(const Engine::Ref<Engine::Button>& button, std::function<void()> action) {
-    if (!button) return;
-    button->onClick.RemoveAllListeners();
-    button->onClick.AddListener(std::move(action));
-}
-
-} // namespace
-
 std::string Product::DiscountText(std::int32_t discount) {
     return discount >= 1 ? fmt::format("{}%", discount) : std::string{};
 }
@@ -79,21 +69,21 @@ void Product::Init(const Data::ProductInfo& product, Action onPlayMinigame, Acti
     }
     m_Id = product.productId;
 
-    Wire(m_MinigameButton, [this] { PlayGame(); });
-    Wire(m_StoryButton, [this] { PostStory(); });
-    Wire(m_ProductInfoButton, [this] { ShowInfo(); });
-    Wire(m_DiscountButton, [this] { DiscountCode(); });
+    m_ButtonListeners.clear();
+    auto wire = [this](const Engine::Ref<Engine::Button>& button, std::function<void()> action) {
+        if (button) m_ButtonListeners.push_back(button->onClick.Listen(std::move(action)));
+    };
+    wire(m_MinigameButton, [this] { PlayGame(); });
+    wire(m_StoryButton, [this] { PostStory(); });
+    wire(m_ProductInfoButton, [this] { ShowInfo(); });
+    wire(m_DiscountButton, [this] { DiscountCode(); });
     if (m_ShopsButton) {
-        m_ShopsButton->onClick.RemoveAllListeners();
         m_ShopsButton->interactable = !product.storeIds.empty();
-        if (!product.storeIds.empty()) m_ShopsButton->onClick.AddListener([this] { ShowShops(); });
+        if (!product.storeIds.empty()) wire(m_ShopsButton, [this] { ShowShops(); });
     }
 }
 
 void Product::OnDestroy() {
-    for (auto* b :
-         {&m_MinigameButton, &m_StoryButton, &m_ProductInfoButton, &m_DiscountButton, &m_ShopsButton})
-        if (*b) (*b)->onClick.RemoveAllListeners();
     // A request of this card still running must not leave the overlay up for good.
     if (m_DiscountBusy) LoadingScreenManager::HideLoading();
 }

@@ -3,6 +3,7 @@
 #include "data/ProductInfo.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/Button.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Zentrel::Framework::UI {
 
@@ -61,6 +63,7 @@ private:
     std::string BeaconForDiscount() const;
 
     bool m_DiscountBusy = false;
+    std::vector<Engine::Subscription> m_ButtonListeners; // wired again by each Init
 };
 
 } // namespace Zentrel::Framework::UI

@@ -43,16 +43,8 @@ void FillView(const Engine::Ref<Engine::GameObject>& view, const Engine::Ref<Eng
 void ProductsPanel::Awake() {
     if (!m_CancelButton) m_CancelButton = m_ProductsCancelButton;
     MenuPanel::Awake();
-    if (m_CloseProductInfoButton)
-        m_CloseProductInfoButton->onClick.AddListener([this] { Hide(m_ProductInfoPanel); });
-    if (m_CloseProductDiscountButton)
-        m_CloseProductDiscountButton->onClick.AddListener([this] { Hide(m_ProductDiscountPanel); });
-}
-
-void ProductsPanel::OnDestroy() {
-    MenuPanel::OnDestroy();
-    for (auto* b : {&m_CloseProductInfoButton, &m_CloseProductDiscountButton})
-        if (*b) (*b)->onClick.RemoveAllListeners();
+    Wire(m_CloseProductInfoButton, [this] { Hide(m_ProductInfoPanel); });
+    Wire(m_CloseProductDiscountButton, [this] { Hide(m_ProductDiscountPanel); });
 }
 
 void ProductsPanel::OnEnablePanel() {

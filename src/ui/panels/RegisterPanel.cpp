@@ -21,31 +21,22 @@ using Vextan::Rest::RestUtil;
 
 void RegisterPanel::Awake() {
     MenuPanel::Awake();
-    if (m_RegisterButton)
-        m_RegisterButton->onClick.AddListener([this] {
-            Register(FormFields::TextOf(m_UsernameField), FormFields::TextOf(m_PasswordField),
-                     FormFields::TextOf(m_EmailField), FormFields::TextOf(m_NameField));
-        });
-    if (m_ConfirmCancelButton) m_ConfirmCancelButton->onClick.AddListener([this] { Cancel(); });
-    if (m_ConfirmButton)
-        m_ConfirmButton->onClick.AddListener([this] {
-            Confirm(FormFields::TextOf(m_ConfirmUsernameField), FormFields::TextOf(m_ConfirmPasswordField),
-                    FormFields::TextOf(m_ConfirmTokenField));
-        });
-    if (m_ActivateButton) m_ActivateButton->onClick.AddListener([this] { OpenConfirmationForm(); });
+    Wire(m_RegisterButton, [this] {
+        Register(FormFields::TextOf(m_UsernameField), FormFields::TextOf(m_PasswordField),
+                 FormFields::TextOf(m_EmailField), FormFields::TextOf(m_NameField));
+    });
+    Wire(m_ConfirmCancelButton, [this] { Cancel(); });
+    Wire(m_ConfirmButton, [this] {
+        Confirm(FormFields::TextOf(m_ConfirmUsernameField), FormFields::TextOf(m_ConfirmPasswordField),
+                FormFields::TextOf(m_ConfirmTokenField));
+    });
+    Wire(m_ActivateButton, [this] { OpenConfirmationForm(); });
     m_FieldWatch.Watch(m_PasswordField, [this](const std::string& text) { ValidPassword(text); });
     m_FieldWatch.Watch(m_PasswordConfirmField,
                        [this](const std::string& text) { ValidConfirmPassword(text); });
     m_FieldWatch.Watch(m_UsernameField, [this](const std::string& text) { ValidUsername(text); });
     m_FieldWatch.Watch(m_EmailField, [this](const std::string& text) { ValidEmail(text); });
     FormFields::SetInteractable(m_RegisterButton, false);
-}
-
-void RegisterPanel::OnDestroy() {
-    MenuPanel::OnDestroy();
-    for (auto* b : {&m_RegisterButton, &m_ConfirmCancelButton, &m_ConfirmButton, &m_ActivateButton})
-        if (*b) (*b)->onClick.RemoveAllListeners();
-    m_FieldWatch.Clear();
 }
 
 void RegisterPanel::OnEnablePanel() {

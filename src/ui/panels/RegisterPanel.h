@@ -59,7 +59,6 @@ public:
 
 protected:
     void Awake() override;
-    void OnDestroy() override;
     Engine::Ref<Engine::GameObject>& RootView() override { return m_RegisterPanel; }
 
 private:

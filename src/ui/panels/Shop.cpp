@@ -43,40 +43,33 @@ void Shop::Init(const Data::Shop& shop, std::function<void(std::int32_t)> setupS
     if (m_ShopAddressLabel) m_ShopAddressLabel->SetText(shop.address);
     if (m_ShopCategory) m_ShopCategory->SetText(shop.category);
 
+    m_ButtonListeners.clear();
     if (m_ShopMap) {
-        m_ShopMap->onClick.RemoveAllListeners();
         const bool usable = !shop.googleMapUrl.empty() && IsWebLink(shop.googleMapUrl);
         if (!shop.googleMapUrl.empty() && !usable)
             Engine::Log::Warning("Shop {0} has a map link that is not a web page", shop.shopId);
         m_ShopMap->interactable = usable;
         if (usable) {
             m_MapUrl = shop.googleMapUrl;
-            m_ShopMap->onClick.AddListener([this] { RedirectMap(); });
+            m_ButtonListeners.push_back(m_ShopMap->onClick.Listen([this] { RedirectMap(); }));
         }
     }
     if (m_ShopPhone) {
-        m_ShopPhone->onClick.RemoveAllListeners();
         const bool usable = !shop.phone.empty() && IsDialable(shop.phone);
         if (!shop.phone.empty() && !usable)
             Engine::Log::Warning("Shop {0} has a phone number that cannot be dialled", shop.shopId);
         m_ShopPhone->interactable = usable;
         if (usable) {
             m_Phone = shop.phone;
-            m_ShopPhone->onClick.AddListener([this] { RedirectPhone(); });
+            m_ButtonListeners.push_back(m_ShopPhone->onClick.Listen([this] { RedirectPhone(); }));
         }
     }
     if (m_ShopInfoButton) {
-        m_ShopInfoButton->onClick.RemoveAllListeners();
         const std::int32_t id = shop.shopId;
-        m_ShopInfoButton->onClick.AddListener([this, id] {
+        m_ButtonListeners.push_back(m_ShopInfoButton->onClick.Listen([this, id] {
             if (m_SetupInfo) m_SetupInfo(id);
-        });
+        }));
     }
-}
-
-void Shop::OnDestroy() {
-    for (auto* b : {&m_ShopMap, &m_ShopPhone, &m_ShopInfoButton})
-        if (*b) (*b)->onClick.RemoveAllListeners();
 }
 
 void Shop::RedirectMap() {

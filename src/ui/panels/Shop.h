@@ -3,12 +3,14 @@
 #include "data/Shop.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Zentrel::Framework::UI {
 
@@ -38,11 +40,10 @@ public:
     // into something other than a number to dial.
     static bool IsDialable(const std::string& phone);
 
-protected:
-    void OnDestroy() override;
-
 private:
     void OpenLink(const std::string& url);
+
+    std::vector<Engine::Subscription> m_ButtonListeners; // wired again by each Init
 };
 
 } // namespace Zentrel::Framework::UI

@@ -21,15 +21,9 @@ using Vextan::Rest::RestUtil;
 void ShopsPanel::Awake() {
     if (!m_CancelButton) m_CancelButton = m_ShopsCancelButton;
     MenuPanel::Awake();
-    if (m_ShopInfoCancelButton)
-        m_ShopInfoCancelButton->onClick.AddListener([this] {
-            if (m_ShopInfoPanel) m_ShopInfoPanel->SetActive(false);
-        });
-}
-
-void ShopsPanel::OnDestroy() {
-    MenuPanel::OnDestroy();
-    if (m_ShopInfoCancelButton) m_ShopInfoCancelButton->onClick.RemoveAllListeners();
+    Wire(m_ShopInfoCancelButton, [this] {
+        if (m_ShopInfoPanel) m_ShopInfoPanel->SetActive(false);
+    });
 }
 
 void ShopsPanel::OnEnablePanel() {

@@ -45,7 +45,6 @@ public:
 
 protected:
     void Awake() override;
-    void OnDestroy() override;
     Engine::Ref<Engine::GameObject>& RootView() override { return m_ShopsPanel; }
     // With a product's shop filter set, back leads to the products; else to the menu.
     void Cancel() override;

@@ -83,16 +83,12 @@ StoryPanel::Picture StoryPanel::ReadPicture(const std::string& path, bool decode
 void StoryPanel::Awake() {
     if (!m_CancelButton) m_CancelButton = m_CancelStoryButton;
     MenuPanel::Awake();
-    if (m_PickImageFromGalleryButton)
-        m_PickImageFromGalleryButton->onClick.AddListener([this] { PickImageFromGallery(); });
-    if (m_SaveStoryButton) m_SaveStoryButton->onClick.AddListener([this] { PostStory(); });
+    Wire(m_PickImageFromGalleryButton, [this] { PickImageFromGallery(); });
+    Wire(m_SaveStoryButton, [this] { PostStory(); });
 }
 
 void StoryPanel::OnDestroy() {
-    MenuPanel::OnDestroy();
     StopWork();
-    for (auto* b : {&m_PickImageFromGalleryButton, &m_SaveStoryButton})
-        if (*b) (*b)->onClick.RemoveAllListeners();
 }
 
 void StoryPanel::StopWork() {

@@ -23,7 +23,7 @@ void DebugManager::SetVisible(bool value) {
 }
 
 bool DebugManager::visible() const {
-    return m_Background && m_Background->gameObject().activeSelf();
+    return m_Background && m_Background->gameObject().IsActiveSelf();
 }
 
 void DebugManager::AddMessage(const std::string& message) {

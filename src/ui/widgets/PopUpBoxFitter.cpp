@@ -33,7 +33,7 @@ float PopUpBoxFitter::MessageAreaHeight(float canvasHeight) {
     float others = layout->padding.vertical();
     int rows = 0;
     for (auto& child : gameObject().children()) {
-        if (!child->activeSelf() || child->IsMarkedForDestroy()) continue;
+        if (!child->IsActiveSelf() || child->IsMarkedForDestroy()) continue;
         auto* rect = child->GetComponent<Engine::RectTransform>();
         auto* element = child->GetComponent<Engine::LayoutElement>();
         if (!rect || (element && element->ignoreLayout)) continue;

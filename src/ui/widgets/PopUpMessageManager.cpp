@@ -89,7 +89,7 @@ void PopUpMessageManager::CloseButtonAtion() {
 }
 
 void PopUpMessageManager::AcceptButtonAction() {
-    if (inputField && inputField->gameObject().activeInHierarchy()) {
+    if (inputField && inputField->gameObject().IsActiveInHierarchy()) {
         if (acceptDialogueInputCallBack) {
             auto callback = std::move(acceptDialogueInputCallBack);
             acceptDialogueInputCallBack = nullptr;

@@ -68,7 +68,7 @@ void PupUpWindowManager::CheckForAction() {
 
 void PupUpWindowManager::Update() {
     if (instace != this) return;
-    if (Engine::Input::GetMouseButtonUp(1)) {
+    if (Engine::Input::WasMouseButtonReleased(1)) {
         CheckForAction();
         Hide();
     }

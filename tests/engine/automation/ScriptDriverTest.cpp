@@ -34,7 +34,7 @@ protected:
             Ref<TextInput> nameRef = name;
             Ref<Button> sendRef = send;
             Ref<GameObject> laterRef = &later->gameObject();
-            send->onClick.AddListener([=] {
+            UiBuilder::OnClick(send, [=] {
                 statusRef->SetText("sent " + nameRef->text());
                 sendRef->interactable = false;
                 Log::Info("Form sent by {0}", nameRef->text());
@@ -57,7 +57,7 @@ protected:
             UiBuilder::RectOf(board)->sizeDelta = {300, 200};
             board->AddComponent<Canvas>(Canvas::RenderMode::WorldSpace);
             auto* play = UiBuilder::MakeButton(board, "Play", "Play", {200, 80}, {0.5f, 0.5f});
-            play->onClick.AddListener([] { Log::Info("Play pressed"); });
+            UiBuilder::OnClick(play, [] { Log::Info("Play pressed"); });
         });
         engine.LoadScene("Form");
     }
@@ -70,9 +70,9 @@ protected:
         ScriptDriver driver(std::move(*steps));
         std::ostringstream out;
         driver.Attach(engine, out);
-        engine.RunUntil([&] { return driver.finished(); }, 2000);
+        engine.RunUntil([&] { return driver.IsFinished(); }, 2000);
         if (report) *report = out.str();
-        return driver.finished() ? driver.exitCode() : -1;
+        return driver.IsFinished() ? driver.exitCode() : -1;
     }
 
     Engine::Engine engine;
@@ -180,7 +180,7 @@ TEST_F(ScriptDriverTest, ClicksOnlyWhatAFingerCanReachAndScrollsToReachTheRest) 
     for (int i = 0; i < 10; ++i) {
         auto* item = UiBuilder::MakeButton(&list->content->gameObject(), "Item" + std::to_string(i),
                                            "Item " + std::to_string(i), {600, 120});
-        item->onClick.AddListener([&pressed, i] { pressed = i; });
+        UiBuilder::OnClick(item, [&pressed, i] { pressed = i; });
     }
     const std::string item9 = "Canvas/Form/ListBox/List/Viewport/Content/Item9";
     struct Case {

@@ -23,7 +23,7 @@ namespace {
 class BluezBluetoothLETest : public ::testing::Test {
 protected:
     void SetUp() override {
-        logId = Engine::Log::AddListener([this](Engine::LogLevel level, const std::string& line) {
+        logListener = Engine::Log::Listen([this](Engine::LogLevel level, const std::string& line) {
             if (level >= Engine::LogLevel::Warning) warnings.push_back(line);
         });
     }
@@ -31,7 +31,7 @@ protected:
         ble.reset();
         engine.reset();
         bus.reset();
-        Engine::Log::RemoveListener(logId);
+        logListener.Reset();
     }
 
     // A private bus, with BlueZ on it or not; the back end under test talks to it.
@@ -65,7 +65,7 @@ protected:
     std::unique_ptr<BluezBluetoothLE> ble;
     std::vector<BluetoothScanReport> reports;
     std::vector<std::string> warnings;
-    int logId = 0;
+    Engine::Subscription logListener;
 };
 
 TEST_F(BluezBluetoothLETest, WithoutBusBluezOrAdapterEveryInitialiseFailsWithOneLogLine) {
@@ -102,7 +102,7 @@ TEST_F(BluezBluetoothLETest, WithoutBusBluezOrAdapterEveryInitialiseFailsWithOne
         ASSERT_TRUE(Settle([&] { return enabled.has_value(); }));
         EXPECT_FALSE(*enabled);
         ble->StartScan([](const BluetoothScanReport&) { ADD_FAILURE() << "a report without a radio"; });
-        EXPECT_FALSE(ble->scanning());
+        EXPECT_FALSE(ble->IsScanning());
         Drain(0.05);
     }
 }
@@ -133,7 +133,7 @@ TEST_F(BluezBluetoothLETest, ScanReportsDevicesAsTheyAppearAndAsTheirSignalChang
     ASSERT_EQ(Initialise(), std::optional<std::string>(""));
     Scan();
     EXPECT_EQ(bus->LastDiscoveryFilter(), "DuplicateData=true\nTransport=le\n");
-    EXPECT_TRUE(ble->scanning());
+    EXPECT_TRUE(ble->IsScanning());
 
     const std::string shop = bus->AddDevice("C8:3A:35:10:00:02", "Shop two");
     ASSERT_TRUE(Settle([&] { return reports.size() == 1; }));
@@ -153,7 +153,7 @@ TEST_F(BluezBluetoothLETest, ScanReportsDevicesAsTheyAppearAndAsTheirSignalChang
     EXPECT_EQ(reports[2].name, "");
 
     ble->StopScan();
-    EXPECT_FALSE(ble->scanning());
+    EXPECT_FALSE(ble->IsScanning());
     ASSERT_TRUE(Settle([&] { return bus->Calls("StopDiscovery") == 1; }));
     bus->SetRssi(shop, -40);
     Drain();
@@ -168,7 +168,7 @@ TEST_F(BluezBluetoothLETest, AdapterSwitchedOffDuringAScanEndsItAndTheNextScanSt
     ASSERT_EQ(Initialise(), std::optional<std::string>(""));
     Scan();
     bus->SetAdapterPowered(false);
-    ASSERT_TRUE(Settle([&] { return !ble->scanning(); }));
+    ASSERT_TRUE(Settle([&] { return !ble->IsScanning(); }));
 
     bus->SetAdapterPowered(true);
     Drain(0.05);

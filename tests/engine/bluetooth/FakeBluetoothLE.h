@@ -22,7 +22,7 @@ public:
     void EnableBluetooth(DoneCallback done) override;
     void StartScan(ReportCallback onReport) override;
     void StopScan() override;
-    bool scanning() const override { return m_Scanning; }
+    bool IsScanning() const override { return m_Scanning; }
 
     std::vector<Engine::BluetoothScanReport> beaconsInRange;
     int scansStarted = 0;

@@ -176,7 +176,7 @@ TEST_F(LifecycleTest, HookThatSwitchesItsObjectBackOnLeavesItRunning) {
     engine.Step();
     g_Trace.clear();
     go->SetActive(false);
-    EXPECT_TRUE(go->activeSelf());
+    EXPECT_TRUE(go->IsActiveSelf());
     EXPECT_TRUE(other->IsActiveAndEnabled());
     engine.Step();
     EXPECT_EQ(g_Trace.back(), "R.LateUpdate"); // still updating

@@ -140,8 +140,8 @@ TEST_F(JobsTest, CancellingWhileATaskWaitsResumesItWithJobCancelled) {
     Job<int> job;
     bool sawCancel = false;
     int errorsLogged = 0;
-    int listener = Log::AddListener(
-        [&](LogLevel level, const std::string&) { errorsLogged += level == LogLevel::Error; });
+    auto listener =
+        Log::Listen([&](LogLevel level, const std::string&) { errorsLogged += level == LogLevel::Error; });
     auto body = [&]() -> Task {
         try {
             co_await job;
@@ -156,7 +156,7 @@ TEST_F(JobsTest, CancellingWhileATaskWaitsResumesItWithJobCancelled) {
     job.Cancel();
     executor->RunAll();
     engine.Step();
-    Log::RemoveListener(listener);
+    listener.Reset();
     EXPECT_TRUE(sawCancel);
     EXPECT_FALSE(quiet.IsRunning());
     EXPECT_EQ(errorsLogged, 0);
@@ -198,19 +198,19 @@ TEST_F(JobsTest, TouchingTheSceneFromAJobFailsAndReachesTheCaller) {
     EXPECT_NE(error.find("GameObject::Create touched off the main thread"), std::string::npos) << error;
     EXPECT_NE(error.find("GameObject::SetActive touched off the main thread"), std::string::npos) << error;
     EXPECT_EQ(engine.activeScene().FindRoot("FromAWorker"), nullptr);
-    EXPECT_TRUE(host->gameObject().activeSelf());
+    EXPECT_TRUE(host->gameObject().IsActiveSelf());
 }
 
 TEST_F(JobsTest, ALogLineFromAJobReachesListenersOnTheMainThread) {
     std::vector<std::thread::id> seenOn;
-    int listener = Log::AddListener([&](LogLevel, const std::string& line) {
+    auto listener = Log::Listen([&](LogLevel, const std::string& line) {
         if (line == "from a job") seenOn.push_back(std::this_thread::get_id());
     });
     host->RunJob([] { Log::Info("from a job"); }).Then([] {});
     executor->RunAll();
     EXPECT_TRUE(seenOn.empty());
     engine.Step();
-    Log::RemoveListener(listener);
+    listener.Reset();
     ASSERT_EQ(seenOn.size(), 1u);
     EXPECT_EQ(seenOn[0], std::this_thread::get_id());
 }

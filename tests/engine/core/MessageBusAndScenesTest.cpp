@@ -17,17 +17,17 @@ constexpr MessageId<bool> kFlag{3};
 TEST(MessageBusTest, CarriesValuesAndSurvivesChangesDuringAPost) {
     MessageBus bus;
     std::vector<std::string> calls;
-    MessageBus::ObserverId second = 0, added = 0;
-    bus.AddObserver<std::string>(kText, [&](const std::string& v) {
+    Subscription second, added;
+    auto first = bus.Subscribe<std::string>(kText, [&](const std::string& v) {
         calls.push_back("first:" + v);
-        bus.RemoveObserver(kText, second);
-        added = bus.AddObserver(kText, [&] { calls.push_back("added"); });
+        second.Reset();
+        added = bus.Subscribe(kText, [&] { calls.push_back("added"); });
     });
-    second = bus.AddObserver(kText, [&] { calls.push_back("second"); });
+    second = bus.Subscribe(kText, [&] { calls.push_back("second"); });
     bus.Post<std::string>(kText, "x");
     EXPECT_EQ(calls, (std::vector<std::string>{"first:x"}));
     calls.clear();
-    bus.RemoveObserver(kText, added);
+    added.Reset();
     bus.Post<std::string>(kText, "y");
     EXPECT_EQ(calls, (std::vector<std::string>{"first:y"}));
     EXPECT_EQ(bus.ObserverCount(kPing), 0u);
@@ -133,12 +133,12 @@ TEST_F(SceneLoadTest, AsyncLoadCompletesOnALaterFrameAndKeepsSurvivors) {
 
 TEST_F(SceneLoadTest, UnknownSceneIsRefusedAndTheCurrentSceneStays) {
     std::vector<std::string> errors;
-    int id = Log::AddListener([&](LogLevel l, const std::string& t) {
+    auto id = Log::Listen([&](LogLevel l, const std::string& t) {
         if (l == LogLevel::Error) errors.push_back(t);
     });
     auto op = engine.LoadSceneAsync("Nowhere");
     engine.Step();
-    Log::RemoveListener(id);
+    id.Reset();
     EXPECT_TRUE(op->isDone);
     EXPECT_FALSE(op->succeeded);
     EXPECT_EQ(engine.activeScene().name(), "One");

@@ -112,7 +112,7 @@ struct Loner : Component {
 
 TEST(SingleInstance, ASecondOneIsRefusedWithOneWarningAndTheNextEngineStartsEmpty) {
     std::vector<std::string> lines;
-    int listener = Log::AddListener([&](LogLevel, const std::string& l) { lines.push_back(l); });
+    auto listener = Log::Listen([&](LogLevel, const std::string& l) { lines.push_back(l); });
     {
         Engine::Engine engine;
         auto* first = GameObject::Create("First")->AddComponent<Loner>();
@@ -133,7 +133,7 @@ TEST(SingleInstance, ASecondOneIsRefusedWithOneWarningAndTheNextEngineStartsEmpt
         auto* third = GameObject::Create("Third")->AddComponent<Loner>();
         EXPECT_TRUE(third->claimed);
     }
-    Log::RemoveListener(listener);
+    listener.Reset();
     Engine::Engine next;
     EXPECT_EQ(SingleInstance<Loner>::Current(), nullptr);
     EXPECT_TRUE(GameObject::Create("Again")->AddComponent<Loner>()->claimed);

@@ -114,7 +114,7 @@ TEST_F(TaskTest, NestedTasksRunInlineAndPassExceptionsUp) {
 
 TEST_F(TaskTest, UncaughtExceptionIsLoggedAndEndsOnlyThatTask) {
     std::vector<std::string> errors;
-    int id = Log::AddListener([&](LogLevel l, const std::string& t) {
+    auto id = Log::Listen([&](LogLevel l, const std::string& t) {
         if (l == LogLevel::Error) errors.push_back(t);
     });
     auto failing = []() -> Task {
@@ -126,7 +126,7 @@ TEST_F(TaskTest, UncaughtExceptionIsLoggedAndEndsOnlyThatTask) {
     host->StartCoroutine(Forever(steps));
     engine.Step();
     engine.Step();
-    Log::RemoveListener(id);
+    id.Reset();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("kaput"), std::string::npos);
     EXPECT_EQ(steps, 2);

@@ -23,6 +23,7 @@ protected:
 };
 
 TEST_F(AudioClipTest, MpegAudioDecodesToAPlayableClip) {
+    Engine::Engine engine; // clips are made on its sound output
     auto bytes = Tone();
     ASSERT_FALSE(bytes.empty());
     Engine::AudioResponseHandler handler(Engine::AudioType::MPEG, "tone");
@@ -32,19 +33,22 @@ TEST_F(AudioClipTest, MpegAudioDecodesToAPlayableClip) {
     EXPECT_EQ(clip->name, "tone");
     EXPECT_NEAR(clip->length(), 0.5, 0.1);
 
-    Engine::Engine engine;
     auto* source = Engine::GameObject::Create("Speaker")->AddComponent<Engine::AudioSource>();
     source->clip = clip;
     source->Play();
-    EXPECT_TRUE(source->isPlaying());
+    EXPECT_TRUE(source->IsPlaying());
     source->Stop();
-    EXPECT_FALSE(source->isPlaying());
+    EXPECT_FALSE(source->IsPlaying());
 }
 
 TEST_F(AudioClipTest, BytesThatAreNoSoundGiveNoClip) {
     std::string error;
+    EXPECT_FALSE(Engine::AudioClip::Decode(Tone(), "tone", &error));
+    EXPECT_EQ(error, "No engine is running to play the sound");
+    Engine::Engine engine;
+    error.clear();
     EXPECT_FALSE(Engine::AudioClip::Decode({'j', 'u', 'n', 'k', 0, 1, 2}, "junk", &error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.rfind("The data is not a sound in a known format: ", 0), 0u) << error;
 }
 
 } // namespace

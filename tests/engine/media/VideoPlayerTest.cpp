@@ -79,7 +79,7 @@ TEST_F(VideoPlayerTest, FramesFollowTheEngineClockKeepingProportions) {
     int worstLate = 0;
     for (int i = 0; i < 55; ++i) {
         Frame();
-        ASSERT_TRUE(m_Player->isPlaying()) << m_Player->lastError();
+        ASSERT_TRUE(m_Player->IsPlaying()) << m_Player->lastError();
         const auto due = static_cast<std::int64_t>(std::floor(m_Player->time() * 30 + 1e-6));
         ASSERT_LE(m_Player->frame(), due);
         worstLate = std::max<int>(worstLate, static_cast<int>(due - m_Player->frame()));
@@ -101,18 +101,18 @@ TEST_F(VideoPlayerTest, EndsOnceAfterTheLastFrameAndStopsOnRequest) {
     m_Player->Play();
     for (int i = 0; i < 60; ++i)
         Frame();
-    EXPECT_FALSE(m_Player->isPlaying());
+    EXPECT_FALSE(m_Player->IsPlaying());
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(m_Player->frame(), 14);
 
     m_Player->Play();
     for (int i = 0; i < 10; ++i)
         Frame();
-    ASSERT_TRUE(m_Player->isPlaying());
+    ASSERT_TRUE(m_Player->IsPlaying());
     const auto shown = m_Player->frame();
     EXPECT_GE(shown, 3);
     m_Player->Stop();
-    EXPECT_FALSE(m_Player->isPlaying());
+    EXPECT_FALSE(m_Player->IsPlaying());
     EXPECT_EQ(m_Player->stream(), nullptr);
     for (int i = 0; i < 30; ++i)
         Frame();
@@ -137,9 +137,9 @@ TEST_F(VideoPlayerTest, ABrokenFileReportsAnErrorAndPlaysNothing) {
         m_Player->errorReceived = [&](Engine::VideoPlayer&, const std::string& why) { reported = why; };
         m_Player->url = (dir / name).string();
         m_Player->Play();
-        for (int i = 0; i < 5 && m_Player->isPlaying(); ++i)
+        for (int i = 0; i < 5 && m_Player->IsPlaying(); ++i)
             Frame();
-        EXPECT_FALSE(m_Player->isPlaying());
+        EXPECT_FALSE(m_Player->IsPlaying());
         EXPECT_FALSE(reported.empty());
         EXPECT_EQ(m_Player->lastError(), reported);
         EXPECT_EQ(m_Player->frame(), -1);
@@ -158,13 +158,13 @@ TEST_F(VideoPlayerTest, TheVideosOwnSoundPlaysOnlyWhenAskedFor) {
         m_Player->Play();
         for (int i = 0; i < 6; ++i)
             Frame();
-        EXPECT_EQ(speaker->isPlaying(), own);
+        EXPECT_EQ(speaker->IsPlaying(), own);
         if (own) {
             ASSERT_TRUE(speaker->clip);
             EXPECT_NEAR(speaker->clip->length(), 1.0 - m_Player->time(), 0.15);
         }
         m_Player->Stop();
-        EXPECT_FALSE(speaker->isPlaying());
+        EXPECT_FALSE(speaker->IsPlaying());
     }
 }
 

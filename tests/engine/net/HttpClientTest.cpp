@@ -16,7 +16,7 @@ class HttpClientTest : public ::testing::Test {
 protected:
     Engine::HttpRequestPtr Run(Engine::HttpRequestPtr request) {
         request->Send();
-        EXPECT_TRUE(PumpUntil([&] { return request->isDone(); }));
+        EXPECT_TRUE(PumpUntil([&] { return request->IsDone(); }));
         return request;
     }
 
@@ -91,7 +91,7 @@ TEST_F(HttpClientTest, ResponseStatusHeadersBodyAndByteCounts) {
     EXPECT_EQ(request->downloadedBytes(), big.size());
     EXPECT_FLOAT_EQ(request->downloadProgress(), 1.0f);
     EXPECT_TRUE(request->error().empty());
-    EXPECT_FALSE(request->isNetworkError());
+    EXPECT_FALSE(request->IsNetworkError());
 }
 
 TEST_F(HttpClientTest, ErrorStatusGivesTheStatusLineAsErrorText) {
@@ -100,7 +100,7 @@ TEST_F(HttpClientTest, ErrorStatusGivesTheStatusLineAsErrorText) {
     EXPECT_EQ(request->responseCode(), 404);
     EXPECT_EQ(request->error(), "HTTP/1.1 404 Not Found");
     EXPECT_EQ(request->responseHandler()->text(), "missing");
-    EXPECT_FALSE(request->isNetworkError());
+    EXPECT_FALSE(request->IsNetworkError());
 }
 
 TEST_F(HttpClientTest, SequentialRequestsReuseOneConnection) {
@@ -115,7 +115,7 @@ TEST_F(HttpClientTest, SequentialRequestsReuseOneConnection) {
 TEST_F(HttpClientTest, RefusedConnectionIsANetworkErrorWithoutStatus) {
     auto request = Run(
         Engine::HttpRequest::Get("http://127.0.0.1:" + std::to_string(LoopbackServer::ClosedPort()) + "/"));
-    EXPECT_TRUE(request->isNetworkError());
+    EXPECT_TRUE(request->IsNetworkError());
     EXPECT_EQ(request->responseCode(), 0);
     EXPECT_FALSE(request->error().empty());
 }
@@ -131,8 +131,8 @@ TEST_F(HttpClientTest, StalledServerHitsTheStallLimit) {
     });
     auto request = Engine::HttpRequest::Get(server.host() + "/slow");
     request->Send();
-    ASSERT_TRUE(PumpUntil([&] { return request->isDone(); }, 6));
-    EXPECT_TRUE(request->isNetworkError());
+    ASSERT_TRUE(PumpUntil([&] { return request->IsDone(); }, 6));
+    EXPECT_TRUE(request->IsNetworkError());
     EXPECT_EQ(request->responseCode(), 0);
     EXPECT_NE(request->error().find("too slow"), std::string::npos) << request->error();
 }
@@ -147,12 +147,12 @@ TEST_F(HttpClientTest, AbortEndsTheTransferAndSchemesOtherThanHttpAreRefused) {
     request->Send();
     PumpUntil([&] { return server.requestCount() == 1; }, 3);
     request->Abort();
-    EXPECT_TRUE(request->isDone());
+    EXPECT_TRUE(request->IsDone());
     EXPECT_EQ(request->error(), "Request aborted");
     EXPECT_EQ(Engine::HttpClient::Instance().activeCount(), 0u);
 
     auto file = Run(Engine::HttpRequest::Get("file:///etc/passwd"));
-    EXPECT_TRUE(file->isNetworkError());
+    EXPECT_TRUE(file->IsNetworkError());
     EXPECT_TRUE(file->responseHandler()->data().empty());
 }
 

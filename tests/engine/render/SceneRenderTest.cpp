@@ -104,7 +104,7 @@ protected:
         auto* buttonObject = UiBuilder::Panel(canvasObject, "Button");
         UiBuilder::Fill(buttonObject, Color{1, 1, 0, 1});
         button = buttonObject->AddComponent<Button>();
-        button->onClick.AddListener([this] { ++clicks; });
+        UiBuilder::OnClick(button, [this] { ++clicks; });
         engine.Step();
     }
     void TearDown() override { Input::Reset(); }

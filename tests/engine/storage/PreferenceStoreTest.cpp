@@ -84,13 +84,13 @@ TEST_F(PreferenceStoreTest, DamagedFileIsReportedOnceAndReadAsEmpty) {
     for (const char* damaged : {"{\"locale\": \"en-", "[1,2,3]", "\x01\x02garbage"}) {
         { std::ofstream(path) << damaged; }
         std::vector<std::string> warnings;
-        int id = Log::AddListener([&](LogLevel l, const std::string& t) {
+        auto id = Log::Listen([&](LogLevel l, const std::string& t) {
             if (l != LogLevel::Info) warnings.push_back(t);
         });
         PreferenceStore::Open(path);
         EXPECT_FALSE(PreferenceStore::HasKey("locale"));
         EXPECT_EQ(PreferenceStore::GetString("locale", "x"), "x");
-        Log::RemoveListener(id);
+        id.Reset();
         EXPECT_EQ(warnings.size(), 1u) << damaged;
         PreferenceStore::SetString("locale", "en-GB"); // writing repairs the file
         EXPECT_EQ(nlohmann::json::parse(Read())["locale"], "en-GB");

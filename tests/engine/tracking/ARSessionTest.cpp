@@ -150,10 +150,10 @@ TEST_F(ARSessionTest, AvailabilityIsReadyOnlyWithACameraThatGivesPicturesInTime)
         if (c.after == ARSessionState::SessionTracking) {
             session->gameObject().SetActive(false);
             EXPECT_EQ(session->state(), ARSessionState::Ready);
-            EXPECT_FALSE(tracker->enabled());
+            EXPECT_FALSE(tracker->IsEnabled());
             session->gameObject().SetActive(true);
             EXPECT_EQ(session->state(), ARSessionState::SessionTracking);
-            EXPECT_TRUE(tracker->enabled());
+            EXPECT_TRUE(tracker->IsEnabled());
         }
         for (const char* root : {"AR Session", "AR Session Origins"})
             engine.Destroy(engine.activeScene().FindRoot(root));
@@ -184,7 +184,7 @@ TEST_F(ARSessionTest, TheMarkerIsASurfaceTheCameraImageLinesUpWithAndRaysHitInsi
     EXPECT_NEAR((plane->transform().position() - Vector3{}).Length(), 0, 1e-4f);
     EXPECT_NEAR(plane->transform().up().y, 1, 1e-4f);
     EXPECT_GT(camera->transform().position().y, 0);
-    EXPECT_TRUE(camera->hasCustomProjection());
+    EXPECT_TRUE(camera->HasCustomProjection());
     EXPECT_EQ(camera->clearFlags, Camera::ClearFlags::Background);
 
     // The pose and the lens together put the outline where the recogniser saw the marker.

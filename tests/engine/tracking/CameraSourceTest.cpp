@@ -47,17 +47,17 @@ TEST(CameraIntrinsics, EstimateFromFieldOfViewAndCalibrationFile) {
     std::string error;
     // Calibrated at 1280 × 960, used at 640 × 480: everything halves.
     const auto scaled = CameraIntrinsics::FromCalibrationFile(good, 640, 480, &error);
-    ASSERT_TRUE(scaled.valid()) << error;
+    ASSERT_TRUE(scaled.IsValid()) << error;
     EXPECT_NEAR(scaled.fx, 500, 1e-9);
     EXPECT_NEAR(scaled.fy, 505, 1e-9);
     EXPECT_NEAR(scaled.cx, 325, 1e-9);
 
     const auto broken = (dir / "broken.yml").string();
     std::ofstream(broken) << "%YAML:1.0\nsomething: 3\n";
-    EXPECT_FALSE(CameraIntrinsics::FromCalibrationFile(broken, 640, 480, &error).valid());
+    EXPECT_FALSE(CameraIntrinsics::FromCalibrationFile(broken, 640, 480, &error).IsValid());
     EXPECT_NE(error.find("camera_matrix"), std::string::npos) << error;
     EXPECT_FALSE(
-        CameraIntrinsics::FromCalibrationFile((dir / "missing.yml").string(), 640, 480, &error).valid());
+        CameraIntrinsics::FromCalibrationFile((dir / "missing.yml").string(), 640, 480, &error).IsValid());
     std::filesystem::remove_all(dir);
 }
 
@@ -75,7 +75,7 @@ TEST(SyntheticCameraSource, FramesAreRepeatableAndCarryIntrinsicsAndTheTrueCorne
     EXPECT_EQ(cv::norm(fa.grey, fb.grey, cv::NORM_INF), 0);
     ASSERT_EQ(fa.width, 640);
     ASSERT_EQ(fa.rgba.size(), 640u * 480 * 4);
-    EXPECT_TRUE(fa.intrinsics.valid());
+    EXPECT_TRUE(fa.intrinsics.IsValid());
     // The marker moves, slowly: a second later its corners have shifted, but by less than a
     // quarter of the frame.
     const auto before = a.LastCorners();
@@ -99,7 +99,7 @@ TEST(FileCameraSource, PlaysAPictureAndRefusesWhatIsNotOne) {
     ASSERT_TRUE(still.Read(frame) && still.Read(frame));
     EXPECT_EQ(frame.width, 320);
     EXPECT_EQ(frame.index, 1u);
-    EXPECT_TRUE(frame.intrinsics.valid());
+    EXPECT_TRUE(frame.intrinsics.IsValid());
 
     const auto junk = (dir / "junk.mp4").string();
     std::ofstream(junk) << "not a video";
@@ -122,7 +122,7 @@ TEST(CameraSourceFactory, ChoosesTheSourceFromTheCameraOption) {
     ASSERT_TRUE(synthetic);
     EXPECT_EQ(asked, "42");
     EXPECT_EQ(synthetic->Description(), "synthetic");
-    EXPECT_TRUE(dynamic_cast<SyntheticCameraSource&>(*synthetic).MarkerVisible());
+    EXPECT_TRUE(dynamic_cast<SyntheticCameraSource&>(*synthetic).IsMarkerVisible());
     EXPECT_EQ(CameraSourceFactory::Create("/dev/video7", lookup, error)->Description(), "webcam /dev/video7");
     EXPECT_EQ(CameraSourceFactory::Create("clip.mp4", lookup, error)->Description(), "file clip.mp4");
     // No option: a webcam only where the machine has one.

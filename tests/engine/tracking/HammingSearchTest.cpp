@@ -32,7 +32,7 @@ std::vector<BinaryDescriptor> Descriptors(std::size_t count, std::mt19937_64& ra
 class HammingSearchTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        was = HammingSearch::Vectorised();
+        was = HammingSearch::IsVectorised();
         HammingSearch::SetVectorised(GetParam());
     }
     void TearDown() override { HammingSearch::SetVectorised(was); }
@@ -99,8 +99,8 @@ TEST(HammingSearch, UsesTheVectorUnitsWhenThisProcessorHasThem) {
 #if defined(__x86_64__)
     const bool present = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
                          __builtin_cpu_supports("avx512vpopcntdq");
-    EXPECT_EQ(HammingSearch::Vectorised(), present);
+    EXPECT_EQ(HammingSearch::IsVectorised(), present);
 #else
-    EXPECT_FALSE(HammingSearch::Vectorised());
+    EXPECT_FALSE(HammingSearch::IsVectorised());
 #endif
 }

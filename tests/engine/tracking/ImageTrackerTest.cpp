@@ -32,21 +32,22 @@ Engine::TexturePtr Picture(int w = 64, int h = 32) {
 class ImageTrackerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        logId = Engine::Log::AddListener([this](Engine::LogLevel level, const std::string& line) {
+        logListener = Engine::Log::Listen([this](Engine::LogLevel level, const std::string& line) {
             log.push_back((level == Engine::LogLevel::Warning ? "W " : "I ") + line);
         });
         tracker = Engine::GameObject::Create("Session")->AddComponent<FakeImageTracker>();
-        tracker->trackedImagesChanged.Subscribe([this](const TrackedImagesChangedEventArgs& e) {
-            for (auto& a : e.added)
-                events.push_back("added " + a->referenceImageName());
-            for (auto& u : e.updated)
-                events.push_back("updated " + u->referenceImageName() +
-                                 (u->trackingState() == TrackingState::Limited ? " limited" : ""));
-            for (auto& r : e.removed)
-                events.push_back("removed " + r->referenceImageName());
-        });
+        trackerListener =
+            tracker->trackedImagesChanged.Listen([this](const TrackedImagesChangedEventArgs& e) {
+                for (auto& a : e.added)
+                    events.push_back("added " + a->referenceImageName());
+                for (auto& u : e.updated)
+                    events.push_back("updated " + u->referenceImageName() +
+                                     (u->trackingState() == TrackingState::Limited ? " limited" : ""));
+                for (auto& r : e.removed)
+                    events.push_back("removed " + r->referenceImageName());
+            });
     }
-    void TearDown() override { Engine::Log::RemoveListener(logId); }
+    void TearDown() override { logListener.Reset(); }
 
     // A library holding "a" (0.2 m wide) once its check is done, assigned to the tracker.
     void LibraryWithA() {
@@ -60,7 +61,8 @@ protected:
     Engine::Engine engine;
     FakeImageTracker* tracker = nullptr;
     std::vector<std::string> log, events;
-    int logId = 0;
+    Engine::Subscription logListener;
+    Engine::Subscription trackerListener;
 };
 
 TEST_F(ImageTrackerTest, LibraryChecksPicturesInTheBackgroundAndLogsQualityOrRefusal) {

@@ -44,7 +44,7 @@ protected:
         recognizer = std::make_shared<MarkerRecognizer>(Vocabulary());
         for (std::uint32_t i = 0; i < 40; ++i) {
             markers.push_back(SyntheticScenery::Marker({400, 300}, i));
-            ASSERT_TRUE(recognizer->AddReference("m" + std::to_string(i), markers.back(), 0.15).accepted())
+            ASSERT_TRUE(recognizer->AddReference("m" + std::to_string(i), markers.back(), 0.15).IsAccepted())
                 << i;
         }
     }
@@ -65,23 +65,24 @@ TEST(ReferenceValidation, RefusesFlatAndRepetitivePicturesAndScoresGoodOnes) {
                 cv::rectangle(tiles, cv::Rect(x, y, 40, 40), cv::Scalar(0), cv::FILLED);
 
     const auto flatQuality = recognizer.Validate(flat);
-    EXPECT_FALSE(flatQuality.accepted());
+    EXPECT_FALSE(flatQuality.IsAccepted());
     EXPECT_NE(flatQuality.refusal.find("not enough distinctive features"), std::string::npos)
         << flatQuality.refusal;
     const auto tileQuality = recognizer.Validate(tiles);
-    EXPECT_FALSE(tileQuality.accepted());
+    EXPECT_FALSE(tileQuality.IsAccepted());
     EXPECT_NE(tileQuality.refusal.find("too repetitive"), std::string::npos) << tileQuality.refusal;
-    EXPECT_FALSE(recognizer.Validate(cv::Mat()).accepted());
+    EXPECT_FALSE(recognizer.Validate(cv::Mat()).IsAccepted());
 
     const auto good = recognizer.Validate(SyntheticScenery::Marker({400, 300}, 3));
-    EXPECT_TRUE(good.accepted()) << good.refusal;
+    EXPECT_TRUE(good.IsAccepted()) << good.refusal;
     EXPECT_GT(good.score, 60);
     EXPECT_LE(good.score, 100);
     EXPECT_LT(tileQuality.score, good.score);
 
     // A refused picture is not added; nor is one without a physical width.
-    EXPECT_FALSE(recognizer.AddReference("flat", flat, 0.15).accepted());
-    EXPECT_FALSE(recognizer.AddReference("nowidth", SyntheticScenery::Marker({400, 300}, 3), 0.0).accepted());
+    EXPECT_FALSE(recognizer.AddReference("flat", flat, 0.15).IsAccepted());
+    EXPECT_FALSE(
+        recognizer.AddReference("nowidth", SyntheticScenery::Marker({400, 300}, 3), 0.0).IsAccepted());
     EXPECT_EQ(recognizer.ReferenceCount(), 0u);
 }
 
@@ -112,7 +113,7 @@ TEST_F(MarkerRecognizerTest, LongNearMissListsAreSkippedButEachFeaturesOwnWordIs
     ownWordsOnly.nearListFloor = 0;
     MarkerRecognizer strict(Vocabulary(), ownWordsOnly);
     for (std::uint32_t i = 0; i < markers.size(); ++i)
-        ASSERT_TRUE(strict.AddReference("m" + std::to_string(i), markers[i], 0.15).accepted());
+        ASSERT_TRUE(strict.AddReference("m" + std::to_string(i), markers[i], 0.15).IsAccepted());
     const cv::Mat frame = View(markers[5], SyntheticScenery::PoseFromAngles(10, 15, -30, {0, 0, 0.3}));
     const auto k = CameraIntrinsics::FromFieldOfView(640, 480);
     MarkerRecognizer::SearchProfile all, own;
@@ -136,7 +137,7 @@ TEST_F(MarkerRecognizerTest, ReportsNothingOnClutterOrAfterRemoval) {
     EXPECT_FALSE(recognizer->RemoveReference("m5"));
     EXPECT_FALSE(recognizer->Recognize(frame, k));
     // Added again under the same name: searchable at once.
-    ASSERT_TRUE(recognizer->AddReference("again", markers[5], 0.2).accepted());
+    ASSERT_TRUE(recognizer->AddReference("again", markers[5], 0.2).IsAccepted());
     const auto found = recognizer->Recognize(frame, k);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->id, "again");

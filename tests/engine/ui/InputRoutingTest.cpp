@@ -1,5 +1,6 @@
 #include "UiTest.h"
 
+#include "engine/core/SubscriptionHolder.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiBuilder.h"
@@ -10,10 +11,11 @@ namespace {
 
 struct Clicks {
     std::vector<std::string> log;
+    std::vector<Subscription> listeners;
     Button* Add(GameObject* parent, const std::string& name, Vector2 size, Vector2 position) {
         auto* b = UiBuilder::MakeButton(parent, name, name, size, {0, 0}, position);
         UiBuilder::RectOf(&b->gameObject())->pivot = {0, 0};
-        b->onClick.AddListener([this, name] { log.push_back(name); });
+        listeners.push_back(b->onClick.Listen([this, name] { log.push_back(name); }));
         return b;
     }
 };
@@ -79,22 +81,44 @@ TEST_F(UiTest, NonInteractableButtonsAndGroupsSwallowOnlyWhatTheyCover) {
     EXPECT_EQ(clicks.log.size(), 2u);
 }
 
-TEST_F(UiTest, ListenersCanBeRemovedAndPressHonoursInteractable) {
+TEST_F(UiTest, ListenersGoWithTheirSubscriptionAndPressHonoursInteractable) {
     auto* canvas = UiBuilder::MakeCanvas("Canvas");
     auto* b = UiBuilder::MakeButton(&canvas->gameObject(), "B", "B", {100, 100});
     int first = 0, second = 0;
-    auto id = b->onClick.AddListener([&] { ++first; });
-    b->onClick.AddListener([&] { ++second; });
+    auto firstListener = b->onClick.Listen([&] { ++first; });
+    auto secondListener = b->onClick.Listen([&] { ++second; });
     b->Press();
-    b->onClick.RemoveListener(id);
+    firstListener.Reset();
     b->Press();
-    b->onClick.RemoveAllListeners();
+    secondListener = {}; // replaced: the old one is removed
     b->Press();
     b->interactable = false;
-    b->onClick.AddListener([&] { ++first; });
+    auto again = b->onClick.Listen([&] { ++first; });
     b->Press();
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 2);
+    EXPECT_EQ(b->onClick.listenerCount(), 1u);
+}
+
+// A builder's wiring has no component of its own: it is held on the button's object and goes
+// with it, or with its holder.
+TEST_F(UiTest, BuilderWiringLivesOnTheButtonsObject) {
+    auto* canvas = UiBuilder::MakeCanvas("Canvas");
+    auto* b = UiBuilder::MakeButton(&canvas->gameObject(), "B", "B", {100, 100});
+    int presses = 0;
+    UiBuilder::OnClick(b, [&] { ++presses; });
+    UiBuilder::OnClick(b, [&] { presses += 10; });
+    UiBuilder::OnClick(nullptr, [&] { presses += 100; }); // no button, no wiring
+    b->Press();
+    EXPECT_EQ(presses, 11);
+    auto& holder = SubscriptionHolder::On(b->gameObject());
+    EXPECT_EQ(&holder, &SubscriptionHolder::On(b->gameObject()));
+    EXPECT_EQ(holder.Count(), 2u);
+    Destroy(&holder);
+    engine.Step();
+    EXPECT_EQ(b->onClick.listenerCount(), 0u);
+    b->Press();
+    EXPECT_EQ(presses, 11);
 }
 
 TEST_F(UiTest, ScrollViewClipsScrollsAndJumpsToEnds) {
@@ -139,11 +163,11 @@ TEST_F(UiTest, TextInputEditsWithKeysAndReportsEveryChange) {
     auto* canvas = UiBuilder::MakeCanvas("Canvas");
     auto* field = UiBuilder::MakeInput(&canvas->gameObject(), "Field", "hint", {600, 120});
     std::vector<std::string> changes;
-    field->onValueChanged.AddListener([&](const std::string& v) { changes.push_back(v); });
+    auto changeListener = field->onValueChanged.Listen([&](const std::string& v) { changes.push_back(v); });
     Input::textEntered = "ignored"; // not focused yet
     engine.Step();
     Click(540, 960);
-    ASSERT_TRUE(field->isFocused());
+    ASSERT_TRUE(field->IsFocused());
     EXPECT_EQ(EventSystem::current()->selected(), field);
 
     auto type = [&](const std::string& text, std::vector<Key> keys = {}) {
@@ -164,7 +188,7 @@ TEST_F(UiTest, TextInputEditsWithKeysAndReportsEveryChange) {
 
     // A click elsewhere takes the focus away; typing then changes nothing.
     Click(10, 10);
-    EXPECT_FALSE(field->isFocused());
+    EXPECT_FALSE(field->IsFocused());
     type("more");
     EXPECT_EQ(field->text(), "set by code");
 }
@@ -180,7 +204,7 @@ TEST_F(UiTest, TextInputContentTypesFilterAndMask) {
     mail->ProcessText("a b,c@ex ample.org");
     EXPECT_EQ(mail->text(), "abc@example.org");
     pin->ActivateInputField();
-    EXPECT_FALSE(mail->isFocused());
+    EXPECT_FALSE(mail->IsFocused());
     pin->ProcessText("sécret-words");
     EXPECT_EQ(pin->text(), "sécret");
     EXPECT_EQ(pin->DisplayText(), "******");

@@ -68,17 +68,16 @@ protected:
         std::filesystem::create_directories(folder);
         Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
         ASSERT_TRUE(LocalisationManager::LoadDicionary("Localisation/", "en-GB"));
-        logId = Engine::Log::AddListener(
-            [this](Engine::LogLevel, const std::string& line) { log.push_back(line); });
+        logListener =
+            Engine::Log::Listen([this](Engine::LogLevel, const std::string& line) { log.push_back(line); });
         engine = std::make_unique<Engine::Engine>();
-        roleObserver = Engine::MessageBus::Instance().AddObserver<UserRole>(
+        roleObserver = Engine::MessageBus::Instance().Subscribe<UserRole>(
             Vextan::Framework::MessageType::SetPermissions,
             [this](const UserRole& r) { roles.push_back(r); });
     }
     void TearDown() override {
-        Engine::MessageBus::Instance().RemoveObserver(Vextan::Framework::MessageType::SetPermissions,
-                                                      roleObserver);
-        Engine::Log::RemoveListener(logId);
+        roleObserver.Reset();
+        logListener.Reset();
         engine.reset();
         servers.clear();
         backend.reset();
@@ -148,8 +147,8 @@ protected:
     std::unique_ptr<Engine::Engine> engine;
     std::vector<std::string> log;
     std::vector<UserRole> roles;
-    int logId = 0;
-    int roleObserver = 0;
+    Engine::Subscription logListener;
+    Engine::Subscription roleObserver;
 };
 
 TEST_F(WebServicesTest, UrlFormsAndTheLoginName) {

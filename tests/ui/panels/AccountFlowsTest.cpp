@@ -47,9 +47,9 @@ TEST_F(AccountFlowsTest, RegisterConfirmWithTheMailedCodeAndLandSignedIn) {
     p->m_RegisterButton->Press();
     EXPECT_TRUE(RegistrationLocked());
     EXPECT_TRUE(Loading());
-    ASSERT_TRUE(PumpUntil([&] { return p->m_ConfirmationForm->activeSelf(); }));
+    ASSERT_TRUE(PumpUntil([&] { return p->m_ConfirmationForm->IsActiveSelf(); }));
     EXPECT_FALSE(Loading());
-    EXPECT_FALSE(p->m_RegistrationForm->activeSelf());
+    EXPECT_FALSE(p->m_RegistrationForm->IsActiveSelf());
     EXPECT_EQ(p->m_ConfirmUsernameField->text(), "eleni");
     EXPECT_EQ(p->m_ConfirmPasswordField->text(), "Kalimera7");
     EXPECT_FALSE(PreferenceStore::HasKey("Autologin")); // nothing stored before the confirmation
@@ -94,14 +94,14 @@ TEST_F(AccountFlowsTest, BackendFieldErrorsShowAsLinesAndTheFormComesBackAsTyped
     EXPECT_EQ(text.find("username"), std::string::npos) << "field names are not shown: " << text;
     ClosePopUp();
     EXPECT_FALSE(RegistrationLocked());
-    EXPECT_TRUE(Register()->m_RegistrationForm->activeSelf());
+    EXPECT_TRUE(Register()->m_RegistrationForm->IsActiveSelf());
     EXPECT_EQ(Register()->m_UsernameField->text(), "not a name");
 
     // Corrected and sent again; then a wrong confirmation code gets the backend's words.
     Register()->m_UsernameField->SetText("eleni");
     Register()->m_EmailField->SetText("eleni@example.com");
     Register()->m_RegisterButton->Press();
-    ASSERT_TRUE(PumpUntil([&] { return Register()->m_ConfirmationForm->activeSelf(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Register()->m_ConfirmationForm->IsActiveSelf(); }));
     Register()->m_ConfirmTokenField->SetText("WRONGCODE1");
     Register()->m_ConfirmButton->Press();
     ASSERT_TRUE(WaitPopUp());
@@ -130,12 +130,12 @@ TEST_F(AccountFlowsTest, ReminderResetAndNewPasswordThenSignInWithIt) {
     EXPECT_EQ(p->m_EmailField->text(), "");
 
     Login()->m_ForgotPasswordButton->Press();
-    EXPECT_TRUE(p->m_ChoicePanel->activeSelf());
+    EXPECT_TRUE(p->m_ChoicePanel->IsActiveSelf());
     p->m_ChoiceResetPassword->Press();
     p->m_ResetUsernameField->SetText(kDemoUser);
     p->m_ResetSubmitButton->Press();
     EXPECT_FALSE(p->m_ResetSubmitButton->interactable);
-    ASSERT_TRUE(PumpUntil([&] { return p->m_NewPasswordForm->activeSelf(); }));
+    ASSERT_TRUE(PumpUntil([&] { return p->m_NewPasswordForm->IsActiveSelf(); }));
     EXPECT_EQ(p->m_NewUsernameField->text(), kDemoUser);
     EXPECT_EQ(p->m_ResetUsernameField->text(), "");
     EXPECT_TRUE(p->m_ResetSubmitButton->interactable);
@@ -192,7 +192,7 @@ TEST_F(AccountFlowsTest, DeletionAsksFirstThenSignsOutForGoodAndTheAccountIsGone
     Login()->m_RegisterButton->Press();
     FillRegistration("nikos", "Diagrafi1", "nikos@example.com");
     Register()->m_RegisterButton->Press();
-    ASSERT_TRUE(PumpUntil([&] { return Register()->m_ConfirmationForm->activeSelf(); }));
+    ASSERT_TRUE(PumpUntil([&] { return Register()->m_ConfirmationForm->IsActiveSelf(); }));
     Register()->m_ConfirmTokenField->SetText(*CodeFor("nikos", "confirm"));
     Register()->m_ConfirmButton->Press();
     ASSERT_TRUE(PumpUntil([&] { return MenuShown() && PopUps::currentMessage != nullptr; }, 30));
@@ -206,7 +206,7 @@ TEST_F(AccountFlowsTest, DeletionAsksFirstThenSignsOutForGoodAndTheAccountIsGone
     EXPECT_TRUE(CloseShown());
     ClosePopUp(); // closing deletes nothing
     engine->RunFor(0.2);
-    EXPECT_TRUE(Account()->m_AccountPanel->activeSelf());
+    EXPECT_TRUE(Account()->m_AccountPanel->IsActiveSelf());
     EXPECT_EQ(PreferenceStore::GetInt("Autologin"), 1);
 
     Account()->m_DeleteAccountButton->Press();

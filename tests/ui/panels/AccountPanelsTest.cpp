@@ -22,7 +22,7 @@ protected:
     // Exactly one of the two marks is shown; true when it is the valid one.
     static bool MarkValid(const Engine::Ref<Engine::Image>& valid,
                           const Engine::Ref<Engine::Image>& invalid) {
-        const bool v = valid->gameObject().activeSelf(), i = invalid->gameObject().activeSelf();
+        const bool v = valid->gameObject().IsActiveSelf(), i = invalid->gameObject().IsActiveSelf();
         EXPECT_NE(v, i) << "one mark, not " << (v ? "both" : "none");
         return v;
     }
@@ -31,9 +31,9 @@ protected:
 TEST_F(AccountPanelsTest, RegistrationChecksDriveTheMarksAndTheRegisterButton) {
     Login()->m_RegisterButton->Press();
     auto* p = Register();
-    ASSERT_TRUE(p->m_RegisterPanel->activeSelf());
-    EXPECT_TRUE(p->m_RegistrationForm->activeSelf());
-    EXPECT_FALSE(p->m_ConfirmationForm->activeSelf());
+    ASSERT_TRUE(p->m_RegisterPanel->IsActiveSelf());
+    EXPECT_TRUE(p->m_RegistrationForm->IsActiveSelf());
+    EXPECT_FALSE(p->m_ConfirmationForm->IsActiveSelf());
     EXPECT_FALSE(p->m_RegisterButton->interactable);
     // The opening ran the checks: every mark says invalid for empty fields.
     EXPECT_FALSE(MarkValid(p->m_RegistrationPasswordValid, p->m_RegistrationPasswordInvalid));
@@ -78,14 +78,14 @@ TEST_F(AccountPanelsTest, ClosingTheRegistrationEmptiesEverySecretAndReopeningSt
     p->m_EmailField->SetText("n@example.com");
     p->m_NameField->SetText("N");
     p->m_ActivateButton->Press(); // the confirmation form with whatever its fields hold
-    EXPECT_TRUE(p->m_ConfirmationForm->activeSelf());
-    EXPECT_FALSE(p->m_RegistrationForm->activeSelf());
+    EXPECT_TRUE(p->m_ConfirmationForm->IsActiveSelf());
+    EXPECT_FALSE(p->m_RegistrationForm->IsActiveSelf());
     p->m_ConfirmUsernameField->SetText("n");
     p->m_ConfirmPasswordField->SetText("Secret1");
     p->m_ConfirmTokenField->SetText("CODE");
     p->m_ConfirmCancelButton->Press();
     EXPECT_TRUE(LoginShown());
-    EXPECT_FALSE(p->m_RegisterPanel->activeSelf());
+    EXPECT_FALSE(p->m_RegisterPanel->IsActiveSelf());
     for (auto* field : {p->m_UsernameField.Get(), p->m_PasswordField.Get(), p->m_PasswordConfirmField.Get(),
                         p->m_EmailField.Get(), p->m_NameField.Get(), p->m_ConfirmPasswordField.Get(),
                         p->m_ConfirmTokenField.Get()})
@@ -93,8 +93,8 @@ TEST_F(AccountPanelsTest, ClosingTheRegistrationEmptiesEverySecretAndReopeningSt
     EXPECT_EQ(p->m_ConfirmUsernameField->text(), "n"); // not a secret: kept for the next try
 
     Login()->m_RegisterButton->Press();
-    EXPECT_TRUE(p->m_RegistrationForm->activeSelf());
-    EXPECT_FALSE(p->m_ConfirmationForm->activeSelf());
+    EXPECT_TRUE(p->m_RegistrationForm->IsActiveSelf());
+    EXPECT_FALSE(p->m_ConfirmationForm->IsActiveSelf());
     EXPECT_FALSE(p->m_RegisterButton->interactable);
     EXPECT_FALSE(p->m_ValidUsername || p->m_ValidPassword || p->m_ValidConfirmPassword || p->m_ValidEmail);
 }
@@ -102,12 +102,12 @@ TEST_F(AccountPanelsTest, ClosingTheRegistrationEmptiesEverySecretAndReopeningSt
 TEST_F(AccountPanelsTest, RecoveryOpensAtTheChoiceEveryTimeAndEmptiesItsSixFields) {
     Login()->m_ForgotPasswordButton->Press();
     auto* p = Credentials();
-    ASSERT_TRUE(p->m_CredentialsPanel->activeSelf());
+    ASSERT_TRUE(p->m_CredentialsPanel->IsActiveSelf());
     auto shown = [&] {
         std::vector<std::string> names;
         for (auto* v : {p->m_ChoicePanel.Get(), p->m_RemindUsernameForm.Get(), p->m_ResetPasswordForm.Get(),
                         p->m_NewPasswordForm.Get()})
-            if (v->activeSelf()) names.push_back(v->name());
+            if (v->IsActiveSelf()) names.push_back(v->name());
         return names;
     };
     EXPECT_EQ(shown(), std::vector<std::string>{"ChoicePanel"});
@@ -158,7 +158,7 @@ TEST_F(AccountPanelsTest, AccountPasswordFormIsEmptyAtEveryOpeningAndNeedsAValid
     Menu()->EnableMainMenu();
     Menu()->m_AccountButton->Press();
     auto* p = Account();
-    ASSERT_TRUE(p->m_AccountPanel->activeSelf());
+    ASSERT_TRUE(p->m_AccountPanel->IsActiveSelf());
     EXPECT_FALSE(p->m_ChangePassword->interactable);
     p->m_CurrentPassword->SetText("Old1234");
     p->m_NewPassword->SetText("nodigitS");
@@ -172,7 +172,7 @@ TEST_F(AccountPanelsTest, AccountPasswordFormIsEmptyAtEveryOpeningAndNeedsAValid
     EXPECT_TRUE(p->m_ChangePassword->interactable);
     p->m_CancelButton->Press();
     EXPECT_TRUE(MenuShown());
-    EXPECT_FALSE(p->m_AccountPanel->activeSelf());
+    EXPECT_FALSE(p->m_AccountPanel->IsActiveSelf());
     for (auto* f : {p->m_CurrentPassword.Get(), p->m_NewPassword.Get(), p->m_ConfirmPassword.Get()})
         EXPECT_EQ(f->text(), "") << "kept while hidden: " << f->gameObject().name();
     p->m_CurrentPassword->SetText("typed while hidden");

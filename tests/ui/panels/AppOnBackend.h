@@ -45,12 +45,12 @@ protected:
     void SetUp() override {
         dir = FreshDeviceFolders("zentrel-accounts");
         NewEngine();
-        logId = Engine::Log::AddListener(
-            [this](Engine::LogLevel, const std::string& line) { log.push_back(line); });
+        logListener =
+            Engine::Log::Listen([this](Engine::LogLevel, const std::string& line) { log.push_back(line); });
     }
 
     void TearDown() override {
-        Engine::Log::RemoveListener(logId);
+        logListener.Reset();
         engine.reset();
         backend.reset();
         std::filesystem::remove_all(dir);
@@ -98,8 +98,8 @@ protected:
     Zentrel::Framework::UI::RegisterPanel* Register() { return Menu()->m_RegisterPanel.Get(); }
     Zentrel::Framework::UI::CredentialsPanel* Credentials() { return Menu()->m_CredentialsPanel.Get(); }
     Zentrel::Framework::UI::AccountPanel* Account() { return Menu()->m_AccountPanel.Get(); }
-    bool MenuShown() { return Menu() && Menu()->m_MainMenuPanel && Menu()->m_MainMenuPanel->activeSelf(); }
-    bool LoginShown() { return Login()->m_LoginPanel->activeSelf(); }
+    bool MenuShown() { return Menu() && Menu()->m_MainMenuPanel && Menu()->m_MainMenuPanel->IsActiveSelf(); }
+    bool LoginShown() { return Login()->m_LoginPanel->IsActiveSelf(); }
     bool Loading() {
         auto* overlay = Zentrel::Framework::UI::LoadingScreenManager::s_LoadingScreenManager;
         return overlay && overlay->m_LoadingActive;
@@ -119,8 +119,8 @@ protected:
         PopUps::instance->acceptButton->Press();
         engine->Step();
     }
-    bool AcceptShown() { return PopUps::instance->acceptButton->gameObject().activeSelf(); }
-    bool CloseShown() { return PopUps::instance->closeButton->gameObject().activeSelf(); }
+    bool AcceptShown() { return PopUps::instance->acceptButton->gameObject().IsActiveSelf(); }
+    bool CloseShown() { return PopUps::instance->closeButton->gameObject().IsActiveSelf(); }
 
     void SignInByHand(const std::string& user, const std::string& password) {
         Login()->m_UsernameField->SetText(user);
@@ -164,7 +164,7 @@ protected:
     std::string host;
     std::unique_ptr<Engine::Engine> engine;
     std::vector<std::string> log;
-    int logId = 0;
+    Engine::Subscription logListener;
 };
 
 } // namespace ZentrelTest

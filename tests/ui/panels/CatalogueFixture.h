@@ -54,7 +54,7 @@ protected:
     template <typename Card> static std::vector<Card*> Shown(const std::vector<Engine::Ref<Card>>& cards) {
         std::vector<Card*> out;
         for (auto& c : cards)
-            if (c && c->gameObject().activeInHierarchy()) out.push_back(c.Get());
+            if (c && c->gameObject().IsActiveInHierarchy()) out.push_back(c.Get());
         return out;
     }
     // Cards under a list container that are neither the template nor on their way out (a

@@ -46,7 +46,7 @@ TEST_F(CatalogueFlowsTest, ProductCardsShowTheCatalogueAndTheirButtonsLeadWhereT
     const auto& products = seed["products"];
     ASSERT_EQ(panel->m_Products.size(), products.size());
     EXPECT_TRUE(MenuShown()) << "the menu stays beneath a panel opened from its button";
-    EXPECT_FALSE(panel->m_ProductTemplate->gameObject().activeSelf());
+    EXPECT_FALSE(panel->m_ProductTemplate->gameObject().IsActiveSelf());
     EXPECT_EQ(LiveChildren(panel->m_ProductsContainer.Get()), static_cast<int>(products.size()));
     for (std::size_t i = 0; i < products.size(); ++i) {
         auto* card = panel->m_Products[i].Get();
@@ -55,13 +55,13 @@ TEST_F(CatalogueFlowsTest, ProductCardsShowTheCatalogueAndTheirButtonsLeadWhereT
         EXPECT_EQ(card->m_ProductNameLabel->text(), p["texts"]["en-GB"]["name"].get<std::string>());
         const int discount = p["discount"];
         EXPECT_EQ(card->m_ProductDiscount->text(), discount >= 1 ? std::to_string(discount) + "%" : "");
-        EXPECT_EQ(card->m_ProductDiscount->gameObject().parent()->activeSelf(), discount >= 1);
+        EXPECT_EQ(card->m_ProductDiscount->gameObject().parent()->IsActiveSelf(), discount >= 1);
         EXPECT_EQ(card->m_ShopsButton->interactable, !p["storeIds"].empty());
-        EXPECT_FALSE(card->m_ProductImage->gameObject().activeSelf()) << "covers wait for their pictures";
+        EXPECT_FALSE(card->m_ProductImage->gameObject().IsActiveSelf()) << "covers wait for their pictures";
     }
     ASSERT_TRUE(PumpUntil([&] { return AllCoversIn(static_cast<int>(products.size())); }));
     for (auto& card : panel->m_Products) {
-        EXPECT_TRUE(card->m_ProductImage->gameObject().activeSelf());
+        EXPECT_TRUE(card->m_ProductImage->gameObject().IsActiveSelf());
         EXPECT_EQ(card->m_ProductImage->texture, card->m_ProductTexture);
         EXPECT_FLOAT_EQ(card->m_Fitter->aspectRatio, 480.0f / 320.0f);
     }
@@ -69,20 +69,20 @@ TEST_F(CatalogueFlowsTest, ProductCardsShowTheCatalogueAndTheirButtonsLeadWhereT
     // Info: the bold name, an empty line, the description, and the cover.
     auto* first = panel->m_Products[0].Get();
     first->m_ProductInfoButton->Press();
-    EXPECT_TRUE(panel->m_ProductInfoPanel->activeSelf());
+    EXPECT_TRUE(panel->m_ProductInfoPanel->IsActiveSelf());
     EXPECT_EQ(panel->m_ProductInfoText->text(),
               "<b>" + products[0]["texts"]["en-GB"]["name"].get<std::string>() + "</b>\n\n" +
                   products[0]["texts"]["en-GB"]["info"].get<std::string>());
     EXPECT_EQ(panel->m_ProductInfoImage->texture, first->m_ProductTexture);
     panel->m_CloseProductInfoButton->Press();
-    EXPECT_FALSE(panel->m_ProductInfoPanel->activeSelf());
+    EXPECT_FALSE(panel->m_ProductInfoPanel->IsActiveSelf());
 
     // Story: the product is remembered and the story panel opens without the menu.
     first->m_StoryButton->Press();
     EXPECT_EQ(SavedData::StoryCouponId, first->m_Id);
-    EXPECT_TRUE(Story()->m_StoryPanel->activeSelf());
+    EXPECT_TRUE(Story()->m_StoryPanel->IsActiveSelf());
     EXPECT_FALSE(MenuShown());
-    EXPECT_FALSE(panel->m_ProductsPanel->activeSelf());
+    EXPECT_FALSE(panel->m_ProductsPanel->IsActiveSelf());
 
     // Play: the product and its cover go to the game.
     Menu()->EnableProducts();
@@ -103,14 +103,14 @@ TEST_F(CatalogueFlowsTest, OnlyCardsNearTheScreenTakePartAndScrollingBringsTheOt
     ASSERT_TRUE(scroll);
     auto* content = Products()->m_ProductsContainer->GetComponent<Engine::RectTransform>();
     const float fullHeight = content->size().y;
-    EXPECT_TRUE(cards.front()->gameObject().activeSelf());
-    EXPECT_FALSE(cards.back()->gameObject().activeSelf()) << "a card two screens down waits";
+    EXPECT_TRUE(cards.front()->gameObject().IsActiveSelf());
+    EXPECT_FALSE(cards.back()->gameObject().IsActiveSelf()) << "a card two screens down waits";
 
     scroll->SetVerticalNormalizedPosition(0); // the end of the list
     engine->Step();
     engine->Step();
-    EXPECT_TRUE(cards.back()->gameObject().activeSelf());
-    EXPECT_FALSE(cards.front()->gameObject().activeSelf());
+    EXPECT_TRUE(cards.back()->gameObject().IsActiveSelf());
+    EXPECT_FALSE(cards.front()->gameObject().IsActiveSelf());
     EXPECT_FLOAT_EQ(content->size().y, fullHeight) << "the list keeps its length while windowed";
     // The last card sits where it would with every card laid out.
     auto* last = cards.back()->gameObject().GetComponent<Engine::RectTransform>();
@@ -130,7 +130,7 @@ TEST_F(CatalogueFlowsTest, ShopsOfAProductAreTheOnlyOnesShownAndBackLeadsToThePr
     Card(p["id"])->m_ShopsButton->Press();
     EXPECT_EQ(SavedData::ChosenShops, ids);
     ASSERT_TRUE(PumpUntil([&] { return !Shops()->m_Shops.empty() && !Loading(); }));
-    EXPECT_FALSE(Products()->m_ProductsPanel->activeSelf());
+    EXPECT_FALSE(Products()->m_ProductsPanel->IsActiveSelf());
     std::vector<int> shown;
     for (auto* card : Shown(Shops()->m_Shops))
         shown.push_back(card->m_Id);
@@ -139,8 +139,8 @@ TEST_F(CatalogueFlowsTest, ShopsOfAProductAreTheOnlyOnesShownAndBackLeadsToThePr
 
     Shops()->m_ShopsCancelButton->Press();
     EXPECT_TRUE(SavedData::ChosenShops.empty());
-    EXPECT_FALSE(Shops()->m_ShopsPanel->activeSelf());
-    EXPECT_TRUE(Products()->m_ProductsPanel->activeSelf());
+    EXPECT_FALSE(Shops()->m_ShopsPanel->IsActiveSelf());
+    EXPECT_TRUE(Products()->m_ProductsPanel->IsActiveSelf());
     ASSERT_TRUE(
         PumpUntil([&] { return Products()->m_Products.size() == seed["products"].size() && !Loading(); }));
 
@@ -152,7 +152,7 @@ TEST_F(CatalogueFlowsTest, ShopsOfAProductAreTheOnlyOnesShownAndBackLeadsToThePr
     EXPECT_EQ(Shown(Shops()->m_Shops).size(), seed["shops"].size());
     Shops()->m_ShopsCancelButton->Press();
     EXPECT_TRUE(MenuShown());
-    EXPECT_FALSE(Shops()->m_ShopsPanel->activeSelf());
+    EXPECT_FALSE(Shops()->m_ShopsPanel->IsActiveSelf());
 }
 
 TEST_F(CatalogueFlowsTest, MarkupInANameShowsAsTextAndACardWithoutACoverStillWorks) {
@@ -174,11 +174,11 @@ TEST_F(CatalogueFlowsTest, MarkupInANameShowsAsTextAndACardWithoutACoverStillWor
     ASSERT_TRUE(PumpUntil([&] { return AllCoversIn(static_cast<int>(seed["products"].size()) - 1); }));
     Engine::Engine::Instance()->RunFor(0.5f, 1.0f / 60);
     EXPECT_EQ(bare->m_ProductTexture, nullptr);
-    EXPECT_FALSE(bare->m_ProductImage->gameObject().activeSelf());
+    EXPECT_FALSE(bare->m_ProductImage->gameObject().IsActiveSelf());
     Products()->m_CloseProductInfoButton->Press();
     bare->m_ProductInfoButton->Press();
-    EXPECT_TRUE(Products()->m_ProductInfoPanel->activeSelf());
-    EXPECT_FALSE(Products()->m_ProductInfoImage->gameObject().activeSelf()) << "no picture, no empty frame";
+    EXPECT_TRUE(Products()->m_ProductInfoPanel->IsActiveSelf());
+    EXPECT_FALSE(Products()->m_ProductInfoImage->gameObject().IsActiveSelf()) << "no picture, no empty frame";
     bare->m_MinigameButton->Press();
     EXPECT_EQ(SavedData::MinigameCouponId, bare->m_Id);
     EXPECT_EQ(SavedData::MinigameImage, nullptr);
@@ -214,7 +214,7 @@ TEST_F(CatalogueFlowsTest, AFailedListTakesTheOverlayDownAndLeadsBack) {
     ASSERT_TRUE(WaitPopUp(30));
     EXPECT_FALSE(Loading());
     EXPECT_EQ(PopUpText(), LocalisationManager::T("PRODUCTS-LOAD-FAILED"));
-    EXPECT_FALSE(Products()->m_ProductsPanel->activeSelf());
+    EXPECT_FALSE(Products()->m_ProductsPanel->IsActiveSelf());
     ClosePopUp();
     EXPECT_TRUE(MenuShown());
 
@@ -223,7 +223,7 @@ TEST_F(CatalogueFlowsTest, AFailedListTakesTheOverlayDownAndLeadsBack) {
     EXPECT_FALSE(Loading());
     EXPECT_EQ(PopUpText(), LocalisationManager::T("SHOPS-LOAD-FAILED"));
     ClosePopUp();
-    EXPECT_TRUE(Shops()->m_ShopsPanel->activeSelf()) << "its back button is the way out";
+    EXPECT_TRUE(Shops()->m_ShopsPanel->IsActiveSelf()) << "its back button is the way out";
     EXPECT_TRUE(Shops()->m_Shops.empty());
     Shops()->m_ShopsCancelButton->Press();
     EXPECT_TRUE(MenuShown());
@@ -289,22 +289,22 @@ TEST_F(CatalogueFlowsTest, ShopCardsOpenTheirMapAndPhoneAndRefuseLinksThatAreNot
 
     // The info view: the picture fetched at sign-in, the name and the description.
     first->m_ShopInfoButton->Press();
-    EXPECT_TRUE(Shops()->m_ShopInfoPanel->activeSelf());
+    EXPECT_TRUE(Shops()->m_ShopInfoPanel->IsActiveSelf());
     EXPECT_EQ(Shops()->m_ShopName->text(), seed["shops"][0]["texts"]["en-GB"]["name"].get<std::string>());
     EXPECT_EQ(Shops()->m_ShopInfo->text(),
               seed["shops"][0]["texts"]["en-GB"]["description"].get<std::string>());
     auto* stored = SavedData::ShopImages.find(std::to_string(first->m_Id));
     ASSERT_TRUE(stored && *stored);
     EXPECT_EQ(Shops()->m_ShopImage->texture, *stored);
-    EXPECT_TRUE(Shops()->m_ShopImage->gameObject().activeSelf());
+    EXPECT_TRUE(Shops()->m_ShopImage->gameObject().IsActiveSelf());
     EXPECT_FLOAT_EQ(Shops()->m_ShopImageFitter->aspectRatio, 320.0f / 200.0f);
     Shops()->m_ShopInfoCancelButton->Press();
-    EXPECT_FALSE(Shops()->m_ShopInfoPanel->activeSelf());
+    EXPECT_FALSE(Shops()->m_ShopInfoPanel->IsActiveSelf());
 
     // A shop whose picture never came shows its texts alone.
     SavedData::ShopImages.clear();
     Shops()->m_Shops[1]->m_ShopInfoButton->Press();
-    EXPECT_FALSE(Shops()->m_ShopImage->gameObject().activeSelf());
+    EXPECT_FALSE(Shops()->m_ShopImage->gameObject().IsActiveSelf());
     EXPECT_EQ(Shops()->m_ShopName->text(), seed["shops"][1]["texts"]["en-GB"]["name"].get<std::string>());
 }
 
@@ -331,7 +331,7 @@ TEST(ShopLinks, OnlyWebMapsAndPlainNumbersAreOpened) {
 TEST_F(CatalogueFlowsTest, CouponsShowTheCacheOrSaySoAndCardsWithoutAProductStayOff) {
     SignedInOn(Seed());
     Menu()->m_OpenCouponsButton->Press();
-    EXPECT_TRUE(Coupons()->m_NoCouponsLabel->activeSelf());
+    EXPECT_TRUE(Coupons()->m_NoCouponsLabel->IsActiveSelf());
     EXPECT_TRUE(Coupons()->m_Coupons.empty());
     EXPECT_EQ(LiveChildren(Coupons()->m_CouponsContainer.Get()), 0);
     Coupons()->m_CouponsCancelButton->Press();
@@ -341,7 +341,7 @@ TEST_F(CatalogueFlowsTest, CouponsShowTheCacheOrSaySoAndCardsWithoutAProductStay
     SavedData::UserCoupons = {{product, "Olive oil", "10", ""}, {9999, "Old offer", "", ""}};
     Menu()->m_OpenCouponsButton->Press();
     Coupons()->EnablePanel();
-    EXPECT_FALSE(Coupons()->m_NoCouponsLabel->activeSelf());
+    EXPECT_FALSE(Coupons()->m_NoCouponsLabel->IsActiveSelf());
     ASSERT_EQ(Coupons()->m_Coupons.size(), 2u);
     engine->Step();
     EXPECT_EQ(LiveChildren(Coupons()->m_CouponsContainer.Get()), 2);
@@ -357,8 +357,8 @@ TEST_F(CatalogueFlowsTest, CouponsShowTheCacheOrSaySoAndCardsWithoutAProductStay
     EXPECT_EQ(SavedData::MinigameCouponId, product);
     tied->m_StoryButton->Press();
     EXPECT_EQ(SavedData::StoryCouponId, product);
-    EXPECT_TRUE(Story()->m_StoryPanel->activeSelf());
-    EXPECT_FALSE(Coupons()->m_CouponsPanel->activeSelf());
+    EXPECT_TRUE(Story()->m_StoryPanel->IsActiveSelf());
+    EXPECT_FALSE(Coupons()->m_CouponsPanel->IsActiveSelf());
 }
 
 TEST_F(CatalogueFlowsTest, LanguageButtonsTranslateTheOpenScreensAndTheMarkFollowsTheDictionary) {
@@ -372,8 +372,8 @@ TEST_F(CatalogueFlowsTest, LanguageButtonsTranslateTheOpenScreensAndTheMarkFollo
     auto* english = s->m_SelectedEnGB->gameObject().GetComponentInParent<Engine::Button>();
     auto* greek = s->m_SelectedElGR->gameObject().GetComponentInParent<Engine::Button>();
     auto marks = [&] {
-        return std::pair{s->m_SelectedEnGB->gameObject().activeSelf(),
-                         s->m_SelectedElGR->gameObject().activeSelf()};
+        return std::pair{s->m_SelectedEnGB->gameObject().IsActiveSelf(),
+                         s->m_SelectedElGR->gameObject().IsActiveSelf()};
     };
     EXPECT_EQ(marks(), std::pair(true, false));
 

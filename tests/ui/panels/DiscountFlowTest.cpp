@@ -80,7 +80,7 @@ protected:
             if (card && card->m_Id == productId) return card.Get();
         return nullptr;
     }
-    bool DiscountShown() { return Products()->m_ProductDiscountPanel->activeSelf(); }
+    bool DiscountShown() { return Products()->m_ProductDiscountPanel->IsActiveSelf(); }
 
     std::string BeaconOfShop(const nlohmann::json& seed, int shopId) {
         for (auto& s : seed["shops"])

@@ -55,12 +55,12 @@ protected:
     void SetUp() override {
         dir = ZentrelTest::FreshDeviceFolders("zentrel-hostile");
         Engine::Log::SetConsole(false);
-        logId = Engine::Log::AddListener(
-            [this](Engine::LogLevel, const std::string& line) { log += line + "\n"; });
+        logListener =
+            Engine::Log::Listen([this](Engine::LogLevel, const std::string& line) { log += line + "\n"; });
     }
 
     void TearDown() override {
-        Engine::Log::RemoveListener(logId);
+        logListener.Reset();
         Engine::Log::SetConsole(true);
         display.reset();
         engine.reset();
@@ -87,8 +87,8 @@ protected:
         ScriptDriver driver(std::move(*steps));
         std::ostringstream report;
         driver.Attach(*engine, report);
-        engine->RunUntil([&] { return driver.finished(); }, 60 * 60);
-        if (!driver.finished()) return "script did not finish";
+        engine->RunUntil([&] { return driver.IsFinished(); }, 60 * 60);
+        if (!driver.IsFinished()) return "script did not finish";
         return driver.exitCode() == 0 ? std::string() : report.str() + "\n";
     }
 
@@ -111,7 +111,7 @@ protected:
     std::unique_ptr<Engine::Engine> engine;
     std::unique_ptr<Engine::Display> display;
     std::string log;
-    int logId = 0;
+    Engine::Subscription logListener;
 };
 
 const char* kBox = "PopUpCanvas/PopUp/Box";

@@ -54,7 +54,7 @@ TEST_F(SignInTest, ByHandRunsTheWholeChainInOrderThenShowsTheMenuAndTheHint) {
     StartBackend();
     StartApp();
     ASSERT_NE(Login(), nullptr);
-    EXPECT_TRUE(Login()->m_LoginPanel->activeSelf());
+    EXPECT_TRUE(Login()->m_LoginPanel->IsActiveSelf());
     EXPECT_FALSE(FormLocked());
     log.clear();
     SignInByHand(kUser, kPassword);
@@ -65,7 +65,7 @@ TEST_F(SignInTest, ByHandRunsTheWholeChainInOrderThenShowsTheMenuAndTheHint) {
     ASSERT_TRUE(PumpUntil([&] { return !PopUpText().empty(); }));
     EXPECT_EQ(PopUpText(), Vextan::Localisation::LocalisationManager::T("MENU-HINT"));
     EXPECT_EQ(PopUpText().find("_NO_KEY_"), std::string::npos);
-    EXPECT_FALSE(Login()->m_LoginPanel->activeSelf());
+    EXPECT_FALSE(Login()->m_LoginPanel->IsActiveSelf());
     EXPECT_EQ(Login()->m_PasswordField->text(), ""); // emptied when the menu took over
 
     // token, shops, every shop picture, products, then every marker picture
@@ -224,7 +224,7 @@ TEST_F(SignInTest, SignOutForgetsEverythingAndLeftScenesHearNothing) {
     EXPECT_FALSE(PreferenceStore::HasKey("Autologin"));
     EXPECT_FALSE(PreferenceStore::HasKey("Password"));
     EXPECT_FALSE(PreferenceStore::HasKey("locale"));
-    EXPECT_TRUE(Login()->m_LoginPanel->activeSelf());
+    EXPECT_TRUE(Login()->m_LoginPanel->IsActiveSelf());
     EXPECT_EQ(Login()->m_UsernameField->text(), kUser);
 
     // Leave the main scene: its menu is gone and menu messages reach nobody.
@@ -243,15 +243,15 @@ TEST_F(SignInTest, MenuButtonsOpenPanelsOverTheMenuAndBackLeavesOnlyTheMenu) {
     ASSERT_TRUE(PumpUntil([&] { return MenuShown(); }, 30));
     auto* menu = Menu();
     menu->m_OpenProductsButton->Press();
-    EXPECT_TRUE(menu->m_ProductsPanel->m_ProductsPanel->activeSelf());
+    EXPECT_TRUE(menu->m_ProductsPanel->m_ProductsPanel->IsActiveSelf());
     EXPECT_TRUE(MenuShown());
     menu->m_ProductsPanel->m_CancelButton->Press();
-    EXPECT_FALSE(menu->m_ProductsPanel->m_ProductsPanel->activeSelf());
+    EXPECT_FALSE(menu->m_ProductsPanel->m_ProductsPanel->IsActiveSelf());
     EXPECT_TRUE(MenuShown());
 
     std::vector<std::string> scenes;
-    engine->messages().AddObserver<std::string>(Vextan::Framework::MessageType::ChangeScene,
-                                                [&](const std::string& s) { scenes.push_back(s); });
+    auto sceneObserver = engine->messages().Subscribe<std::string>(
+        Vextan::Framework::MessageType::ChangeScene, [&](const std::string& s) { scenes.push_back(s); });
     SavedData::MinigameCouponId = 7;
     menu->m_PlayGameButton->Press();
     menu->m_ScanButton->Press();

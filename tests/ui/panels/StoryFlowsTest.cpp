@@ -49,7 +49,7 @@ protected:
     void OpenFor(int productId) {
         SavedData::StoryCouponId = productId;
         Engine::MessageBus::Instance().Post(Vextan::Framework::MessageType::MenuPostStory);
-        ASSERT_TRUE(Story()->m_StoryPanel->activeSelf());
+        ASSERT_TRUE(Story()->m_StoryPanel->IsActiveSelf());
     }
     void Pick(const std::filesystem::path& file) {
         chooser->next = {FileChooser::Status::Picked, file.string(), {}};
@@ -76,9 +76,9 @@ protected:
 
 TEST_F(StoryFlowsTest, APickedPhotoIsPostedWithItsCaptionForTheProductAndTheExactBytes) {
     OpenFor(3);
-    EXPECT_FALSE(Story()->m_GalleryImage->gameObject().activeSelf());
+    EXPECT_FALSE(Story()->m_GalleryImage->gameObject().IsActiveSelf());
     Pick(picture);
-    ASSERT_TRUE(Story()->m_GalleryImage->gameObject().activeSelf());
+    ASSERT_TRUE(Story()->m_GalleryImage->gameObject().IsActiveSelf());
     EXPECT_EQ(Story()->m_GalleryImage->texture->width(), 480);
     EXPECT_FLOAT_EQ(Story()->m_Fitter->aspectRatio, 480.0f / 320.0f);
     EXPECT_EQ(Story()->galleryImagePath, picture.string());
@@ -89,7 +89,7 @@ TEST_F(StoryFlowsTest, APickedPhotoIsPostedWithItsCaptionForTheProductAndTheExac
     ASSERT_TRUE(WaitPopUp());
     EXPECT_EQ(PopUpText(), LocalisationManager::T("STORY-POSTED"));
     EXPECT_TRUE(MenuShown());
-    EXPECT_FALSE(Story()->m_StoryPanel->activeSelf());
+    EXPECT_FALSE(Story()->m_StoryPanel->IsActiveSelf());
     EXPECT_TRUE(ButtonsWork());
 
     auto stories = backend->Stories();
@@ -106,7 +106,7 @@ TEST_F(StoryFlowsTest, APickedPhotoIsPostedWithItsCaptionForTheProductAndTheExac
     ClosePopUp();
     OpenFor(3);
     EXPECT_FALSE(Story()->galleryImagePath.has_value());
-    EXPECT_FALSE(Story()->m_GalleryImage->gameObject().activeSelf());
+    EXPECT_FALSE(Story()->m_GalleryImage->gameObject().IsActiveSelf());
     EXPECT_EQ(PopUpAfter([&] { Story()->m_SaveStoryButton->Press(); }),
               LocalisationManager::T("STORY-NO-PICTURE"));
     EXPECT_EQ(backend->Stories().size(), 1u);
@@ -140,7 +140,7 @@ TEST_F(StoryFlowsTest, PicturesThatCannotGoAreRefusedBeforeAnyUploadAndTheButton
         EXPECT_EQ(PopUpAfter([&] { Story()->m_PickImageFromGalleryButton->Press(); }),
                   LocalisationManager::T(c.key))
             << c.file;
-        EXPECT_FALSE(Story()->m_GalleryImage->gameObject().activeSelf()) << c.file;
+        EXPECT_FALSE(Story()->m_GalleryImage->gameObject().IsActiveSelf()) << c.file;
         EXPECT_TRUE(ButtonsWork()) << c.file;
     }
 
@@ -154,7 +154,7 @@ TEST_F(StoryFlowsTest, PicturesThatCannotGoAreRefusedBeforeAnyUploadAndTheButton
     EXPECT_EQ(PopUpAfter([&] { Story()->m_SaveStoryButton->Press(); }),
               LocalisationManager::T("STORY-PICTURE-UNREADABLE"));
     EXPECT_TRUE(ButtonsWork());
-    EXPECT_TRUE(Story()->m_StoryPanel->activeSelf());
+    EXPECT_TRUE(Story()->m_StoryPanel->IsActiveSelf());
     EXPECT_TRUE(backend->Stories().empty());
 
     // No chooser on this desktop.
@@ -176,7 +176,7 @@ TEST_F(StoryFlowsTest, AFailedUploadIsShownAndThePanelKeepsCaptionAndPicture) {
     EXPECT_EQ(PopUpAfter([&] { Story()->m_SaveStoryButton->Press(); }),
               LocalisationManager::T("STORY-POST-FAILED"));
     EXPECT_TRUE(ButtonsWork());
-    EXPECT_TRUE(Story()->m_StoryPanel->activeSelf());
+    EXPECT_TRUE(Story()->m_StoryPanel->IsActiveSelf());
     EXPECT_EQ(Story()->m_StoryText->text(), "kept");
     EXPECT_TRUE(Story()->galleryImagePath.has_value());
 }
@@ -191,7 +191,7 @@ TEST_F(StoryFlowsTest, LeavingThePanelCancelsTheUpload) {
     EXPECT_FALSE(Story()->Uploading());
     EXPECT_TRUE(ButtonsWork());
     EXPECT_FALSE(WaitPopUp(1)) << "neither success nor failure of an upload nobody waits for";
-    EXPECT_TRUE(Shops()->m_ShopsPanel->activeSelf());
+    EXPECT_TRUE(Shops()->m_ShopsPanel->IsActiveSelf());
     EXPECT_FALSE(MenuShown());
 }
 

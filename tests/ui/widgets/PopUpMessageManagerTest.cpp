@@ -24,10 +24,10 @@ protected:
         manager = PopUpMessageManager::instance;
         ASSERT_NE(manager, nullptr);
     }
-    bool Shown() const { return manager->popUpObject->activeSelf(); }
+    bool Shown() const { return manager->popUpObject->IsActiveSelf(); }
     std::string ShownText() const { return manager->messageText->text(); }
-    bool AcceptShown() const { return manager->acceptButton->gameObject().activeSelf(); }
-    bool CloseShown() const { return manager->closeButton->gameObject().activeSelf(); }
+    bool AcceptShown() const { return manager->acceptButton->gameObject().IsActiveSelf(); }
+    bool CloseShown() const { return manager->closeButton->gameObject().IsActiveSelf(); }
 
     Engine::Engine engine;
     PopUpMessageManager* manager = nullptr;
@@ -110,7 +110,7 @@ TEST_F(PopUpQueueTest, InputDialogueHandsOverTheTypedTextInsteadOfAccepting) {
     EXPECT_TRUE(ask->IsInputDialogue());
     ask->ShowMessage();
     engine.Step();
-    ASSERT_TRUE(manager->inputField->gameObject().activeSelf());
+    ASSERT_TRUE(manager->inputField->gameObject().IsActiveSelf());
     EXPECT_EQ(manager->inputField->contentType, Engine::TextInput::ContentType::Password);
     EXPECT_EQ(manager->acceptButtonText->text(), "Send");
     manager->inputField->SetText("1234");
@@ -123,7 +123,7 @@ TEST_F(PopUpQueueTest, InputDialogueHandsOverTheTypedTextInsteadOfAccepting) {
         "plain", [] {}, [] {})
         ->ShowMessage();
     engine.Step();
-    EXPECT_FALSE(manager->inputField->gameObject().activeSelf());
+    EXPECT_FALSE(manager->inputField->gameObject().IsActiveSelf());
     EXPECT_EQ(manager->inputField->text(), "");
     EXPECT_EQ(manager->acceptButtonText->text(), "Send");
 }
@@ -148,7 +148,7 @@ TEST_F(PopUpQueueTest, SetMessageRefillsAndTheSameObjectQueuedTwiceShowsTwice) {
         }
     }
     EXPECT_EQ(shown, 2);
-    EXPECT_FALSE(manager->bgImage->enabled());
+    EXPECT_FALSE(manager->bgImage->IsEnabled());
 }
 
 } // namespace

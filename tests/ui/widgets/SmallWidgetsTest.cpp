@@ -40,12 +40,12 @@ TEST_F(SmallWidgetsTest, LoadingOverlayIsASwitchNotACounter) {
     AppWidgets::CreateLoadingCanvas();
     auto* manager = LoadingScreenManager::s_LoadingScreenManager;
     ASSERT_NE(manager, nullptr);
-    EXPECT_FALSE(manager->m_LoadingCanvas->activeSelf());
+    EXPECT_FALSE(manager->m_LoadingCanvas->IsActiveSelf());
     LoadingScreenManager::ShowLoading();
     LoadingScreenManager::ShowLoading();
     EXPECT_TRUE(manager->m_LoadingActive);
     LoadingScreenManager::HideLoading();
-    EXPECT_FALSE(manager->m_LoadingCanvas->activeSelf());
+    EXPECT_FALSE(manager->m_LoadingCanvas->IsActiveSelf());
     EXPECT_FALSE(manager->m_LoadingActive);
     // A second manager removes itself; the first stays registered.
     AppWidgets::CreateLoadingCanvas();
@@ -64,15 +64,15 @@ TEST_F(SmallWidgetsTest, OverlayShowsCallProgressOnlyWhileACallIsInFlight) {
     auto* view = Engine::FindObjectOfType<LoadingProgressView>();
     ASSERT_NE(view, nullptr);
     Step();
-    EXPECT_FALSE(view->progressGroup->activeSelf()); // no source at all
+    EXPECT_FALSE(view->progressGroup->IsActiveSelf()); // no source at all
     FakeProgress progress;
     Zentrel::Framework::CallProgressSource::Set(&progress);
     Step();
-    EXPECT_FALSE(view->progressGroup->activeSelf()); // a source, no call
+    EXPECT_FALSE(view->progressGroup->IsActiveSelf()); // a source, no call
     progress.call =
         Zentrel::Framework::CallProgress{"http://127.0.0.1/x", 1, 0.25f, 10, 512 * 1024, 2 * 1024 * 1024};
     Step();
-    EXPECT_TRUE(view->progressGroup->activeSelf());
+    EXPECT_TRUE(view->progressGroup->IsActiveSelf());
     EXPECT_NEAR(view->progressBar->fillAmount, 0.25f, 1e-4);
     EXPECT_EQ(view->progressText->text(), "↓ 512.0 KB / 2.0 MB");
     progress.call = Zentrel::Framework::CallProgress{"u", 0.45f, 0, 4500, 0, 0};
@@ -81,17 +81,17 @@ TEST_F(SmallWidgetsTest, OverlayShowsCallProgressOnlyWhileACallIsInFlight) {
     // Sent, and the answer has not begun: only the spinner turns, no "0 %" that reads as stalled.
     progress.call = Zentrel::Framework::CallProgress{"u", 1, 0, 300, 0, 0};
     Step();
-    EXPECT_FALSE(view->progressGroup->activeSelf());
-    EXPECT_TRUE(view->spinner->activeInHierarchy());
+    EXPECT_FALSE(view->progressGroup->IsActiveSelf());
+    EXPECT_TRUE(view->spinner->IsActiveInHierarchy());
     // Data flows without a known whole: the bytes, and no bar pretending to a fraction.
     progress.call = Zentrel::Framework::CallProgress{"u", 1, 0, 300, 12 * 1024, 0};
     Step();
-    EXPECT_TRUE(view->progressGroup->activeSelf());
+    EXPECT_TRUE(view->progressGroup->IsActiveSelf());
     EXPECT_EQ(view->progressText->text(), "↓ 12.0 KB");
-    EXPECT_FALSE(view->progressTrack->activeSelf());
+    EXPECT_FALSE(view->progressTrack->IsActiveSelf());
     progress.call.reset();
     Step();
-    EXPECT_FALSE(view->progressGroup->activeSelf());
+    EXPECT_FALSE(view->progressGroup->IsActiveSelf());
 }
 
 // Spinner, bar and figures sit inside one opaque card, clear of whatever form is behind.
@@ -104,7 +104,7 @@ TEST_F(SmallWidgetsTest, OverlayKeepsItsSpinnerAndFiguresInABlockOfTheirOwn) {
     Step();
     auto* view = Engine::FindObjectOfType<LoadingProgressView>();
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(view->progressGroup->activeSelf());
+    ASSERT_TRUE(view->progressGroup->IsActiveSelf());
     Engine::GameObject* block = view->spinner->parent();
     ASSERT_NE(block, nullptr);
     ASSERT_EQ(view->progressGroup->parent(), block);
@@ -135,11 +135,10 @@ TEST_F(SmallWidgetsTest, TapsTellSingleFromDoubleByTheirSpacing) {
     area->layer = 3;
     auto* taps = area->AddComponent<TapEvents>();
     int singles = 0, doubles = 0;
-    taps->OnSingleTap.AddListener([&] { ++singles; });
-    taps->OnDoubleTap.AddListener([&] { ++doubles; });
+    auto singleListener = taps->OnSingleTap.Listen([&] { ++singles; });
+    auto doubleListener = taps->OnDoubleTap.Listen([&] { ++doubles; });
     std::vector<std::string> log;
-    int listener =
-        Engine::Log::AddListener([&](Engine::LogLevel, const std::string& t) { log.push_back(t); });
+    auto listener = Engine::Log::Listen([&](Engine::LogLevel, const std::string& t) { log.push_back(t); });
 
     auto tap = [&] {
         Engine::Input::mousePosition = {500, 500, 0};
@@ -168,7 +167,7 @@ TEST_F(SmallWidgetsTest, TapsTellSingleFromDoubleByTheirSpacing) {
     tap();
     engine.RunFor(0.5, 0.05f);
     EXPECT_EQ(singles, 2);
-    Engine::Log::RemoveListener(listener);
+    listener.Reset();
 }
 
 TEST_F(SmallWidgetsTest, SwayStartsAtZeroAndPeaksAfterAQuarterPeriod) {
@@ -207,9 +206,9 @@ TEST_F(SmallWidgetsTest, RelocateOnStartCentresAndMayHide) {
     auto* hidden = UiBuilder::Box(&canvas->gameObject(), "Hidden", {10, 10}, {0.5f, 0.5f}, {400, -300});
     hidden->AddComponent<UIImageRelocateOnStart>(true);
     EXPECT_EQ(UiBuilder::RectOf(kept)->anchoredPosition, (Engine::Vector2{0, 0}));
-    EXPECT_TRUE(kept->activeSelf());
+    EXPECT_TRUE(kept->IsActiveSelf());
     EXPECT_EQ(UiBuilder::RectOf(hidden)->anchoredPosition, (Engine::Vector2{0, 0}));
-    EXPECT_FALSE(hidden->activeSelf());
+    EXPECT_FALSE(hidden->IsActiveSelf());
 }
 
 TEST_F(SmallWidgetsTest, DebugLogAppendsLinesAndJumpsToTheNewest) {
@@ -238,7 +237,7 @@ TEST_F(SmallWidgetsTest, ButtonWindowReusesButtonsAndRunsTheOneUnderThePointer) 
     EXPECT_FALSE(PupUpWindowManager::ShowWindow(nullptr, {0, 0}));
     auto* manager = PupUpWindowManager::instace;
     ASSERT_NE(manager, nullptr);
-    EXPECT_FALSE(manager->popUpObject->activeSelf());
+    EXPECT_FALSE(manager->popUpObject->IsActiveSelf());
     std::vector<std::string> ran;
     std::vector<PopUpButtonInfo> five;
     for (int i = 0; i < 5; ++i)
@@ -250,8 +249,8 @@ TEST_F(SmallWidgetsTest, ButtonWindowReusesButtonsAndRunsTheOneUnderThePointer) 
     std::vector<PopUpButtonInfo> three(five.begin(), five.begin() + 3), six = five;
     six.emplace_back("E5", [&] { ran.push_back("E5"); });
     PupUpWindowManager::ShowWindow(&three, {100, 1800});
-    EXPECT_FALSE(manager->buttonsContainer->children()[3]->activeSelf());
-    EXPECT_FALSE(manager->buttonsContainer->children()[4]->activeSelf());
+    EXPECT_FALSE(manager->buttonsContainer->children()[3]->IsActiveSelf());
+    EXPECT_FALSE(manager->buttonsContainer->children()[4]->IsActiveSelf());
     PupUpWindowManager::ShowWindow(&six, {100, 1800});
     EXPECT_EQ(manager->buttonsContainer->children().size(), 6u);
 
@@ -268,12 +267,12 @@ TEST_F(SmallWidgetsTest, ButtonWindowReusesButtonsAndRunsTheOneUnderThePointer) 
     };
     releaseRightOver(1);
     EXPECT_EQ(ran, (std::vector<std::string>{"E1", "E1 again"}));
-    EXPECT_FALSE(manager->popUpObject->activeSelf());
+    EXPECT_FALSE(manager->popUpObject->IsActiveSelf());
     PupUpWindowManager::ShowWindow(&six, {100, 1800});
     releaseRightOver(3); // no action: nothing runs, the window still closes
     releaseRightOver(99);
     EXPECT_EQ(ran.size(), 2u);
-    EXPECT_FALSE(manager->popUpObject->activeSelf());
+    EXPECT_FALSE(manager->popUpObject->IsActiveSelf());
 }
 
 } // namespace

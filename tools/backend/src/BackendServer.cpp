@@ -74,36 +74,33 @@ AccountError Plain(std::string message) {
 // each client reader finds the keys it looks for.
 enum class Family { OAuth, Account, Api };
 
-void Malformed(httplib::Response& res, Family family) {
-    const std::string text = "The request body is not a well-formed form.";
+// One refusal in the error body of the endpoint's family; `oauthError` and `apiCode` are the
+// codes the OAuth and API bodies carry.
+void Refuse(httplib::Response& res, Family family, int status, const std::string& text,
+            const char* oauthError, const char* apiCode) {
     switch (family) {
     case Family::OAuth:
-        OAuthError(res, 400, "invalid_request", text);
+        OAuthError(res, status, oauthError, text);
         break;
     case Family::Account:
-        AccountFailure(res, 400, Plain(text));
+        AccountFailure(res, status, Plain(text));
         break;
     case Family::Api:
-        ApiError(res, 400, text, "malformed_form");
+        ApiError(res, status, text, apiCode);
         break;
     }
 }
 
+void Malformed(httplib::Response& res, Family family) {
+    Refuse(res, family, 400, "The request body is not a well-formed form.", "invalid_request",
+           "malformed_form");
+}
+
 // Too many wrong passwords or codes: the answer says when to try again.
 void Locked(httplib::Response& res, Family family, std::int64_t seconds) {
-    const std::string text =
-        "Too many failed attempts. Try again in " + std::to_string(seconds) + " seconds.";
-    switch (family) {
-    case Family::OAuth:
-        OAuthError(res, 429, "invalid_grant", text);
-        break;
-    case Family::Account:
-        AccountFailure(res, 429, Plain(text));
-        break;
-    case Family::Api:
-        ApiError(res, 429, text, "throttled");
-        break;
-    }
+    Refuse(res, family, 429,
+           "Too many failed attempts. Try again in " + std::to_string(seconds) + " seconds.", "invalid_grant",
+           "throttled");
     res.set_header("Retry-After", std::to_string(seconds));
 }
 

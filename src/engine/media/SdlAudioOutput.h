@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/media/AudioOutput.h"
+
+#include <cstdint>
+
+namespace Engine {
+
+// The desktop sound device: SDL audio through its mixer, one voice per playing source. The
+// device is closed with the engine that opened it; sounds it made stay valid after that.
+class SdlAudioOutput : public AudioOutput {
+public:
+    ~SdlAudioOutput() override;
+
+    bool Open(std::string* error = nullptr) override;
+    bool IsOpen() const override { return m_Open; }
+    int Frequency() const override { return m_Frequency; }
+    int Channels() const override { return m_Channels; }
+    int FrameBytes() const override;
+    void Close() override;
+
+    Loaded Decode(const std::vector<std::uint8_t>& bytes, std::string* error) override;
+    Loaded Wrap(const std::uint8_t* pcm, std::size_t bytes, std::string* error) override;
+
+    int Play(const AudioClip& clip, bool loop, std::string* error) override;
+    void Stop(int voice) override;
+    bool IsPlaying(int voice, const AudioClip& clip) const override;
+    void SetVolume(int voice, float volume) override;
+
+private:
+    bool m_Open = false;
+    int m_Frequency = 0;
+    int m_Channels = 0;
+    std::uint16_t m_Format = 0;
+};
+
+} // namespace Engine
