@@ -4,6 +4,7 @@
 // with soft shadows drawn offscreen (llvmpipe here), waited for by reading a pixel back. One
 // iteration runs from taking a camera frame to the frame that draws its pose.
 #include "FakeCameraService.h"
+#include "PictureConversions.h"
 #include "data/SavedData.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -32,14 +33,6 @@ using namespace Zentrel::Minigame;
 
 namespace {
 
-Engine::TexturePtr TextureOf(const cv::Mat& bgr) {
-    cv::Mat rgba;
-    cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
-    auto t = std::make_shared<Engine::Texture>();
-    t->SetPixels(rgba.cols, rgba.rows, std::vector<std::uint8_t>(rgba.data, rgba.data + rgba.total() * 4));
-    return t;
-}
-
 struct Fixture {
     Engine::Engine engine;
     std::unique_ptr<Engine::Display> display;
@@ -51,7 +44,7 @@ struct Fixture {
         std::filesystem::create_directories(dir);
         Engine::Paths::SetPersistentDataPath(dir.string());
         Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
-        Zentrel::Framework::Data::SavedData::MinigameCouponId = -1;
+        Zentrel::Framework::Data::SavedData::MinigameCouponId() = -1;
         std::string error;
         display = Engine::Display::Open(engine, {"bench", 640, 480, true}, &error);
         GameMode::TrackerFactory factory = [this](Engine::GameObject& host) -> Engine::ImageTracker* {
@@ -61,7 +54,7 @@ struct Fixture {
             auto vocabulary = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
             tracker = host.AddComponent<Engine::DesktopImageTracker>(std::move(camera), vocabulary);
             auto library = tracker->CreateRuntimeLibrary();
-            library->ScheduleAddImageJob(TextureOf(marker), "p", 0.15f);
+            library->ScheduleAddImageJob(ZentrelTest::TextureOf(marker), "p", 0.15f);
             tracker->SetReferenceLibrary(library);
             return tracker;
         };

@@ -2,6 +2,7 @@
 // the desktop tracker on the real recogniser over a synthetic view of a printed marker.
 #include "FakeCameraService.h"
 #include "MinigameSceneTest.h"
+#include "PictureConversions.h"
 #include "PumpUntil.h"
 #include "data/SavedData.h"
 #include "engine/core/Engine.h"
@@ -44,14 +45,6 @@ cv::Mat MarkerPicture() {
     return Engine::SyntheticScenery::Marker({400, 300}, 205);
 }
 
-Engine::TexturePtr TextureOf(const cv::Mat& bgr) {
-    cv::Mat rgba;
-    cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
-    auto t = std::make_shared<Engine::Texture>();
-    t->SetPixels(rgba.cols, rgba.rows, std::vector<std::uint8_t>(rgba.data, rgba.data + rgba.total() * 4));
-    return t;
-}
-
 class ARModeTest : public ZentrelTest::MinigameSceneTest {
 protected:
     void Load(Camera kind) {
@@ -67,7 +60,7 @@ protected:
                     Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
                 auto* tracker = host.AddComponent<Engine::DesktopImageTracker>(std::move(camera), vocabulary);
                 auto library = tracker->CreateRuntimeLibrary();
-                library->ScheduleAddImageJob(TextureOf(MarkerPicture()), "p", 0.15f);
+                library->ScheduleAddImageJob(ZentrelTest::TextureOf(MarkerPicture()), "p", 0.15f);
                 tracker->SetReferenceLibrary(library);
                 return tracker;
             };

@@ -4,6 +4,7 @@
 // with screenshots of the tower on the product in the camera image.
 #include "FakeCameraService.h"
 #include "MinigameAppRun.h"
+#include "PictureConversions.h"
 #include "core/MessageType.h"
 #include "data/SavedData.h"
 #include "engine/core/GameObject.h"
@@ -40,13 +41,12 @@ protected:
         // The device camera: a synthetic view of the first product's cached marker, one new frame
         // per engine frame, recognised by the real recogniser.
         MinigameAppRun::StartWholeApp([](Engine::GameObject& host) -> Engine::ImageTracker* {
-            const auto& product = SavedData::ProductInfos.front();
-            const auto* marker = SavedData::ProductImages.find(std::to_string(product.productId));
+            const auto& product = SavedData::ProductInfos().front();
+            const auto* marker = SavedData::ProductImages().find(std::to_string(product.productId));
             if (!marker || !*marker) return nullptr;
-            cv::Mat rgba((*marker)->height(), (*marker)->width(), CV_8UC4, (*marker)->pixels().data()), bgr;
-            cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
-            auto camera = std::make_unique<Engine::FakeCameraService>(
-                std::make_unique<Engine::SyntheticCameraSource>(bgr, product.MarkerWidth * 0.01));
+            auto camera =
+                std::make_unique<Engine::FakeCameraService>(std::make_unique<Engine::SyntheticCameraSource>(
+                    ZentrelTest::BgrOf(**marker), product.MarkerWidth * 0.01));
             static Engine::VocabularyPtr vocabulary =
                 Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
             return host.AddComponent<Engine::DesktopImageTracker>(std::move(camera), vocabulary);

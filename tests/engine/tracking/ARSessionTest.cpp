@@ -2,6 +2,7 @@
 // a synthetic view of a printed marker under a moving perspective. The marker is the surface.
 #include "engine/tracking/ARSession.h"
 #include "FakeCameraService.h"
+#include "PictureConversions.h"
 #include "PumpUntil.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -35,14 +36,6 @@ cv::Mat MarkerPicture() {
     return SyntheticScenery::Marker({400, 300}, 205);
 }
 
-TexturePtr TextureOf(const cv::Mat& bgr) {
-    cv::Mat rgba;
-    cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
-    auto t = std::make_shared<Texture>();
-    t->SetPixels(rgba.cols, rgba.rows, std::vector<std::uint8_t>(rgba.data, rgba.data + rgba.total() * 4));
-    return t;
-}
-
 enum class CameraKind { Marker, NoDevice, NoPictures };
 
 class ARSessionTest : public ::testing::Test {
@@ -69,7 +62,7 @@ protected:
             static VocabularyPtr vocabulary = MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
             tracker = host->AddComponent<DesktopImageTracker>(std::move(camera), vocabulary);
             auto library = tracker->CreateRuntimeLibrary();
-            library->ScheduleAddImageJob(TextureOf(MarkerPicture()), "p", 0.15f);
+            library->ScheduleAddImageJob(ZentrelTest::TextureOf(MarkerPicture()), "p", 0.15f);
             ASSERT_TRUE(ZentrelTest::PumpUntil([&] { return library->pendingJobCount() == 0; }));
             tracker->SetReferenceLibrary(library);
         }
