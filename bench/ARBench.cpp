@@ -44,7 +44,7 @@ struct Fixture {
         std::filesystem::create_directories(dir);
         Engine::Paths::SetPersistentDataPath(dir.string());
         Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
-        Zentrel::Framework::Data::SavedData::MinigameCouponId = -1;
+        Zentrel::Framework::Data::SavedData::MinigameCouponId() = -1;
         std::string error;
         display = Engine::Display::Open(engine, {"bench", 640, 480, true}, &error);
         GameMode::TrackerFactory factory = [this](Engine::GameObject& host) -> Engine::ImageTracker* {

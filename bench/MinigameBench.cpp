@@ -36,7 +36,7 @@ struct Fixture {
         std::filesystem::create_directories(dir);
         Engine::Paths::SetPersistentDataPath(dir.string());
         Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
-        Zentrel::Framework::Data::SavedData::MinigameCouponId = -1;
+        Zentrel::Framework::Data::SavedData::MinigameCouponId() = -1;
         std::string error;
         display = Engine::Display::Open(engine, {"bench", width, height, true}, &error);
         engine.scenes().Register(Zentrel::Scenes::MinigameScene::Name,

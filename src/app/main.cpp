@@ -94,10 +94,10 @@ int main(int argc, char** argv) {
         auto markerPicture = [](const std::string& id) -> Engine::TexturePtr {
             using Zentrel::Framework::Data::SavedData;
             if (!id.empty()) {
-                const auto* picture = SavedData::ProductImages.find(id);
+                const auto* picture = SavedData::ProductImages().find(id);
                 return picture ? *picture : nullptr;
             }
-            for (const auto& [name, picture] : SavedData::ProductImages)
+            for (const auto& [name, picture] : SavedData::ProductImages())
                 if (picture) return picture;
             return nullptr;
         };

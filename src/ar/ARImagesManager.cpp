@@ -78,10 +78,10 @@ Engine::Task ARImagesManager::AddReferenceImages() {
     }
     std::shared_ptr<Engine::ReferenceImageLibrary> library = m_TrackedImageManager->CreateRuntimeLibrary();
     if (library->IsMutable()) {
-        for (const auto& [name, texture] : SavedData::ProductImages) {
+        for (const auto& [name, texture] : SavedData::ProductImages()) {
             float width = 0;
             // The last matching summary wins, as the whole list is read for every picture.
-            for (const auto& info : SavedData::ProductInfos)
+            for (const auto& info : SavedData::ProductInfos())
                 if (std::to_string(info.productId) == name)
                     width = static_cast<float>(info.MarkerWidth) * 0.01f;
             if (!(width > 0)) {
@@ -128,9 +128,9 @@ ARImagesManager::State ARImagesManager::state() const {
 }
 
 int ARImagesManager::TotalAssets() const {
-    if (!SavedData::Product || !SavedData::Product->productAssets) return 0;
+    if (!SavedData::Product() || !SavedData::Product()->productAssets) return 0;
     int total = 0;
-    for (const auto& asset : *SavedData::Product->productAssets) {
+    for (const auto& asset : *SavedData::Product()->productAssets) {
         // Nothing is downloaded for a model, so it cannot count.
         if (asset.type != AssetType::model) ++total;
         if (asset.hasAudio) ++total;
@@ -184,7 +184,7 @@ void ARImagesManager::OnProductFailed(const std::string& productId, const std::s
 void ARImagesManager::OnProductArrived(const Product& product, const std::function<void()>& completion) {
     DebugManager::Log("Downloaded product" + product.title);
     Engine::Log::Info("Downloaded Product {0} with Template {1}", product.id, product.presentationTemplate);
-    SavedData::Product = product;
+    SavedData::Product() = product;
     Engine::Log::Info(product.creatorName);
     Engine::Log::Info(product.creatorDescription);
 
@@ -232,7 +232,7 @@ void ARImagesManager::RequestMedia(const Product& product) {
                 [self, id](const std::string& path) {
                     if (!self) return;
                     DebugManager::Log("Downloaded video " + std::to_string(id));
-                    SavedData::AssetVideos[id] = path;
+                    SavedData::AssetVideos()[id] = path;
                     self->DownloadedAsset();
                 },
                 [self, id](const RestUtil::RestCallError& e) {
@@ -246,7 +246,7 @@ void ARImagesManager::RequestMedia(const Product& product) {
                 [self, id](const Engine::TexturePtr& texture) {
                     if (!self) return;
                     DebugManager::Log("Downloaded texture " + std::to_string(id));
-                    SavedData::AssetImages[id] = texture;
+                    SavedData::AssetImages()[id] = texture;
                     self->DownloadedAsset();
                 },
                 [self, id](const RestUtil::RestCallError& e) {
@@ -262,7 +262,7 @@ void ARImagesManager::RequestMedia(const Product& product) {
                 [self, audioPath](const Engine::AudioClipPtr& clip) {
                     if (!self) return;
                     DebugManager::Log("Downloaded audio " + audioPath);
-                    SavedData::AssetAudios[audioPath] = clip;
+                    SavedData::AssetAudios()[audioPath] = clip;
                     self->DownloadedAsset();
                 },
                 [self, audioPath](const RestUtil::RestCallError& e) {
@@ -308,7 +308,7 @@ void ARImagesManager::EnterReady() {
     LoadingScreenManager::HideLoading();
     m_OverlayShown = false;
     const std::int32_t presentationTemplate =
-        SavedData::Product ? SavedData::Product->presentationTemplate : 0;
+        SavedData::Product() ? SavedData::Product()->presentationTemplate : 0;
     if (TotalAssets() == 0 ||
         DownloadedAssets == static_cast<int>(m_UnavailableAssets.size() + m_UnavailableAudios.size())) {
         ShowReadyMessage("SCAN-NOTHING-TO-SHOW");
@@ -317,7 +317,7 @@ void ARImagesManager::EnterReady() {
     auto* player = PlayerFor(presentationTemplate);
     if (!player) {
         Engine::Log::Error("Product {0} asks for presentation template {1}, which does not exist",
-                           SavedData::Product ? SavedData::Product->id : 0, presentationTemplate);
+                           SavedData::Product() ? SavedData::Product()->id : 0, presentationTemplate);
         ShowReadyMessage("SCAN-TEMPLATE-UNKNOWN");
         return;
     }
@@ -332,8 +332,8 @@ void ARImagesManager::ShowReadyMessage(const std::string& key) {
 }
 
 void ARImagesManager::SetupInfoPanel() {
-    if (!SavedData::Product) return;
-    const Product& product = *SavedData::Product;
+    if (!SavedData::Product()) return;
+    const Product& product = *SavedData::Product();
     if (m_InfoName) m_InfoName->SetText(product.creatorName);
     if (m_InfoDescription)
         m_InfoDescription->SetText(product.creatorDescription + "\n" + product.cretorContactInfo);

@@ -23,7 +23,7 @@ void ARPresentationManager::SetupPresentation() {
     m_Started = true;
     DebugManager::Log("SetupPresentation");
     Engine::Log::Info("SetupPresentation");
-    m_Product = SavedData::Product;
+    m_Product = SavedData::Product();
     if (!m_Product) {
         // Reached without a scanned product: say so rather than show an empty screen.
         Engine::Log::Warning("There is no product to present");

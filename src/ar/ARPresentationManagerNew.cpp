@@ -33,7 +33,7 @@ Quaternion Nlerp(Quaternion a, Quaternion b, float t) {
 } // namespace
 
 void ARPresentationManagerNew::Setup(Engine::TrackedImage* image, Engine::Transform* anchor) {
-    if (SavedData::Product && SavedData::Product->presentationTemplate != m_PresentationTemplate) return;
+    if (SavedData::Product() && SavedData::Product()->presentationTemplate != m_PresentationTemplate) return;
     if (anchor && !m_Animating) {
         m_Anchor = &anchor->gameObject();
         transform().SetPosition(anchor->position());
@@ -58,8 +58,8 @@ void ARPresentationManagerNew::Setup(Engine::TrackedImage* image, Engine::Transf
 
 bool ARPresentationManagerNew::IsOurMarker(const Engine::Transform& image) const {
     const auto* tracked = image.gameObject().GetComponent<Engine::TrackedImage>();
-    if (!tracked || !SavedData::Product) return true;
-    return tracked->referenceImageName() == std::to_string(SavedData::Product->id);
+    if (!tracked || !SavedData::Product()) return true;
+    return tracked->referenceImageName() == std::to_string(SavedData::Product()->id);
 }
 
 void ARPresentationManagerNew::OnTrackedImageUpdate(Engine::Transform* updatedImage) {
@@ -77,7 +77,7 @@ void ARPresentationManagerNew::OnTrackedImageUpdate(Engine::Transform* updatedIm
 
 void ARPresentationManagerNew::Reanchor(Engine::TrackedImage* image) {
     if (!image) return;
-    if (SavedData::Product && SavedData::Product->presentationTemplate != m_PresentationTemplate) return;
+    if (SavedData::Product() && SavedData::Product()->presentationTemplate != m_PresentationTemplate) return;
     m_AugmentedImage = image;
     m_Anchor = &image->gameObject();
     if (m_Animating) return;
@@ -146,7 +146,7 @@ void ARPresentationManagerNew::SetupPresentation() {
     m_Started = true;
     if (m_NewUIPanel) m_NewUIPanel->SetActive(true);
     DebugManager::Log("SetupPresentation");
-    m_Product = SavedData::Product;
+    m_Product = SavedData::Product();
     if (m_Product) {
         if (m_Title) m_Title->SetText(m_Product->title);
         if (m_Description) m_Description->SetText(m_Product->description);

@@ -25,11 +25,11 @@ const ProductAsset* PresentationMedia::AssetAt(const std::optional<Data::Product
 std::string PresentationMedia::Unplayable(const ProductAsset& asset) {
     switch (asset.type) {
     case AssetType::image:
-        return SavedData::AssetImages.contains(asset.id) ? "" : "its picture did not arrive";
+        return SavedData::AssetImages().contains(asset.id) ? "" : "its picture did not arrive";
     case AssetType::model:
         return "3D models are not part of a presentation";
     default:
-        return SavedData::AssetVideos.contains(asset.id) ? "" : "its video did not arrive";
+        return SavedData::AssetVideos().contains(asset.id) ? "" : "its video did not arrive";
     }
 }
 
@@ -42,7 +42,7 @@ void PresentationMedia::Present(const ProductAsset& asset, const std::string& te
 }
 
 void PresentationMedia::PlayVideo(const ProductAsset& asset, const std::string& textureName) {
-    const std::string* path = SavedData::AssetVideos.find(asset.id);
+    const std::string* path = SavedData::AssetVideos().find(asset.id);
     auto& player = m_Widgets.videoPlayer;
     if (!path || !player) return;
     if (!m_VideoTexture) {
@@ -53,7 +53,7 @@ void PresentationMedia::PlayVideo(const ProductAsset& asset, const std::string& 
     player->targetTexture = m_VideoTexture;
     player->url = *path;
     // The clip's own sound only when the asset brings no sound track of its own.
-    player->playOwnAudio = !(asset.hasAudio && SavedData::AssetAudios.contains(asset.audioPath));
+    player->playOwnAudio = !(asset.hasAudio && SavedData::AssetAudios().contains(asset.audioPath));
     if (m_Widgets.video) m_Widgets.video->texture = m_VideoTexture;
     player->Play();
     // The video widget is shown with the first picture (FollowVideo), never with the last one of
@@ -68,7 +68,7 @@ void PresentationMedia::PlayAudio(const ProductAsset& asset) {
     source->mute = false;
     source->ApplyVolume();
     if (!asset.hasAudio) return;
-    const auto* clip = SavedData::AssetAudios.find(asset.audioPath);
+    const auto* clip = SavedData::AssetAudios().find(asset.audioPath);
     if (!clip || !*clip) {
         Engine::Log::Warning("Sound {0} of asset {1} is not available", asset.audioPath, asset.id);
         return;
@@ -78,7 +78,7 @@ void PresentationMedia::PlayAudio(const ProductAsset& asset) {
 }
 
 void PresentationMedia::ShowImage(const ProductAsset& asset) {
-    const Engine::TexturePtr* texture = SavedData::AssetImages.find(asset.id);
+    const Engine::TexturePtr* texture = SavedData::AssetImages().find(asset.id);
     if (!texture || !*texture) return;
     const auto& tex = **texture;
     DebugManager::Log("Showing image " + (tex.name.empty() ? std::string("Texture") : tex.name) + " (" +

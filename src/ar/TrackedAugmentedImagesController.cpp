@@ -27,7 +27,7 @@ void TrackedAugmentedImagesController::OnChanged(const Engine::TrackedImagesChan
         if (!added) continue;
         // The product's own marker found again after it was lost: the players rest on it now
         // (the scanner takes no second download, so no set-up follows).
-        if (SavedData::Product && added->referenceImageName() == std::to_string(SavedData::Product->id))
+        if (SavedData::Product() && added->referenceImageName() == std::to_string(SavedData::Product()->id))
             for (auto* player : Players())
                 if (player && player->m_Initialized) player->Reanchor(added.Get());
         if (!ARImagesManager::s_Instance) continue;

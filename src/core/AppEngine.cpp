@@ -8,22 +8,21 @@
 
 namespace Vextan::Framework {
 
-std::vector<std::function<void(AppEngine&)>>& AppEngine::CreationSteps() {
-    static std::vector<std::function<void(AppEngine&)>> steps;
-    return steps;
+struct AppEngine::RunHooks {
+    std::vector<std::function<void(AppEngine&)>> creationSteps;
+    Engine::Event<> managedUpdate;
+};
+
+AppEngine::RunHooks& AppEngine::Current() {
+    return Engine::Engine::RunningState<RunHooks>("AppEngine");
+}
+
+Engine::Event<>& AppEngine::ManagedUpdate() {
+    return Current().managedUpdate;
 }
 
 void AppEngine::AddCreationStep(std::function<void(AppEngine&)> step) {
-    CreationSteps().push_back(std::move(step));
-}
-
-void AppEngine::ClearCreationSteps() {
-    CreationSteps().clear();
-}
-
-void AppEngine::ClearRunState() {
-    ClearCreationSteps();
-    ManagedUpdate.Clear();
+    Current().creationSteps.push_back(std::move(step));
 }
 
 const AppSettings* AppEngine::Settings() {
@@ -50,14 +49,18 @@ void AppEngine::Awake() {
     Engine::DontDestroyOnLoad(&gameObject());
     inputManager = std::make_unique<InputManager>();
     Engine::Screen::sleepTimeout = Engine::Screen::NeverSleep;
-    for (auto& step : CreationSteps())
+    // By index: a step may add another, which then runs too.
+    auto& steps = Current().creationSteps;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        auto step = steps[i];
         step(*this);
+    }
 }
 
 void AppEngine::Update() {
     if (instance != this) return; // a second copy waiting for its destruction
     if (inputManager) inputManager->Step();
-    if (ManagedUpdate.HasSubscribers()) ManagedUpdate.Invoke();
+    if (auto& tick = ManagedUpdate(); tick.HasSubscribers()) tick.Invoke();
 }
 
 void AppEngine::OnDestroy() {

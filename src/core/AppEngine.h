@@ -4,7 +4,6 @@
 #include "core/InputManager.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
-#include "engine/core/RunState.h"
 
 #include <functional>
 #include <memory>
@@ -19,7 +18,8 @@ public:
     explicit AppEngine(AppSettings settings = {}) : appSettings(std::move(settings)) {}
 
     static inline AppEngine* instance = nullptr;
-    static inline Engine::Event<> ManagedUpdate;
+    // Raised once a frame by the app engine of the running engine.
+    static Engine::Event<>& ManagedUpdate();
 
     AppSettings appSettings;
     std::unique_ptr<InputManager> inputManager;
@@ -29,12 +29,10 @@ public:
     static bool instanceExists();
 
     // Later steps of creation contributed by other subsystems (the dictionary's start-up load),
-    // run in the order added, after the display has been set to stay on.
+    // run in the order added, after the display has been set to stay on. They belong to the
+    // running engine, like `ManagedUpdate`'s subscribers: each run adds its own. Without a
+    // running engine both throw `std::logic_error`.
     static void AddCreationStep(std::function<void(AppEngine&)> step);
-    static void ClearCreationSteps();
-    // The creation steps and the ManagedUpdate subscribers; every engine does this when it ends,
-    // so each run adds its own.
-    static void ClearRunState();
 
 protected:
     void Awake() override;
@@ -42,9 +40,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    static std::vector<std::function<void(AppEngine&)>>& CreationSteps();
+    struct RunHooks;
+    static RunHooks& Current();
 };
-
-inline const bool kCreationStepsEndWithTheEngine = Engine::RunState::Register(&AppEngine::ClearRunState);
 
 } // namespace Vextan::Framework

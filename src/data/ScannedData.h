@@ -1,26 +1,27 @@
 #pragma once
 
-#include "engine/core/RunState.h"
+#include "engine/core/Engine.h"
 
 #include <optional>
 #include <string>
 
 namespace Zentrel::Framework::Data {
 
-// A small scan context; all three are none until set.
+// A small scan context of the running engine; all three are none until set, and go with the
+// engine. Without a running engine they throw `std::logic_error`.
 class ScannedData {
 public:
-    static inline std::optional<std::string> ProductID;
-    static inline std::optional<std::string> MarkerID;
-    static inline std::optional<std::string> FacebookID;
+    static std::optional<std::string>& ProductID() { return Current().productId; }
+    static std::optional<std::string>& MarkerID() { return Current().markerId; }
+    static std::optional<std::string>& FacebookID() { return Current().facebookId; }
 
-    static void Clear() {
-        ProductID.reset();
-        MarkerID.reset();
-        FacebookID.reset();
-    }
+private:
+    struct Values {
+        std::optional<std::string> productId;
+        std::optional<std::string> markerId;
+        std::optional<std::string> facebookId;
+    };
+    static Values& Current() { return Engine::Engine::RunningState<Values>("ScannedData"); }
 };
-
-inline const bool kScannedDataEndsWithTheEngine = Engine::RunState::Register(&ScannedData::Clear);
 
 } // namespace Zentrel::Framework::Data

@@ -1,6 +1,7 @@
 #include "localisation/LocalisationManager.h"
 
 #include "core/AppEngine.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/storage/Resources.h"
@@ -11,6 +12,33 @@
 
 namespace Vextan::Localisation {
 
+struct LocalisationManager::State {
+    std::map<std::string, std::string> dictionary;
+    std::string culture;
+    Engine::Event<> onLanguageChange;
+    bool startupLoadAdded = false;
+};
+
+LocalisationManager::State& LocalisationManager::Current() {
+    return Engine::Engine::RunningState<State>("LocalisationManager");
+}
+
+const std::map<std::string, std::string>& LocalisationManager::dictionary() {
+    return Current().dictionary;
+}
+
+const std::string& LocalisationManager::CurrectLanguageCulture() {
+    return Current().culture;
+}
+
+void LocalisationManager::SetCurrectLanguageCulture(const std::string& culture) {
+    Current().culture = culture;
+}
+
+Engine::Event<>& LocalisationManager::onLanguageChange() {
+    return Current().onLanguageChange;
+}
+
 std::string LocalisationManager::ToUpper(const std::string& text) {
     // The root locale, not the user's: keys must upper-case the same in every language.
     std::string out;
@@ -20,6 +48,7 @@ std::string LocalisationManager::ToUpper(const std::string& text) {
 
 bool LocalisationManager::LoadDicionary(const std::string& path, const std::string& languageCulture) {
     Engine::Log::Info("<color=green>LoadDicionary {0}</color>", languageCulture);
+    State& state = Current();
     const std::string resourceName = path + languageCulture;
     auto text = Engine::Resources::LoadText(resourceName);
     if (!text) {
@@ -36,18 +65,20 @@ bool LocalisationManager::LoadDicionary(const std::string& path, const std::stri
         }
     } catch (const std::exception& e) {
         Engine::Log::Warning("Dictionary {0} is not a JSON object of strings ({1}); keeping the {2} texts.",
-                             resourceName, e.what(), s_Culture.empty() ? std::string("previous") : s_Culture);
+                             resourceName, e.what(),
+                             state.culture.empty() ? std::string("previous") : state.culture);
         return false;
     }
-    s_Culture = languageCulture;
-    s_Dictionary = std::move(decoded);
-    onLanguageChange.Invoke();
+    state.culture = languageCulture;
+    state.dictionary = std::move(decoded);
+    state.onLanguageChange.Invoke();
     return true;
 }
 
 std::string LocalisationManager::T(const std::string& key) {
     std::string upper = ToUpper(key);
-    if (auto it = s_Dictionary.find(upper); it != s_Dictionary.end()) return it->second;
+    const auto& dictionary = Current().dictionary;
+    if (auto it = dictionary.find(upper); it != dictionary.end()) return it->second;
     return upper + "_NO_KEY_";
 }
 
@@ -62,16 +93,10 @@ void LocalisationManager::StartupLoad(const Framework::AppSettings& settings) {
 }
 
 void LocalisationManager::AddStartupLoadToAppEngine() {
-    if (s_StartupLoadAdded) return;
-    s_StartupLoadAdded = true;
+    State& state = Current();
+    if (state.startupLoadAdded) return;
+    state.startupLoadAdded = true;
     Framework::AppEngine::AddCreationStep([](Framework::AppEngine& app) { StartupLoad(app.appSettings); });
-}
-
-void LocalisationManager::Reset() {
-    s_Dictionary.clear();
-    s_Culture.clear();
-    onLanguageChange.Clear();
-    s_StartupLoadAdded = false;
 }
 
 } // namespace Vextan::Localisation

@@ -2,7 +2,6 @@
 
 #include "core/AppSettings.h"
 #include "engine/core/Event.h"
-#include "engine/core/RunState.h"
 
 #include <map>
 #include <string>
@@ -10,14 +9,15 @@
 namespace Vextan::Localisation {
 
 // The run's one dictionary: upper-case key → text in the current language, loaded from the
-// text resource <path><culture> (a JSON object of strings).
+// text resource <path><culture> (a JSON object of strings). It belongs to the running engine
+// and starts empty with each; without a running engine every call throws `std::logic_error`.
 class LocalisationManager {
 public:
-    static const std::map<std::string, std::string>& dictionary() { return s_Dictionary; }
-    static const std::string& CurrectLanguageCulture() { return s_Culture; }
-    static void SetCurrectLanguageCulture(const std::string& culture) { s_Culture = culture; }
+    static const std::map<std::string, std::string>& dictionary();
+    static const std::string& CurrectLanguageCulture();
+    static void SetCurrectLanguageCulture(const std::string& culture);
     // Raised after each successful load.
-    static inline Engine::Event<> onLanguageChange;
+    static Engine::Event<>& onLanguageChange();
 
     // True when the resource was found and is a JSON object of strings. A missing resource
     // changes nothing; so does a malformed one (the previous dictionary and culture stay, with
@@ -32,15 +32,9 @@ public:
     // Adds the start-up load to the steps of AppEngine's creation (once per run).
     static void AddStartupLoadToAppEngine();
 
-    // Back to the empty state of a fresh run; every engine does this when it ends.
-    static void Reset();
-
 private:
-    static inline std::map<std::string, std::string> s_Dictionary;
-    static inline std::string s_Culture;
-    static inline bool s_StartupLoadAdded = false;
+    struct State;
+    static State& Current();
 };
-
-inline const bool kDictionaryEndsWithTheEngine = Engine::RunState::Register(&LocalisationManager::Reset);
 
 } // namespace Vextan::Localisation

@@ -9,7 +9,7 @@ namespace Vextan::Localisation {
 void LocalisationSimpleUI::Start() {
     if (!textUI) textUI = GetComponent<Engine::Text>();
     Translate();
-    m_Subscription = LocalisationManager::onLanguageChange.Listen([this] { Translate(); });
+    m_Subscription = LocalisationManager::onLanguageChange().Listen([this] { Translate(); });
 }
 
 void LocalisationSimpleUI::Translate() {

@@ -12,7 +12,7 @@ void UITranslate::Awake() {
         return;
     }
     m_Tag = m_Text->text();
-    m_Subscription = LocalisationManager::onLanguageChange.Listen([this] { TranslateMyself(); });
+    m_Subscription = LocalisationManager::onLanguageChange().Listen([this] { TranslateMyself(); });
     TranslateMyself();
 }
 

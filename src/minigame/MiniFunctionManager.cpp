@@ -38,8 +38,8 @@ void MiniFunctionManager::OnDestroy() {
 
 void MiniFunctionManager::SetCashAndTextures() {
     m_GameCash = PlayerData::Instance().cash;
-    if (SavedData::MinigameCouponId != -1 && SavedData::MinigameImage)
-        m_RandomTextures.push_back(SavedData::MinigameImage);
+    if (SavedData::MinigameCouponId() != -1 && SavedData::MinigameImage())
+        m_RandomTextures.push_back(SavedData::MinigameImage());
     else
         m_RandomTextures.push_back(m_DefaultTexture);
 }
@@ -74,8 +74,8 @@ void MiniFunctionManager::DisplayScore() {
     m_StartedAt.reset();
     if (auto* score = ScoreAndCashManager::Instance()) m_Score = score->currentScore;
     Engine::Log::Info("Score = {0}", m_Score);
-    if (SavedData::MinigameCouponId >= 0)
-        Vextan::Rest::RestManager::PostGame(SavedData::MinigameCouponId, m_Score, m_PlayTime, nullptr,
+    if (SavedData::MinigameCouponId() >= 0)
+        Vextan::Rest::RestManager::PostGame(SavedData::MinigameCouponId(), m_Score, m_PlayTime, nullptr,
                                             nullptr);
 }
 

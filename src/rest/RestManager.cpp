@@ -164,15 +164,15 @@ void RestManager::Awake() {
     Engine::DontDestroyOnLoad(&gameObject());
     restUtil = RestUtil::Initialize(this);
     LogRedactor::SetSecretsSource(&HeldSecrets);
-    Zentrel::Framework::Data::SavedData::imageFetcher = [](const std::string& url,
-                                                           std::function<void(Engine::TexturePtr)> onLoaded,
-                                                           std::function<void(const std::string&)> onFailed) {
-        GetImage(
-            url, [onLoaded](const Engine::TexturePtr& picture) { onLoaded(picture); },
-            [onFailed](const Error& error) {
-                onFailed(error.Description.empty() ? error.Error : error.Description);
-            });
-    };
+    Zentrel::Framework::Data::SavedData::imageFetcher() =
+        [](const std::string& url, std::function<void(Engine::TexturePtr)> onLoaded,
+           std::function<void(const std::string&)> onFailed) {
+            GetImage(
+                url, [onLoaded](const Engine::TexturePtr& picture) { onLoaded(picture); },
+                [onFailed](const Error& error) {
+                    onFailed(error.Description.empty() ? error.Error : error.Description);
+                });
+        };
 }
 
 void RestManager::OnDestroy() {
@@ -180,7 +180,7 @@ void RestManager::OnDestroy() {
     instance = nullptr;
     restUtil.reset();
     LogRedactor::SetSecretsSource(nullptr);
-    Zentrel::Framework::Data::SavedData::imageFetcher = nullptr;
+    Zentrel::Framework::Data::SavedData::imageFetcher() = nullptr;
 }
 
 // ---- URL forms and authentication -----------------------------------------------------------

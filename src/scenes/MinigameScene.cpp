@@ -158,10 +158,10 @@ GameObject* ScreenRoot(GameObject* canvas, const std::string& name) {
 std::optional<Engine::HouseAdverts::Advert> PickHouseAdvert() {
     using Zentrel::Framework::Data::SavedData;
     std::vector<Engine::HouseAdverts::Advert> choices;
-    for (auto& info : SavedData::ProductInfos) {
+    for (auto& info : SavedData::ProductInfos()) {
         const std::string id = std::to_string(info.productId);
-        if (!SavedData::ProductImages.contains(id) || !SavedData::ProductImages[id]) continue;
-        choices.push_back({info.name, SavedData::ProductImages[id],
+        if (!SavedData::ProductImages().contains(id) || !SavedData::ProductImages()[id]) continue;
+        choices.push_back({info.name, SavedData::ProductImages()[id],
                            Vextan::Localisation::LocalisationManager::T("ADVERT-FROM-OUR-RANGE"),
                            Vextan::Localisation::LocalisationManager::T("ADVERT-REWARD-IN"),
                            Vextan::Localisation::LocalisationManager::T("MINIGAME-CLOSE")});
@@ -181,9 +181,9 @@ Minigame::GameMode::TrackerFactory MinigameScene::ProductMarkerTracker(
         if (!tracker) return nullptr;
         auto library = tracker->CreateRuntimeLibrary();
         if (library && library->IsMutable())
-            for (const auto& [name, texture] : Zentrel::Framework::Data::SavedData::ProductImages) {
+            for (const auto& [name, texture] : Zentrel::Framework::Data::SavedData::ProductImages()) {
                 float width = 0;
-                for (const auto& info : Zentrel::Framework::Data::SavedData::ProductInfos)
+                for (const auto& info : Zentrel::Framework::Data::SavedData::ProductInfos())
                     if (std::to_string(info.productId) == name)
                         width = static_cast<float>(info.MarkerWidth) * 0.01f;
                 if (texture && width > 0) library->ScheduleAddImageJob(texture, name, width);

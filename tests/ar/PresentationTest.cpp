@@ -96,19 +96,17 @@ protected:
             Vextan::Framework::MessageType::ChangeScene, [this](const std::string& name) {
                 if (name == "Main-New") ++sceneChanges;
             });
-        SavedData::Reset();
-        SavedData::AssetImages[1] = Picture(64, 32, "one");
-        SavedData::AssetImages[3] = Picture(32, 32, "three");
-        SavedData::AssetVideos[2] = "/videos/2.mp4";
-        SavedData::AssetAudios["a.mp3"] =
+        SavedData::AssetImages()[1] = Picture(64, 32, "one");
+        SavedData::AssetImages()[3] = Picture(32, 32, "three");
+        SavedData::AssetVideos()[2] = "/videos/2.mp4";
+        SavedData::AssetAudios()["a.mp3"] =
             Engine::AudioClip::FromPcm(std::vector<std::uint8_t>(44100 * 4 * 2));
-        ASSERT_TRUE(SavedData::AssetAudios["a.mp3"]);
+        ASSERT_TRUE(SavedData::AssetAudios()["a.mp3"]);
     }
 
     void TearDown() override {
         changeObserver.Reset();
         logListener.Reset();
-        SavedData::Reset();
         engine.reset();
     }
 
@@ -121,7 +119,7 @@ protected:
         product.description = "From the hills";
         product.presentationTemplate = 3;
         product.productAssets = std::move(assets);
-        SavedData::Product = product;
+        SavedData::Product() = product;
 
         auto* camera = Engine::GameObject::Create("AR Camera");
         target = Engine::GameObject::Create("ScreenTarget", camera);
@@ -372,10 +370,10 @@ TEST_F(PresentationTest, AnEmptyListFinishesAtOnceAndMissingAssetsAreSkipped) {
     TearDown();
 
     SetUp();
-    SavedData::AssetImages.clear();
+    SavedData::AssetImages().clear();
     BuildScanner({Asset(1, AssetType::image, 3, "a.mp3"), Asset(4, AssetType::model, 3),
                   Asset(2, AssetType::video, 2), Asset(5, AssetType::video, 2, "a.mp3")});
-    SavedData::AssetVideos[5] = "/videos/5.mp4";
+    SavedData::AssetVideos()[5] = "/videos/5.mp4";
     ToReady();
     Start();
     RunFor(2.0 + 2 * kDt);
@@ -465,7 +463,7 @@ protected:
         product.id = 9;
         product.title = "Olive oil";
         product.productAssets = std::move(assets);
-        SavedData::Product = product;
+        SavedData::Product() = product;
         single = Build();
     }
     std::map<int, std::pair<double, double>> Run(double seconds) {

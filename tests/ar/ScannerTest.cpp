@@ -160,13 +160,13 @@ protected:
     }
     bool MenuReady() {
         return Menu() && Menu()->m_MainMenuPanel && Menu()->m_MainMenuPanel->IsActiveSelf() &&
-               PopUpMessageManager::currentMessage;
+               PopUpMessageManager::currentMessage();
     }
 
     // The desktop tracker on the real recogniser, its camera a synthetic view of product 1's
     // cached marker that advances one frame per engine frame.
     Engine::ImageTracker* SyntheticCameraTracker(Engine::GameObject& host) {
-        const auto* marker = SavedData::ProductImages.find("1");
+        const auto* marker = SavedData::ProductImages().find("1");
         EXPECT_TRUE(marker && *marker);
         auto camera = std::make_unique<Engine::FakeCameraService>(
             std::make_unique<Engine::SyntheticCameraSource>(ZentrelTest::BgrOf(**marker)));
@@ -183,7 +183,7 @@ protected:
     bool Overlay() { return LoadingScreenManager::s_LoadingScreenManager->m_LoadingActive; }
     std::string Console() { return DebugManager::s_Instance->m_DebugText->text(); }
     std::string PopUpText() {
-        auto& m = PopUpMessageManager::currentMessage;
+        auto& m = PopUpMessageManager::currentMessage();
         return m ? m->Message : std::string{};
     }
     bool Logged(const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); }
@@ -224,7 +224,7 @@ TEST_F(ScannerTest, DetectionDownloadsRecordAndMediaThenShowsTheTemplatesPlayerW
     auto* scanner = Scanner();
     // Every cached marker went in, sized by its summary's width in centimetres.
     const auto& library = *tracker->referenceLibrary();
-    EXPECT_EQ(library.count(), SavedData::ProductImages.size());
+    EXPECT_EQ(library.count(), SavedData::ProductImages().size());
     EXPECT_EQ(library.count(), 8u);
     auto one =
         std::find_if(library.images().begin(), library.images().end(), [](auto& r) { return r.name == "1"; });
@@ -249,7 +249,7 @@ TEST_F(ScannerTest, DetectionDownloadsRecordAndMediaThenShowsTheTemplatesPlayerW
     ASSERT_TRUE(PumpUntil([&] { return scanner->state() == State::Ready; }, 30));
     EXPECT_EQ(Console().find("Detected: 2"), std::string::npos);
 
-    const auto& product = *SavedData::Product;
+    const auto& product = *SavedData::Product();
     EXPECT_EQ(product.id, 1);
     EXPECT_NE(Console().find("Downloaded product" + product.title), std::string::npos);
     EXPECT_TRUE(Logged("I Downloaded Product 1 with Template 1"));
@@ -258,10 +258,10 @@ TEST_F(ScannerTest, DetectionDownloadsRecordAndMediaThenShowsTheTemplatesPlayerW
     // Product 1: two pictures and a video, the first picture with a sound track.
     EXPECT_EQ(scanner->TotalAssets(), 4);
     EXPECT_EQ(scanner->DownloadedAssets, 4);
-    EXPECT_EQ(SavedData::AssetImages.size(), 2u);
-    EXPECT_EQ(SavedData::AssetVideos.size(), 1u);
-    EXPECT_EQ(SavedData::AssetAudios.size(), 1u);
-    EXPECT_TRUE(fs::exists(SavedData::AssetVideos.begin()->second));
+    EXPECT_EQ(SavedData::AssetImages().size(), 2u);
+    EXPECT_EQ(SavedData::AssetVideos().size(), 1u);
+    EXPECT_EQ(SavedData::AssetAudios().size(), 1u);
+    EXPECT_TRUE(fs::exists(SavedData::AssetVideos().begin()->second));
     for (const char* line : {"Downloaded texture 101", "Downloaded video 102", "Downloaded texture 103"})
         EXPECT_NE(Console().find(line), std::string::npos) << line;
     EXPECT_NE(Console().find("Downloaded audio " + product.productAssets->at(0).audioPath),
@@ -295,8 +295,8 @@ TEST_F(ScannerTest, DetectionDownloadsRecordAndMediaThenShowsTheTemplatesPlayerW
     EXPECT_FLOAT_EQ(circles.transform().position().z, 0.5f);
 
     BackToMenu();
-    EXPECT_TRUE(SavedData::AssetImages.empty());
-    EXPECT_FALSE(SavedData::Product);
+    EXPECT_TRUE(SavedData::AssetImages().empty());
+    EXPECT_FALSE(SavedData::Product());
     // A new visit starts scanning afresh.
     OpenScanner();
     EXPECT_EQ(Scanner()->state(), State::Scanning);
@@ -340,7 +340,7 @@ TEST_F(ScannerTest, AnExpiredTokenIsRenewedForTheProductRecord) {
     Vextan::Rest::RestManager::instance->accessToken = "expired";
     tracker->Show("3");
     ASSERT_TRUE(PumpUntil([&] { return Scanner()->state() == State::Ready; }, 30));
-    EXPECT_EQ(SavedData::Product->id, 3);
+    EXPECT_EQ(SavedData::Product()->id, 3);
     EXPECT_EQ(ActivePlayers(), std::vector<std::string>{"Heart"});
 }
 
@@ -459,7 +459,7 @@ TEST_F(ScannerTest, AFailedRecordTakesTheOverlayDownSaysSoAndScansAgainOnceClose
     EXPECT_EQ(PopUpText(), LocalisationManager::T("SCAN-PRODUCT-FAILED"));
     EXPECT_FALSE(Overlay());
     EXPECT_EQ(Scanner()->state(), State::Scanning);
-    EXPECT_FALSE(SavedData::Product);
+    EXPECT_FALSE(SavedData::Product());
     // While the message is up, the marker in view does not start another download.
     const int calls = LoggedCount("Making call to: ");
     engine->RunFor(0.5);
@@ -502,10 +502,10 @@ TEST_F(ScannerTest, LeavingMidDownloadDropsWhatIsQueuedAndNothingRefillsTheCache
     engine->RunFor(1.0);
     ASSERT_TRUE(PumpUntil([&] { return Vextan::Rest::RestManager::instance->restUtil->callQueue.empty(); }));
     engine->RunFor(0.5);
-    EXPECT_TRUE(SavedData::AssetImages.empty());
-    EXPECT_TRUE(SavedData::AssetVideos.empty());
-    EXPECT_TRUE(SavedData::AssetAudios.empty());
-    EXPECT_FALSE(SavedData::Product);
+    EXPECT_TRUE(SavedData::AssetImages().empty());
+    EXPECT_TRUE(SavedData::AssetVideos().empty());
+    EXPECT_TRUE(SavedData::AssetAudios().empty());
+    EXPECT_FALSE(SavedData::Product());
     EXPECT_GE(LoggedCount("Call dropped: the object that sent it is gone") +
                   LoggedCount("Call aborted: the object that sent it is gone"),
               1);
@@ -528,7 +528,7 @@ TEST_F(ScannerTest, ScanningUnavailableIsShownWhenNothingCouldEverBeFound) {
         SCOPED_TRACE(c.name);
         mutableLibrary = c.mutableLibrary;
         unavailable = c.unavailable;
-        if (c.emptyCache) SavedData::ProductImages.clear();
+        if (c.emptyCache) SavedData::ProductImages().clear();
         OpenScanner();
         EXPECT_TRUE(Scanner()->m_ScanUnavailable->gameObject().IsActiveSelf());
         EXPECT_EQ(Scanner()->m_ScanUnavailable->text(), LocalisationManager::T("SCAN-UNAVAILABLE"));

@@ -64,7 +64,7 @@ TEST_F(AppEngineTest, CreationStepsRunLastAndManagedUpdateTicksEachFrame) {
         [&](AppEngine& e) { order.push_back(e.inputManager ? "step-after-input" : "step-too-early"); });
     Engine::GameObject::Create("App")->AddComponent<AppEngine>();
     int ticks = 0;
-    auto tick = AppEngine::ManagedUpdate.Listen([&] { ++ticks; });
+    auto tick = AppEngine::ManagedUpdate().Listen([&] { ++ticks; });
     engine.RunFor(0.05);
     tick.Reset();
     EXPECT_EQ(order, (std::vector<std::string>{"step-after-input"}));

@@ -1,5 +1,4 @@
 #include "data/SavedData.h"
-#include "data/ScannedData.h"
 #include "engine/core/Engine.h"
 
 #include "engine/core/Log.h"
@@ -21,12 +20,12 @@ public:
         std::function<void(const std::string&)> onFailed;
     };
     FakePictures() {
-        SavedData::imageFetcher = [this](const std::string& url, auto onLoaded, auto onFailed) {
+        SavedData::imageFetcher() = [this](const std::string& url, auto onLoaded, auto onFailed) {
             ++asked[url];
             pending.push_back({url, std::move(onLoaded), std::move(onFailed)});
         };
     }
-    ~FakePictures() { SavedData::imageFetcher = nullptr; }
+    ~FakePictures() { SavedData::imageFetcher() = nullptr; }
     // Answers everything asked so far (answers may ask again).
     void AnswerAll(const std::function<bool(const std::string&)>& succeeds) {
         auto now = std::move(pending);
@@ -60,7 +59,7 @@ TEST_F(SavedDataTest, MarkersRegisterOnceByDecimalIdAndDownloadPerProduct) {
     SavedData::AddImage(12, "http://pics/a.png");
     SavedData::AddImage(12, "http://pics/other.png");
     SavedData::AddImage(7, "http://pics/a.png");
-    EXPECT_EQ(*SavedData::ProductMarkers.find("12"), "http://pics/a.png");
+    EXPECT_EQ(*SavedData::ProductMarkers().find("12"), "http://pics/a.png");
     EXPECT_FALSE(SavedData::CheckProductImages());
 
     int completions = 0;
@@ -72,7 +71,7 @@ TEST_F(SavedDataTest, MarkersRegisterOnceByDecimalIdAndDownloadPerProduct) {
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(SavedData::CheckProductImages());
     std::vector<std::string> order;
-    for (const auto& [key, picture] : SavedData::ProductImages)
+    for (const auto& [key, picture] : SavedData::ProductImages())
         order.push_back(key);
     EXPECT_EQ(order, (std::vector<std::string>{"12", "7"}));
 
@@ -102,8 +101,8 @@ TEST_F(SavedDataTest, AFailingMarkerIsRetriedThenLeftOutWithAWarning) {
     EXPECT_TRUE(pictures.pending.empty());
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "The marker picture of product 2 could not be fetched; going on without it.");
-    EXPECT_TRUE(*SavedData::ProductImages.find("1"));
-    EXPECT_FALSE(*SavedData::ProductImages.find("2"));
+    EXPECT_TRUE(*SavedData::ProductImages().find("1"));
+    EXPECT_FALSE(*SavedData::ProductImages().find("2"));
 
     // The next population asks for the missing picture again.
     SavedData::PopulateProductImages([&] { ++completions; });
@@ -125,29 +124,9 @@ TEST_F(SavedDataTest, ShopPicturesDownloadOnceAndAFailureLeavesNoPicture) {
     SavedData::AddShopImage(4, "http://pics/shop4.png");
     EXPECT_EQ(pictures.pending.size(), 2u);
     pictures.AnswerAll([](const std::string& url) { return url.find("shop3") != std::string::npos; });
-    EXPECT_TRUE(*SavedData::ShopImages.find("3"));
-    ASSERT_TRUE(SavedData::ShopImages.contains("4"));
-    EXPECT_FALSE(*SavedData::ShopImages.find("4"));
-}
-
-} // namespace
-
-namespace {
-
-// The run's store belongs to the engine it ran with: the next engine starts empty.
-TEST(SavedDataLifetime, EndsWithItsEngine) {
-    {
-        Engine::Engine engine;
-        SavedData::MinigameCouponId = 3;
-        SavedData::ProductMarkers["7"] = "marker";
-        SavedData::imageFetcher = [](const std::string&, auto, auto) {};
-        Zentrel::Framework::Data::ScannedData::ProductID = "7";
-    }
-    Engine::Engine next;
-    EXPECT_EQ(SavedData::MinigameCouponId, 0);
-    EXPECT_TRUE(SavedData::ProductMarkers.empty());
-    EXPECT_FALSE(SavedData::imageFetcher);
-    EXPECT_FALSE(Zentrel::Framework::Data::ScannedData::ProductID.has_value());
+    EXPECT_TRUE(*SavedData::ShopImages().find("3"));
+    ASSERT_TRUE(SavedData::ShopImages().contains("4"));
+    EXPECT_FALSE(*SavedData::ShopImages().find("4"));
 }
 
 } // namespace

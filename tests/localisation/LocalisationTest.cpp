@@ -30,8 +30,7 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir / "Dict");
         Engine::Paths::SetResourcesPath(dir.string());
-        engine = std::make_unique<Engine::Engine>();
-        Engine::PreferenceStore::Open((dir / "prefs.json").string());
+        NewRun();
         Engine::PreferenceStore::DeleteAll(); // left by an earlier run of the suite
         Write("en-GB", R"({"HELLO": "Hello", "MENU-HINT": "Point the camera"})");
         Write("el-GR", R"({"HELLO": "Γειά σας", "MENU-HINT": "Στρέψτε την κάμερα"})");
@@ -46,6 +45,12 @@ protected:
         Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
         std::error_code ec;
         fs::remove_all(dir, ec);
+    }
+    // The app started again: a fresh engine over the same stored preferences.
+    void NewRun() {
+        engine.reset();
+        engine = std::make_unique<Engine::Engine>();
+        Engine::PreferenceStore::Open((dir / "prefs.json").string());
     }
     void Write(const std::string& culture, const std::string& text) {
         std::ofstream(dir / "Dict" / (culture + ".json")) << text;
@@ -65,7 +70,7 @@ protected:
 
 TEST_F(LocalisationTest, LooksUpKeysInAnyCaseAndMarksMissingOnes) {
     int changes = 0;
-    auto changeListener = LocalisationManager::onLanguageChange.Listen([&] { ++changes; });
+    auto changeListener = LocalisationManager::onLanguageChange().Listen([&] { ++changes; });
     EXPECT_EQ(LocalisationManager::T("hello"), "HELLO_NO_KEY_"); // nothing loaded yet
     ASSERT_TRUE(LocalisationManager::LoadDicionary("Dict/", "en-GB"));
     EXPECT_TRUE(Logged(Engine::LogLevel::Info, "<color=green>LoadDicionary en-GB</color>"));
@@ -81,7 +86,7 @@ TEST_F(LocalisationTest, LooksUpKeysInAnyCaseAndMarksMissingOnes) {
 TEST_F(LocalisationTest, MissingOrMalformedResourcesLeaveThePreviousDictionary) {
     ASSERT_TRUE(LocalisationManager::LoadDicionary("Dict/", "el-GR"));
     int changes = 0;
-    auto changeListener = LocalisationManager::onLanguageChange.Listen([&] { ++changes; });
+    auto changeListener = LocalisationManager::onLanguageChange().Listen([&] { ++changes; });
     EXPECT_FALSE(LocalisationManager::LoadDicionary("Dict/", "fr-FR"));
     EXPECT_TRUE(Logged(Engine::LogLevel::Warning, "Can't load Dict/fr-FR from resources."));
 
@@ -102,7 +107,7 @@ TEST_F(LocalisationTest, StartupLoadUsesTheStoredLocaleOrStoresTheDefault) {
     EXPECT_EQ(LocalisationManager::T("HELLO"), "Hello");
 
     Engine::PreferenceStore::SetString("locale", ""); // empty counts as missing
-    LocalisationManager::Reset();
+    NewRun();
     LocalisationManager::StartupLoad(settings);
     EXPECT_EQ(Engine::PreferenceStore::GetString("locale"), "en-GB");
 
@@ -111,7 +116,7 @@ TEST_F(LocalisationTest, StartupLoadUsesTheStoredLocaleOrStoresTheDefault) {
     EXPECT_EQ(LocalisationManager::T("HELLO"), "Γειά σας");
 
     Engine::PreferenceStore::SetString("locale", "de-DE"); // stored, but no resource
-    LocalisationManager::Reset();
+    NewRun();
     LocalisationManager::StartupLoad(settings);
     EXPECT_TRUE(LocalisationManager::dictionary().empty());
     EXPECT_EQ(Engine::PreferenceStore::GetString("locale"), "de-DE");

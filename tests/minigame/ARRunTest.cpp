@@ -41,8 +41,8 @@ protected:
         // The device camera: a synthetic view of the first product's cached marker, one new frame
         // per engine frame, recognised by the real recogniser.
         MinigameAppRun::StartWholeApp([](Engine::GameObject& host) -> Engine::ImageTracker* {
-            const auto& product = SavedData::ProductInfos.front();
-            const auto* marker = SavedData::ProductImages.find(std::to_string(product.productId));
+            const auto& product = SavedData::ProductInfos().front();
+            const auto* marker = SavedData::ProductImages().find(std::to_string(product.productId));
             if (!marker || !*marker) return nullptr;
             auto camera =
                 std::make_unique<Engine::FakeCameraService>(std::make_unique<Engine::SyntheticCameraSource>(

@@ -45,7 +45,7 @@ class GameSceneTest : public ZentrelTest::MinigameSceneTest {
 protected:
     void SetUp() override {
         MinigameSceneTest::SetUp();
-        SavedData::MinigameCouponId = -1;
+        SavedData::MinigameCouponId() = -1;
         logListener =
             Engine::Log::Listen([this](Engine::LogLevel, const std::string& l) { log.push_back(l); });
         engine.scenes().Register(Zentrel::Scenes::MinigameScene::Name,
@@ -334,10 +334,10 @@ TEST_F(GameSceneTest, ACellPressedAfterItsShopIsGoneReachesNothing) {
 
 // Rewarded adverts through the desktop's house advert: each request gets exactly one answer.
 TEST_F(GameSceneTest, HouseAdvertWatchedClosedOrMissingAnswersOnce) {
-    SavedData::ProductInfos.push_back({});
-    SavedData::ProductInfos.back().productId = 42;
-    SavedData::ProductInfos.back().name = "Product forty-two";
-    SavedData::ProductImages["42"] = std::make_shared<Engine::Texture>(4, 4, "cover");
+    SavedData::ProductInfos().push_back({});
+    SavedData::ProductInfos().back().productId = 42;
+    SavedData::ProductInfos().back().name = "Product forty-two";
+    SavedData::ProductImages()["42"] = std::make_shared<Engine::Texture>(4, 4, "cover");
     Load();
 
     // Watched to the end: the continue is granted and the game goes on.
@@ -384,7 +384,7 @@ TEST_F(GameSceneTest, HouseAdvertWatchedClosedOrMissingAnswersOnce) {
     EXPECT_TRUE(Logged("watch Ad for Cash failed"));
 
     // Nothing to show: the failure arrives on a later frame, not inside the call.
-    SavedData::ProductInfos.clear();
+    SavedData::ProductInfos().clear();
     int successes = 0, failures = 0;
     auto* ads = engine.FindObjectOfType<Zentrel::Minigame::AdsManager>();
     ads->ShowRewardedAd([&] { ++successes; }, [&] { ++failures; });

@@ -44,11 +44,11 @@ protected:
         using Zentrel::Framework::Data::SavedData;
         ASSERT_TRUE(PumpUntil([&] { return Menu() != nullptr && Login() != nullptr; }, 20));
         SignedIn("demo", "demo-pass-2026");
-        ASSERT_FALSE(SavedData::ProductInfos.empty());
-        const auto& product = SavedData::ProductInfos.front();
-        SavedData::MinigameCouponId = product.productId;
-        SavedData::MinigameImage = SavedData::ProductImages[std::to_string(product.productId)];
-        ASSERT_TRUE(SavedData::MinigameImage);
+        ASSERT_FALSE(SavedData::ProductInfos().empty());
+        const auto& product = SavedData::ProductInfos().front();
+        SavedData::MinigameCouponId() = product.productId;
+        SavedData::MinigameImage() = SavedData::ProductImages()[std::to_string(product.productId)];
+        ASSERT_TRUE(SavedData::MinigameImage());
         Engine::MessageBus::Instance().Post<std::string>(Vextan::Framework::MessageType::ChangeScene,
                                                          std::string(Zentrel::Scenes::MinigameScene::Name));
         ASSERT_TRUE(

@@ -32,13 +32,11 @@ protected:
         Engine::Paths::SetPersistentDataPath(dir.string());
         Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
         Zentrel::Minigame::PlayerData::Forget();
-        Zentrel::Framework::Data::SavedData::Reset();
         Engine::Input::Reset();
     }
     void TearDown() override {
         Engine::Input::Reset();
         Zentrel::Minigame::PlayerData::Forget();
-        Zentrel::Framework::Data::SavedData::Reset();
         std::filesystem::remove_all(dir);
     }
 

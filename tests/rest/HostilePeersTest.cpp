@@ -64,7 +64,7 @@ TEST_F(HostilePeersTest, ABombPictureIsRefusedFromItsHeaderAndTheAssetStaysUnava
     bool populated = false;
     Zentrel::Framework::Data::SavedData::PopulateProductImages([&] { populated = true; });
     ASSERT_TRUE(PumpUntil([&] { return populated; }));
-    auto* slot = Zentrel::Framework::Data::SavedData::ProductImages.find("7");
+    auto* slot = Zentrel::Framework::Data::SavedData::ProductImages().find("7");
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(*slot, nullptr);
     EXPECT_EQ(hostile->requestCount(), 1 + Zentrel::Framework::Data::SavedData::MarkerPictureAttempts);

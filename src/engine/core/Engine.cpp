@@ -7,7 +7,6 @@
 #include "engine/core/JobExecutor.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
-#include "engine/core/RunState.h"
 #include "engine/core/Scene.h"
 
 #include <algorithm>
@@ -53,12 +52,18 @@ Engine::~Engine() {
     m_ActiveScene.reset();
     m_PersistentScene.reset();
     m_Messages.RemoveAll();
-    RunState::ClearAll();
+    // The app's state after the scenes, whose teardown may still read or clear it.
+    m_State.Clear();
     Input::Reset();
     // Services last: components may use them in their teardown.
     m_Services.Clear();
     s_Instance = nullptr;
     MainThread::Release();
+}
+
+Engine& Engine::RunningEngine(std::string_view user) {
+    if (!s_Instance) throw std::logic_error(std::string(user) + " used without a running engine");
+    return *s_Instance;
 }
 
 Scene& Engine::SceneForNewObjects() {

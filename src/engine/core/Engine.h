@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
@@ -59,6 +60,8 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     static Engine* Instance() { return s_Instance; }
+    // The running engine; throws `std::logic_error` naming `user` when there is none.
+    static Engine& RunningEngine(std::string_view user);
 
     // Headless driving: tests choose the step.
     void Step(float dt = 1.0f / 60.0f);
@@ -77,6 +80,15 @@ public:
     FrameTimes& frameTimes() { return m_Time; }
     MessageBus& messages() { return m_Messages; }
     Services& services() { return m_Services; }
+    // The app-wide state of this engine (the run's store, the dictionary, the pop-up queue): one
+    // object per type, made on first use, destroyed when the engine ends, after its scenes and
+    // before its services.
+    Services& state() { return m_State; }
+    // How the app's static names reach the running engine's state, e.g. `SavedData::Shops()`.
+    // Without a running engine it throws, naming `user`.
+    template <typename T> static T& RunningState(std::string_view user) {
+        return RunningEngine(user).m_State.GetOrMake<T>();
+    }
     Jobs& jobs() { return m_Jobs; }
     SceneRegistry& scenes() { return m_Registry; }
     Scene& activeScene() { return *m_ActiveScene; }
@@ -170,6 +182,7 @@ private:
     // First member, so it is the last to go: everything below may use a service while it dies.
     Services m_Services;
     Jobs m_Jobs{m_Services};
+    Services m_State;
     FrameTimes m_Time;
     MessageBus m_Messages;
     SceneRegistry m_Registry;

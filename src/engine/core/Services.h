@@ -63,6 +63,13 @@ public:
     template <typename T> T* Find() const { return static_cast<T*>(Lookup(typeid(T))); }
     template <typename T> bool Has() const { return Find<T>() != nullptr; }
 
+    // For state with no device behind it (the run's store, the dictionary): the `T` of this
+    // registry, default-made on first use whatever the desktop defaults say.
+    template <typename T> T& GetOrMake() {
+        if (T* found = Find<T>()) return *found;
+        return Set<T>(std::make_unique<T>());
+    }
+
     template <typename T> T& Get() {
         if (T* found = Find<T>()) return *found;
         if constexpr (HasDesktopBackEnd<T>) {

@@ -15,7 +15,7 @@ void Coupon::Init(const Data::Coupon& coupon, std::function<void()> onPlayMiniga
     if (m_ProductNameLabel) m_ProductNameLabel->SetText(coupon.name);
     m_Id = coupon.id;
     if (m_Discount) m_Discount->SetText(coupon.discount.empty() ? std::string{} : coupon.discount + "%");
-    const auto& products = SavedData::ProductInfos;
+    const auto& products = SavedData::ProductInfos();
     const bool tied = std::any_of(products.begin(), products.end(),
                                   [&](const Data::ProductInfo& p) { return p.productId == coupon.id; });
     m_ButtonListeners.clear();
@@ -29,12 +29,12 @@ void Coupon::Init(const Data::Coupon& coupon, std::function<void()> onPlayMiniga
 }
 
 void Coupon::PlayGame() {
-    SavedData::MinigameCouponId = m_Id;
+    SavedData::MinigameCouponId() = m_Id;
     if (m_OnPlayMinigame) m_OnPlayMinigame();
 }
 
 void Coupon::PostStory() {
-    SavedData::StoryCouponId = m_Id;
+    SavedData::StoryCouponId() = m_Id;
     if (m_OnPostStory) m_OnPostStory();
 }
 

@@ -14,7 +14,7 @@ void CouponsPanel::Awake() {
 }
 
 void CouponsPanel::OnEnablePanel() {
-    CreateCoupons(Data::SavedData::UserCoupons);
+    CreateCoupons(Data::SavedData::UserCoupons());
 }
 
 void CouponsPanel::CreateCoupons(const std::vector<Data::Coupon>& coupons) {

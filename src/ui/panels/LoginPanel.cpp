@@ -115,8 +115,8 @@ void LoginPanel::LoadShops() {
     RestManager::GetShops(
         [self](const std::vector<Data::Shop>& shops) {
             if (!self) return LoadingScreenManager::HideLoading();
-            SavedData::Shops = shops;
-            for (auto& shop : SavedData::Shops)
+            SavedData::Shops() = shops;
+            for (auto& shop : SavedData::Shops())
                 SavedData::AddShopImage(shop.shopId, shop.url);
             self->LoadProducts();
         },
@@ -128,8 +128,8 @@ void LoginPanel::LoadProducts() {
     RestManager::GetProductInfos(
         [self](const std::vector<Data::ProductInfo>& products) {
             if (!self) return LoadingScreenManager::HideLoading();
-            SavedData::ProductInfos = products;
-            for (auto& product : SavedData::ProductInfos)
+            SavedData::ProductInfos() = products;
+            for (auto& product : SavedData::ProductInfos())
                 SavedData::AddImage(product.productId, product.image);
             SavedData::PopulateProductImages([self] {
                 if (self)

@@ -54,11 +54,11 @@ void MainMenu::Init() {
 }
 
 void MainMenu::ClearSavedData() {
-    SavedData::AssetAudios.clear();
-    SavedData::AssetImages.clear();
-    SavedData::AssetVideos.clear();
-    SavedData::Shops.clear();
-    SavedData::Product.reset();
+    SavedData::AssetAudios().clear();
+    SavedData::AssetImages().clear();
+    SavedData::AssetVideos().clear();
+    SavedData::Shops().clear();
+    SavedData::Product().reset();
 }
 
 void MainMenu::DisablePanels() {
@@ -113,8 +113,8 @@ void MainMenu::ExitApp(bool keepCredentials) {
 }
 
 void MainMenu::PlayMinigame() {
-    SavedData::MinigameCouponId = -1;
-    SavedData::MinigameImage.reset();
+    SavedData::MinigameCouponId() = -1;
+    SavedData::MinigameImage().reset();
     Engine::MessageBus::Instance().Post<std::string>(MessageType::ChangeScene,
                                                      std::string("Minigame-Pilebrick-New"));
 }

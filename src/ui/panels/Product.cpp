@@ -89,14 +89,14 @@ void Product::OnDestroy() {
 }
 
 void Product::PlayGame() {
-    SavedData::MinigameCouponId = m_Id;
-    SavedData::MinigameImage = m_ProductTexture;
+    SavedData::MinigameCouponId() = m_Id;
+    SavedData::MinigameImage() = m_ProductTexture;
     Engine::MessageBus::Instance().Post<std::string>(MessageType::ChangeScene,
                                                      std::string("Minigame-Pilebrick-New"));
 }
 
 void Product::PostStory() {
-    SavedData::StoryCouponId = m_Id;
+    SavedData::StoryCouponId() = m_Id;
     if (m_OnPostStory) m_OnPostStory();
 }
 
@@ -106,7 +106,7 @@ void Product::ShowInfo() {
 }
 
 void Product::ShowShops() {
-    SavedData::ChosenShops.assign(m_ProductInfo.storeIds.begin(), m_ProductInfo.storeIds.end());
+    SavedData::ChosenShops().assign(m_ProductInfo.storeIds.begin(), m_ProductInfo.storeIds.end());
     Engine::MessageBus::Instance().Post(MessageType::MenuShops);
 }
 
@@ -114,7 +114,7 @@ std::string Product::BeaconForDiscount() const {
     // Without a scanner nothing was heard, and the request goes without a beacon.
     auto* scanner = Managers::BluetoothManager::Instance();
     if (!scanner) return {};
-    return Beacons::ShopBeacon::Find(scanner->RecentDevices(), SavedData::Shops);
+    return Beacons::ShopBeacon::Find(scanner->RecentDevices(), SavedData::Shops());
 }
 
 void Product::DiscountCode() {

@@ -95,7 +95,7 @@ void Shop::OpenLink(const std::string& url) {
 }
 
 void Shop::Filter() {
-    const auto& chosen = SavedData::ChosenShops;
+    const auto& chosen = SavedData::ChosenShops();
     if (chosen.empty()) {
         Engine::Log::Info("No chosen shops");
         return;

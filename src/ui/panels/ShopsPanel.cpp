@@ -35,7 +35,7 @@ void ShopsPanel::OnEnablePanel() {
     RestManager::GetShops(
         [self, opening](const std::vector<Data::Shop>& shops) {
             if (!self || opening != self->m_Opening) return;
-            SavedData::Shops = shops;
+            SavedData::Shops() = shops;
             self->CreateShops(shops);
         },
         [self, opening](const RestUtil::RestCallError& error) {
@@ -84,7 +84,7 @@ void ShopsPanel::EmptyList() {
 void ShopsPanel::SetupShopInfoPanel(std::int32_t shopId) {
     if (m_ShopInfoPanel) m_ShopInfoPanel->SetActive(true);
     Engine::TexturePtr picture;
-    if (auto* stored = SavedData::ShopImages.find(std::to_string(shopId))) picture = *stored;
+    if (auto* stored = SavedData::ShopImages().find(std::to_string(shopId))) picture = *stored;
     // A shop whose picture never arrived shows its texts alone.
     if (m_ShopImage) {
         m_ShopImage->texture = picture;
@@ -93,7 +93,7 @@ void ShopsPanel::SetupShopInfoPanel(std::int32_t shopId) {
     if (m_ShopImageFitter && picture && picture->height() > 0)
         m_ShopImageFitter->aspectRatio =
             static_cast<float>(picture->width()) / static_cast<float>(picture->height());
-    for (const auto& shop : SavedData::Shops)
+    for (const auto& shop : SavedData::Shops())
         if (shop.shopId == shopId) {
             if (m_ShopName) m_ShopName->SetText(shop.name);
             if (m_ShopInfo) m_ShopInfo->SetText(shop.description);
@@ -101,7 +101,7 @@ void ShopsPanel::SetupShopInfoPanel(std::int32_t shopId) {
 }
 
 void ShopsPanel::Cancel() {
-    auto& chosen = SavedData::ChosenShops;
+    auto& chosen = SavedData::ChosenShops();
     const bool filtered = !chosen.empty();
     chosen.clear();
     Engine::MessageBus::Instance().Post(filtered ? MessageType::MenuProducts : MessageType::MenuMain);

@@ -185,7 +185,7 @@ void StoryPanel::PostStory() {
             if (!picture.problem.empty()) return self->Refuse(picture.problem);
             const std::string caption = self->m_StoryText ? self->m_StoryText->text() : std::string{};
             self->m_Upload = self->StartCoroutine(RestManager::PostStory(
-                Data::SavedData::StoryCouponId, caption, std::move(picture.bytes), UploadFileName(path),
+                Data::SavedData::StoryCouponId(), caption, std::move(picture.bytes), UploadFileName(path),
                 [self] {
                     if (!self) return;
                     self->EnableButtons();

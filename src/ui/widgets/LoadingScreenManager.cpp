@@ -17,7 +17,11 @@ void LoadingScreenManager::OnDestroy() {
 }
 
 void LoadingScreenManager::WarnMissing() {
-    static bool warned = false;
+    // Kept by the running engine, so every run (and every test) hears of it once.
+    struct Warned {
+        bool done = false;
+    };
+    bool& warned = Engine::Engine::RunningState<Warned>("LoadingScreenManager").done;
     if (warned) return;
     warned = true;
     Engine::Log::Warning("The loading overlay was asked for, but no LoadingScreenManager exists.");

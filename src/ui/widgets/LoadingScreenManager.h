@@ -15,7 +15,7 @@ public:
     Engine::Ref<Engine::GameObject> m_LoadingCanvas;
     bool m_LoadingActive = false;
 
-    // Without a manager in the run they do nothing (one warning per run).
+    // Without a manager in the run they do nothing (one warning per engine).
     static void ShowLoading();
     static void HideLoading();
 

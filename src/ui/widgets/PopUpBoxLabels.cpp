@@ -7,7 +7,7 @@ namespace Zentrel::Framework::UI {
 using Vextan::Localisation::LocalisationManager;
 
 void PopUpBoxLabels::Awake() {
-    m_Subscription = LocalisationManager::onLanguageChange.Listen([this] { Translate(); });
+    m_Subscription = LocalisationManager::onLanguageChange().Listen([this] { Translate(); });
     Translate();
 }
 

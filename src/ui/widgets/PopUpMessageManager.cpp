@@ -5,21 +5,33 @@
 
 namespace Vextan::PopUpUI {
 
+struct PopUpMessageManager::Queue {
+    std::deque<PopUpMessagePtr> waiting;
+    PopUpMessagePtr current;
+};
+
+PopUpMessageManager::Queue& PopUpMessageManager::Current() {
+    return Engine::Engine::RunningState<Queue>("PopUpMessageManager");
+}
+
+std::deque<PopUpMessagePtr>& PopUpMessageManager::messagesQueue() {
+    return Current().waiting;
+}
+
+PopUpMessagePtr& PopUpMessageManager::currentMessage() {
+    return Current().current;
+}
+
 void PopUpMessageManager::AddMessage(PopUpMessagePtr message) {
-    if (message) messagesQueue.push_back(std::move(message));
+    if (message) messagesQueue().push_back(std::move(message));
 }
 
 void PopUpMessageManager::HideMessage(const PopUpMessagePtr& message) {
-    if (instance && message && currentMessage == message) instance->CloseMessage();
+    if (instance && message && currentMessage() == message) instance->CloseMessage();
 }
 
 void PopUpMessageManager::UpdateMessage(const PopUpMessagePtr& message) {
-    if (instance && message && currentMessage == message) instance->UpdateMessage(message->Message);
-}
-
-void PopUpMessageManager::ResetQueue() {
-    messagesQueue.clear();
-    currentMessage.reset();
+    if (instance && message && currentMessage() == message) instance->UpdateMessage(message->Message);
 }
 
 void PopUpMessageManager::Awake() {
@@ -39,16 +51,16 @@ void PopUpMessageManager::OnDestroy() {
 
 void PopUpMessageManager::Update() {
     if (instance != this) return;
-    if (!messagesQueue.empty() && showNextMessage) {
+    if (!messagesQueue().empty() && showNextMessage) {
         showNextMessage = false;
-        PopUpMessagePtr next = messagesQueue.front();
-        messagesQueue.pop_front();
+        PopUpMessagePtr next = messagesQueue().front();
+        messagesQueue().pop_front();
         ShowMessage(next);
     }
 }
 
 void PopUpMessageManager::ShowMessage(const PopUpMessagePtr& message) {
-    currentMessage = message;
+    currentMessage() = message;
     if (inputField) {
         inputField->SetText("");
         inputField->contentType = message->InputFiledContentType;
@@ -75,7 +87,7 @@ void PopUpMessageManager::UpdateMessage(const std::string& message) {
 
 void PopUpMessageManager::CloseMessage() {
     if (popUpObject) popUpObject->SetActive(false);
-    currentMessage.reset();
+    currentMessage().reset();
     showNextMessage = true;
 }
 

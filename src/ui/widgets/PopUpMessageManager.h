@@ -1,12 +1,9 @@
 #pragma once
 
-#include "engine/core/Subscription.h"
-
-#include "engine/core/RunState.h"
-
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Subscription.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -19,11 +16,12 @@ namespace Vextan::PopUpUI {
 
 // Shows queued messages one at a time, in queue order, in one modal box that lives for the
 // whole run. At most one message is taken from the queue per frame, and only after the one
-// on screen was closed.
+// on screen was closed. The queue and the message on screen belong to the running engine, so
+// the next engine starts with none; without a running engine they throw `std::logic_error`.
 class PopUpMessageManager : public Engine::Component {
 public:
-    static inline std::deque<PopUpMessagePtr> messagesQueue;
-    static inline PopUpMessagePtr currentMessage;
+    static std::deque<PopUpMessagePtr>& messagesQueue();
+    static PopUpMessagePtr& currentMessage();
     static inline PopUpMessageManager* instance = nullptr;
 
     Engine::Ref<Engine::GameObject> popUpObject;
@@ -49,18 +47,16 @@ public:
     void CloseButtonAtion();
     void AcceptButtonAction();
 
-    // Empties the shared queue (tests; a fresh run starts empty).
-    static void ResetQueue();
-
 protected:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
 
 private:
+    struct Queue;
+    static Queue& Current();
+
     Engine::Subscription m_AcceptListener, m_CloseListener;
 };
-
-inline const bool kPopUpQueueEndsWithTheEngine = Engine::RunState::Register(&PopUpMessageManager::ResetQueue);
 
 } // namespace Vextan::PopUpUI

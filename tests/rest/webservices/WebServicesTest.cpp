@@ -67,10 +67,10 @@ protected:
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
-        ASSERT_TRUE(LocalisationManager::LoadDicionary("Localisation/", "en-GB"));
         logListener =
             Engine::Log::Listen([this](Engine::LogLevel, const std::string& line) { log.push_back(line); });
         engine = std::make_unique<Engine::Engine>();
+        ASSERT_TRUE(LocalisationManager::LoadDicionary("Localisation/", "en-GB"));
         roleObserver = Engine::MessageBus::Instance().Subscribe<UserRole>(
             Vextan::Framework::MessageType::SetPermissions,
             [this](const UserRole& r) { roles.push_back(r); });
@@ -104,7 +104,7 @@ protected:
     }
     std::vector<std::string> PopUps() {
         std::vector<std::string> texts;
-        for (auto& m : PopUpMessageManager::messagesQueue)
+        for (auto& m : PopUpMessageManager::messagesQueue())
             texts.push_back(m->Message);
         return texts;
     }
@@ -281,7 +281,7 @@ TEST_F(WebServicesTest, RefusedLoginAndOtherStatusesShowTheirPopUpTexts) {
     EXPECT_FALSE(Manager::IsLoggedIn());
     EXPECT_TRUE(roles.empty());
 
-    PopUpMessageManager::ResetQueue();
+    PopUpMessageManager::messagesQueue().clear();
     status = 500;
     Answers failed;
     LoginDemo(failed);
@@ -295,7 +295,7 @@ TEST_F(WebServicesTest, RefusedLoginAndOtherStatusesShowTheirPopUpTexts) {
     EXPECT_EQ(PopUps().front().find("_NO_KEY_"), std::string::npos);
 
     // No server at all: the platform's words, status 0.
-    PopUpMessageManager::ResetQueue();
+    PopUpMessageManager::messagesQueue().clear();
     Manager::instance->webServicesSettings.serverUrl =
         "http://127.0.0.1:" + std::to_string(ZentrelTest::LoopbackServer::ClosedPort()) + "/ws";
     Answers unreachable;

@@ -123,7 +123,7 @@ TEST_F(AccountFlowsTest, ReminderResetAndNewPasswordThenSignInWithIt) {
     p->m_RemindSubmitButton->Press();
     EXPECT_FALSE(p->m_RemindSubmitButton->interactable);
     ASSERT_TRUE(PumpUntil([&] { return LoginShown(); }));
-    EXPECT_EQ(PopUps::currentMessage, nullptr); // no message on success
+    EXPECT_EQ(PopUps::currentMessage(), nullptr); // no message on success
     ASSERT_FALSE(backend->Outbox().empty());
     EXPECT_EQ(backend->Outbox().back().kind, "remind");
     EXPECT_EQ(backend->Outbox().back().to, "demo@zentrel.test");
@@ -181,7 +181,7 @@ TEST_F(AccountFlowsTest, ChangedPasswordIsStoredSoTheNextAutomaticSignInWorks) {
     // Back from the scanner: the new menu signs in by itself with the stored new password.
     log.clear();
     LoadMain();
-    ASSERT_TRUE(PumpUntil([&] { return MenuShown() && PopUps::currentMessage != nullptr; }, 30));
+    ASSERT_TRUE(PumpUntil([&] { return MenuShown() && PopUps::currentMessage() != nullptr; }, 30));
     EXPECT_EQ(PopUpText(), LocalisationManager::T("MENU-HINT"));
 }
 
@@ -195,7 +195,7 @@ TEST_F(AccountFlowsTest, DeletionAsksFirstThenSignsOutForGoodAndTheAccountIsGone
     ASSERT_TRUE(PumpUntil([&] { return Register()->m_ConfirmationForm->IsActiveSelf(); }));
     Register()->m_ConfirmTokenField->SetText(*CodeFor("nikos", "confirm"));
     Register()->m_ConfirmButton->Press();
-    ASSERT_TRUE(PumpUntil([&] { return MenuShown() && PopUps::currentMessage != nullptr; }, 30));
+    ASSERT_TRUE(PumpUntil([&] { return MenuShown() && PopUps::currentMessage() != nullptr; }, 30));
     ClosePopUp();
     OpenAccount();
 
@@ -212,7 +212,7 @@ TEST_F(AccountFlowsTest, DeletionAsksFirstThenSignsOutForGoodAndTheAccountIsGone
     Account()->m_DeleteAccountButton->Press();
     ASSERT_TRUE(WaitPopUp());
     AcceptPopUp();
-    ASSERT_TRUE(PumpUntil([&] { return LoginShown() && PopUps::currentMessage != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return LoginShown() && PopUps::currentMessage() != nullptr; }));
     EXPECT_EQ(PopUpText(), LocalisationManager::T("ACCOUNT-DELETE-SUCCESSFUL"));
     EXPECT_FALSE(PreferenceStore::HasKey("Autologin"));
     EXPECT_FALSE(PreferenceStore::HasKey("Password"));
@@ -321,7 +321,7 @@ TEST_F(AccountFlowsTest, AnswersThatAreNoAccountErrorStillEndWithAnUnlockedForm)
             EXPECT_FALSE(form.unlocked());
             ClosePopUp();
             EXPECT_TRUE(form.unlocked());
-            EXPECT_TRUE(PopUps::messagesQueue.empty());
+            EXPECT_TRUE(PopUps::messagesQueue().empty());
             Menu()->EnableLogin();
         }
         engine.reset();

@@ -185,7 +185,7 @@ TEST_F(AccountPanelsTest, AccountPasswordFormIsEmptyAtEveryOpeningAndNeedsAValid
     EXPECT_EQ(p->m_Username->text(), ""); // the fetch fails here: nobody else's name stays
     engine->RunFor(0.5);
     EXPECT_EQ(p->m_Username->text(), "");
-    EXPECT_EQ(Vextan::PopUpUI::PopUpMessageManager::currentMessage,
+    EXPECT_EQ(Vextan::PopUpUI::PopUpMessageManager::currentMessage(),
               nullptr); // no error callback: nothing shown
 }
 

@@ -106,10 +106,10 @@ protected:
     }
 
     std::string PopUpText() {
-        return PopUps::currentMessage ? PopUps::currentMessage->Message : std::string{};
+        return PopUps::currentMessage() ? PopUps::currentMessage()->Message : std::string{};
     }
     bool WaitPopUp(double seconds = 10) {
-        return PumpUntil([&] { return PopUps::currentMessage != nullptr; }, seconds);
+        return PumpUntil([&] { return PopUps::currentMessage() != nullptr; }, seconds);
     }
     void ClosePopUp() {
         PopUps::instance->closeButton->Press();
@@ -130,7 +130,7 @@ protected:
     // Signed in, the hint closed, the main menu on screen.
     void SignedIn(const std::string& user, const std::string& password) {
         SignInByHand(user, password);
-        ASSERT_TRUE(PumpUntil([&] { return MenuShown() && PopUps::currentMessage != nullptr; }, 30));
+        ASSERT_TRUE(PumpUntil([&] { return MenuShown() && PopUps::currentMessage() != nullptr; }, 30));
         ClosePopUp();
     }
 

@@ -79,7 +79,7 @@ TEST_F(CatalogueFlowsTest, ProductCardsShowTheCatalogueAndTheirButtonsLeadWhereT
 
     // Story: the product is remembered and the story panel opens without the menu.
     first->m_StoryButton->Press();
-    EXPECT_EQ(SavedData::StoryCouponId, first->m_Id);
+    EXPECT_EQ(SavedData::StoryCouponId(), first->m_Id);
     EXPECT_TRUE(Story()->m_StoryPanel->IsActiveSelf());
     EXPECT_FALSE(MenuShown());
     EXPECT_FALSE(panel->m_ProductsPanel->IsActiveSelf());
@@ -89,8 +89,8 @@ TEST_F(CatalogueFlowsTest, ProductCardsShowTheCatalogueAndTheirButtonsLeadWhereT
     ASSERT_TRUE(PumpUntil([&] { return AllCoversIn(static_cast<int>(products.size())); }));
     auto* played = Card(products[1]["id"]);
     played->m_MinigameButton->Press();
-    EXPECT_EQ(SavedData::MinigameCouponId, played->m_Id);
-    EXPECT_EQ(SavedData::MinigameImage, played->m_ProductTexture);
+    EXPECT_EQ(SavedData::MinigameCouponId(), played->m_Id);
+    EXPECT_EQ(SavedData::MinigameImage(), played->m_ProductTexture);
 }
 
 TEST_F(CatalogueFlowsTest, OnlyCardsNearTheScreenTakePartAndScrollingBringsTheOthers) {
@@ -128,7 +128,7 @@ TEST_F(CatalogueFlowsTest, ShopsOfAProductAreTheOnlyOnesShownAndBackLeadsToThePr
     std::vector<int> ids = p["storeIds"].get<std::vector<int>>();
     ASSERT_FALSE(ids.empty());
     Card(p["id"])->m_ShopsButton->Press();
-    EXPECT_EQ(SavedData::ChosenShops, ids);
+    EXPECT_EQ(SavedData::ChosenShops(), ids);
     ASSERT_TRUE(PumpUntil([&] { return !Shops()->m_Shops.empty() && !Loading(); }));
     EXPECT_FALSE(Products()->m_ProductsPanel->IsActiveSelf());
     std::vector<int> shown;
@@ -138,7 +138,7 @@ TEST_F(CatalogueFlowsTest, ShopsOfAProductAreTheOnlyOnesShownAndBackLeadsToThePr
     EXPECT_EQ(Shops()->m_Shops.size(), seed["shops"].size());
 
     Shops()->m_ShopsCancelButton->Press();
-    EXPECT_TRUE(SavedData::ChosenShops.empty());
+    EXPECT_TRUE(SavedData::ChosenShops().empty());
     EXPECT_FALSE(Shops()->m_ShopsPanel->IsActiveSelf());
     EXPECT_TRUE(Products()->m_ProductsPanel->IsActiveSelf());
     ASSERT_TRUE(
@@ -180,8 +180,8 @@ TEST_F(CatalogueFlowsTest, MarkupInANameShowsAsTextAndACardWithoutACoverStillWor
     EXPECT_TRUE(Products()->m_ProductInfoPanel->IsActiveSelf());
     EXPECT_FALSE(Products()->m_ProductInfoImage->gameObject().IsActiveSelf()) << "no picture, no empty frame";
     bare->m_MinigameButton->Press();
-    EXPECT_EQ(SavedData::MinigameCouponId, bare->m_Id);
-    EXPECT_EQ(SavedData::MinigameImage, nullptr);
+    EXPECT_EQ(SavedData::MinigameCouponId(), bare->m_Id);
+    EXPECT_EQ(SavedData::MinigameImage(), nullptr);
 }
 
 TEST_F(CatalogueFlowsTest, OpeningTwiceQuicklyKeepsOneCardPerProductAndShop) {
@@ -279,7 +279,7 @@ TEST_F(CatalogueFlowsTest, ShopCardsOpenTheirMapAndPhoneAndRefuseLinksThatAreNot
     EXPECT_EQ(links.Opened(),
               (std::vector<std::string>{seed["shops"][0]["googleMapUrl"].get<std::string>(),
                                         "tel://" + seed["shops"][0]["phone"].get<std::string>()}));
-    EXPECT_FALSE(PopUps::currentMessage);
+    EXPECT_FALSE(PopUps::currentMessage());
 
     links.works = false;
     first->m_ShopPhone->Press();
@@ -293,7 +293,7 @@ TEST_F(CatalogueFlowsTest, ShopCardsOpenTheirMapAndPhoneAndRefuseLinksThatAreNot
     EXPECT_EQ(Shops()->m_ShopName->text(), seed["shops"][0]["texts"]["en-GB"]["name"].get<std::string>());
     EXPECT_EQ(Shops()->m_ShopInfo->text(),
               seed["shops"][0]["texts"]["en-GB"]["description"].get<std::string>());
-    auto* stored = SavedData::ShopImages.find(std::to_string(first->m_Id));
+    auto* stored = SavedData::ShopImages().find(std::to_string(first->m_Id));
     ASSERT_TRUE(stored && *stored);
     EXPECT_EQ(Shops()->m_ShopImage->texture, *stored);
     EXPECT_TRUE(Shops()->m_ShopImage->gameObject().IsActiveSelf());
@@ -302,7 +302,7 @@ TEST_F(CatalogueFlowsTest, ShopCardsOpenTheirMapAndPhoneAndRefuseLinksThatAreNot
     EXPECT_FALSE(Shops()->m_ShopInfoPanel->IsActiveSelf());
 
     // A shop whose picture never came shows its texts alone.
-    SavedData::ShopImages.clear();
+    SavedData::ShopImages().clear();
     Shops()->m_Shops[1]->m_ShopInfoButton->Press();
     EXPECT_FALSE(Shops()->m_ShopImage->gameObject().IsActiveSelf());
     EXPECT_EQ(Shops()->m_ShopName->text(), seed["shops"][1]["texts"]["en-GB"]["name"].get<std::string>());
@@ -337,8 +337,8 @@ TEST_F(CatalogueFlowsTest, CouponsShowTheCacheOrSaySoAndCardsWithoutAProductStay
     Coupons()->m_CouponsCancelButton->Press();
     EXPECT_TRUE(MenuShown());
 
-    const int product = SavedData::ProductInfos.at(0).productId;
-    SavedData::UserCoupons = {{product, "Olive oil", "10", ""}, {9999, "Old offer", "", ""}};
+    const int product = SavedData::ProductInfos().at(0).productId;
+    SavedData::UserCoupons() = {{product, "Olive oil", "10", ""}, {9999, "Old offer", "", ""}};
     Menu()->m_OpenCouponsButton->Press();
     Coupons()->EnablePanel();
     EXPECT_FALSE(Coupons()->m_NoCouponsLabel->IsActiveSelf());
@@ -354,9 +354,9 @@ TEST_F(CatalogueFlowsTest, CouponsShowTheCacheOrSaySoAndCardsWithoutAProductStay
     EXPECT_FALSE(untied->m_StoryButton->interactable || untied->m_MinigameButton->interactable);
 
     tied->m_MinigameButton->Press();
-    EXPECT_EQ(SavedData::MinigameCouponId, product);
+    EXPECT_EQ(SavedData::MinigameCouponId(), product);
     tied->m_StoryButton->Press();
-    EXPECT_EQ(SavedData::StoryCouponId, product);
+    EXPECT_EQ(SavedData::StoryCouponId(), product);
     EXPECT_TRUE(Story()->m_StoryPanel->IsActiveSelf());
     EXPECT_FALSE(Coupons()->m_CouponsPanel->IsActiveSelf());
 }

@@ -171,7 +171,7 @@ TEST_F(HostileBackendTest, PictureUrlsWrittenByAPersonAreFetched) {
                      "wait-visible Canvas/MainMenuPanel/ScanButton 10\n"),
               "");
     ASSERT_TRUE(
-        PumpUntil([] { return SavedData::ShopImages.find("7") && *SavedData::ShopImages.find("7"); }, 5))
+        PumpUntil([] { return SavedData::ShopImages().find("7") && *SavedData::ShopImages().find("7"); }, 5))
         << log;
     ASSERT_TRUE(SavedData::CheckProductImages()) << log;
     EXPECT_NE(log.find("Making call to: " + backend.host() + "/covers/summer%20box.jpg"), std::string::npos)

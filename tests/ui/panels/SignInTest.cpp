@@ -70,16 +70,16 @@ TEST_F(SignInTest, ByHandRunsTheWholeChainInOrderThenShowsTheMenuAndTheHint) {
 
     // token, shops, every shop picture, products, then every marker picture
     auto calls = Calls();
-    ASSERT_GE(calls.size(), 3u + SavedData::Shops.size() + SavedData::ProductInfos.size());
+    ASSERT_GE(calls.size(), 3u + SavedData::Shops().size() + SavedData::ProductInfos().size());
     std::size_t i = 0;
     EXPECT_NE(calls[i++].find("/oauth/v2/token"), std::string::npos);
     EXPECT_NE(calls[i++].find("/api/v2/shops/"), std::string::npos);
-    for (auto& shop : SavedData::Shops)
+    for (auto& shop : SavedData::Shops())
         EXPECT_EQ(calls[i++], shop.url);
     EXPECT_NE(calls[i++].find("/api/v2/products/"), std::string::npos);
-    for (auto& product : SavedData::ProductInfos)
+    for (auto& product : SavedData::ProductInfos())
         EXPECT_EQ(calls[i++], product.image);
-    EXPECT_FALSE(SavedData::ProductInfos.empty());
+    EXPECT_FALSE(SavedData::ProductInfos().empty());
     EXPECT_TRUE(SavedData::CheckProductImages());
 
     // Stored for the next start, the password only encrypted.
@@ -100,7 +100,7 @@ TEST_F(SignInTest, WrongPasswordShowsOnePopUpWhoseCloseUnlocksTheForm) {
     EXPECT_TRUE(FormLocked());
     const std::string text = PopUpText();
     EXPECT_FALSE(text.empty());
-    EXPECT_TRUE(PopUpMessageManager::messagesQueue.empty()); // one pop-up, nothing behind it
+    EXPECT_TRUE(PopUpMessageManager::messagesQueue().empty()); // one pop-up, nothing behind it
     PopUpMessageManager::instance->closeButton->Press();
     engine->Step();
     EXPECT_FALSE(FormLocked());
@@ -184,16 +184,16 @@ TEST_F(SignInTest, ComingBackSignsInAgainWithEveryMarkerCached) {
     StartApp();
     SignInByHand(kUser, kPassword);
     ASSERT_TRUE(PumpUntil([&] { return MenuShown(); }, 30));
-    const auto markers = SavedData::ProductImages.size();
+    const auto markers = SavedData::ProductImages().size();
     log.clear();
     // Back from the scanner: a new menu, the login panel again, automatic sign-in.
-    SavedData::AssetImages[1] = nullptr;
+    SavedData::AssetImages()[1] = nullptr;
     LoadMain();
-    EXPECT_TRUE(SavedData::AssetImages.empty());
-    EXPECT_EQ(SavedData::ProductImages.size(), markers);
+    EXPECT_TRUE(SavedData::AssetImages().empty());
+    EXPECT_EQ(SavedData::ProductImages().size(), markers);
     ASSERT_TRUE(PumpUntil([&] { return MenuShown(); }, 30));
     for (auto& url : Calls())
-        for (auto& product : SavedData::ProductInfos)
+        for (auto& product : SavedData::ProductInfos())
             EXPECT_NE(url, product.image) << "downloaded again";
 }
 
@@ -210,7 +210,7 @@ TEST_F(SignInTest, EmptyProductListShowsTheMenuAsSoonAsItArrives) {
     StartApp();
     SignInByHand(kUser, kPassword);
     ASSERT_TRUE(PumpUntil([&] { return MenuShown(); }, 30));
-    EXPECT_TRUE(SavedData::ProductInfos.empty());
+    EXPECT_TRUE(SavedData::ProductInfos().empty());
     EXPECT_FALSE(LoadingScreenManager::s_LoadingScreenManager->m_LoadingActive);
 }
 
@@ -252,10 +252,10 @@ TEST_F(SignInTest, MenuButtonsOpenPanelsOverTheMenuAndBackLeavesOnlyTheMenu) {
     std::vector<std::string> scenes;
     auto sceneObserver = engine->messages().Subscribe<std::string>(
         Vextan::Framework::MessageType::ChangeScene, [&](const std::string& s) { scenes.push_back(s); });
-    SavedData::MinigameCouponId = 7;
+    SavedData::MinigameCouponId() = 7;
     menu->m_PlayGameButton->Press();
     menu->m_ScanButton->Press();
-    EXPECT_EQ(SavedData::MinigameCouponId, -1);
+    EXPECT_EQ(SavedData::MinigameCouponId(), -1);
     EXPECT_EQ(scenes, (std::vector<std::string>{"Minigame-Pilebrick-New", "Augmented Image Scanner"}));
 }
 

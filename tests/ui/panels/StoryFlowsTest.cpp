@@ -47,7 +47,7 @@ protected:
     }
     // The story panel opened from a product card, as the user reaches it.
     void OpenFor(int productId) {
-        SavedData::StoryCouponId = productId;
+        SavedData::StoryCouponId() = productId;
         Engine::MessageBus::Instance().Post(Vextan::Framework::MessageType::MenuPostStory);
         ASSERT_TRUE(Story()->m_StoryPanel->IsActiveSelf());
     }

@@ -60,7 +60,7 @@ TEST_F(PopUpQueueTest, CallbacksRunOnceBeforeCloseAndNewMessagesOnlyQueue) {
         "sure?", [&] { order.push_back("closed"); },
         [&] {
             order.push_back(std::string("accepted while shown: ") +
-                            (PopUpMessageManager::currentMessage ? "yes" : "no"));
+                            (PopUpMessageManager::currentMessage() ? "yes" : "no"));
             std::make_shared<PopUpMessage>("done")->ShowMessage();
         });
     confirm->ShowMessage();

@@ -1,0 +1,140 @@
+// The app-wide state reached through static names (the run's store, the scan context, the
+// dictionary, the pop-up queue, the app engine's creation hooks, the loading overlay's warning)
+// belongs to the engine it ran with: the next engine starts from nothing, and a use with no
+// engine running is an error that names the class.
+#include "core/AppEngine.h"
+#include "data/SavedData.h"
+#include "data/ScannedData.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Subscription.h"
+#include "engine/storage/Paths.h"
+#include "localisation/LocalisationManager.h"
+#include "ui/widgets/LoadingScreenManager.h"
+#include "ui/widgets/PopUpMessageManager.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Vextan::Framework::AppEngine;
+using Vextan::Localisation::LocalisationManager;
+using Vextan::PopUpUI::PopUpMessage;
+using Vextan::PopUpUI::PopUpMessageManager;
+using Zentrel::Framework::Data::SavedData;
+using Zentrel::Framework::Data::ScannedData;
+using Zentrel::Framework::UI::LoadingScreenManager;
+
+int CountLines(const std::vector<std::string>& lines, const std::string& text) {
+    int n = 0;
+    for (const auto& line : lines)
+        n += line.find(text) != std::string::npos;
+    return n;
+}
+
+struct StateCase {
+    const char* owner; // the class a use without an engine is blamed on
+    // Leaves something behind in the running engine.
+    std::function<void()> leave;
+    // In a fresh engine: true when nothing of what `leave` did is seen.
+    std::function<bool()> startsFresh;
+};
+
+// Counted by the creation step the first engine adds; a step carried over would count again.
+int g_CarriedSteps = 0;
+// Listeners the first engine's objects got, held past that engine as a component might.
+std::vector<Engine::Subscription> g_Held;
+
+const StateCase kCases[] = {
+    {"SavedData",
+     [] {
+         SavedData::MinigameCouponId() = 3;
+         SavedData::Shops().emplace_back();
+         SavedData::ProductMarkers()["7"] = "marker";
+         SavedData::AssetImages()[1] = std::make_shared<Engine::Texture>(2, 2);
+         SavedData::Product().emplace();
+         SavedData::imageFetcher() = [](const std::string&, auto, auto) {};
+     },
+     [] {
+         return SavedData::MinigameCouponId() == 0 && SavedData::Shops().empty() &&
+                SavedData::ProductMarkers().empty() && SavedData::AssetImages().empty() &&
+                !SavedData::Product() && !SavedData::imageFetcher();
+     }},
+    {"ScannedData",
+     [] {
+         ScannedData::ProductID() = "7";
+         ScannedData::MarkerID() = "m7";
+     },
+     [] { return !ScannedData::ProductID() && !ScannedData::MarkerID() && !ScannedData::FacebookID(); }},
+    {"LocalisationManager",
+     [] {
+         ASSERT_TRUE(LocalisationManager::LoadDicionary("Localisation/", "el-GR"));
+         g_Held.push_back(LocalisationManager::onLanguageChange().Listen([] {}));
+     },
+     [] {
+         return LocalisationManager::dictionary().empty() &&
+                LocalisationManager::CurrectLanguageCulture().empty() &&
+                !LocalisationManager::onLanguageChange().HasSubscribers() &&
+                LocalisationManager::T("HELLO") == "HELLO_NO_KEY_";
+     }},
+    {"PopUpMessageManager",
+     [] {
+         PopUpMessageManager::AddMessage(std::make_shared<PopUpMessage>("waiting"));
+         PopUpMessageManager::currentMessage() = std::make_shared<PopUpMessage>("on screen");
+     },
+     [] { return PopUpMessageManager::messagesQueue().empty() && !PopUpMessageManager::currentMessage(); }},
+    {"AppEngine",
+     [] {
+         AppEngine::AddCreationStep([](AppEngine&) { ++g_CarriedSteps; });
+         g_Held.push_back(AppEngine::ManagedUpdate().Listen([] {}));
+     },
+     [] {
+         g_CarriedSteps = 0;
+         Engine::GameObject::Create("App")->AddComponent<AppEngine>();
+         return g_CarriedSteps == 0 && !AppEngine::ManagedUpdate().HasSubscribers();
+     }},
+    {"LoadingScreenManager", [] { LoadingScreenManager::ShowLoading(); },
+     [] {
+         // The warning of a missing overlay is once per engine: this one has not given it yet.
+         std::vector<std::string> lines;
+         auto listener =
+             Engine::Log::Listen([&](Engine::LogLevel, const std::string& line) { lines.push_back(line); });
+         LoadingScreenManager::ShowLoading();
+         LoadingScreenManager::HideLoading();
+         listener.Reset();
+         return CountLines(lines, "no LoadingScreenManager exists") == 1;
+     }},
+};
+
+TEST(EngineOwnedState, TwoEnginesInTurnShareNothing) {
+    Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
+    for (const StateCase& c : kCases) {
+        SCOPED_TRACE(c.owner);
+        {
+            Engine::Engine first;
+            c.leave();
+            // Within one engine the value holds (so `startsFresh` can fail at all).
+            EXPECT_FALSE(c.startsFresh());
+        }
+        {
+            Engine::Engine next;
+            EXPECT_TRUE(c.startsFresh());
+        }
+        try {
+            c.leave();
+            ADD_FAILURE() << "used without an engine and nothing was said";
+        } catch (const std::logic_error& e) {
+            EXPECT_EQ(std::string(e.what()), std::string(c.owner) + " used without a running engine");
+        }
+    }
+    g_Held.clear();
+}
+
+} // namespace
