@@ -68,16 +68,26 @@ std::optional<Engine::MarkerDetection> Search(const MarkerRecognizer& library, c
                 : library.RecognizeBruteForce(frame, kIntrinsics);
 }
 
-// For the tree, also where the time goes: the stages' mean milliseconds per frame, the
-// candidates matched in full, and the posting entries compared and votes cast.
-void BM_RecognitionPerFrame(benchmark::State& state) {
+// Frames of marker-free clutter, made once: the scanner spends most of its frames on those.
+const std::vector<cv::Mat>& MarkerFreeFrames() {
+    static auto frames = [] {
+        std::vector<cv::Mat> v;
+        for (std::uint32_t i = 0; i < 100; ++i)
+            v.push_back(Data::MarkerFreeFrame(i));
+        return v;
+    }();
+    return frames;
+}
+
+// Cost per frame; for the tree also where the time goes: the stages' mean milliseconds per
+// frame, the candidates matched in full, and the posting entries compared and votes cast.
+void MeasureFrames(benchmark::State& state, const std::vector<cv::Mat>& frames) {
     const auto library = Library(static_cast<std::size_t>(state.range(0)));
-    const auto& views = Views();
     std::size_t i = 0;
     MarkerRecognizer::SearchProfile total;
     for (auto _ : state) {
         MarkerRecognizer::SearchProfile profile;
-        benchmark::DoNotOptimize(Search(*library, views[i++ % views.size()].grey, UseTree(state), &profile));
+        benchmark::DoNotOptimize(Search(*library, frames[i++ % frames.size()], UseTree(state), &profile));
         total.featuresMs += profile.featuresMs;
         total.wordsMs += profile.wordsMs;
         total.scanMs += profile.scanMs;
@@ -99,6 +109,20 @@ void BM_RecognitionPerFrame(benchmark::State& state) {
         state.counters["postings"] = static_cast<double>(total.postings) / n;
         state.counters["votes"] = static_cast<double>(total.votes) / n;
     }
+}
+
+void BM_RecognitionPerFrame(benchmark::State& state) {
+    static const auto frames = [] {
+        std::vector<cv::Mat> v;
+        for (const auto& view : Views())
+            v.push_back(view.grey);
+        return v;
+    }();
+    MeasureFrames(state, frames);
+}
+
+void BM_MarkerFreeFramePerFrame(benchmark::State& state) {
+    MeasureFrames(state, MarkerFreeFrames());
 }
 
 // Recall over markers covering at least 10% of the frame, and wrong answers among them.
@@ -203,6 +227,11 @@ BENCHMARK(BM_RecognitionPerFrame)
     ->Args({10000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK(BM_MarkerFreeFramePerFrame)
+    ->ArgNames({"refs", "brute"})
+    ->Args({100, 0})
+    ->Args({10000, 0})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Recall)
     ->ArgNames({"refs", "brute", "views"})
     ->Args({100, 0, 200})

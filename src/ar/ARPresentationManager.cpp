@@ -1,7 +1,6 @@
 #include "ar/ARPresentationManager.h"
 
 #include "core/MessageType.h"
-#include "data/AssetType.h"
 #include "data/SavedData.h"
 #include "engine/core/Log.h"
 #include "engine/core/MessageBus.h"
@@ -15,7 +14,6 @@ namespace Zentrel::Framework::Managers {
 
 using Vextan::Framework::MessageType;
 using Vextan::Localisation::LocalisationManager;
-using Zentrel::Framework::Data::AssetType;
 using Zentrel::Framework::Data::ProductAsset;
 using Zentrel::Framework::Data::SavedData;
 using Zentrel::Framework::UI::DebugManager;
@@ -59,11 +57,7 @@ Engine::Task ARPresentationManager::ShowAsset(double seconds) {
         DebugManager::Log("Skipping asset " + std::to_string(asset.id));
     } else {
         m_ShowingAsset = true;
-        if (asset.type == AssetType::image)
-            m_Media.ShowImage(asset);
-        else
-            m_Media.PlayVideo(asset, "Video");
-        m_Media.PlayAudio(asset);
+        m_Media.Present(asset, "Video");
         co_await Engine::Seconds(std::max(0.0, seconds));
         m_ShowingAsset = false;
     }
@@ -94,8 +88,7 @@ void ARPresentationManager::GoToMainScene() {
 }
 
 void ARPresentationManager::Update() {
-    const ProductAsset* asset = currentAsset();
-    if (asset && asset->type != AssetType::image) m_Media.FollowVideo();
+    m_Media.FollowVideo(currentAsset());
 }
 
 void ARPresentationManager::OnDestroy() {

@@ -172,11 +172,7 @@ Engine::Task ARPresentationManagerNew::ShowAsset(double seconds) {
             m_ShowingAsset = true;
             Engine::Log::Info("Presenting {0} {1} for {2} s",
                               asset.type == AssetType::image ? "image" : "video", asset.id, seconds);
-            if (asset.type == AssetType::image)
-                m_Media.ShowImage(asset);
-            else
-                m_Media.PlayVideo(asset, "Video " + std::to_string(m_PresentationTemplate));
-            m_Media.PlayAudio(asset);
+            m_Media.Present(asset, "Video " + std::to_string(m_PresentationTemplate));
             co_await Engine::Seconds(std::max(0.0, seconds));
             m_ShowingAsset = false;
         }
@@ -244,8 +240,7 @@ void ARPresentationManagerNew::OnEnable() {
 }
 
 void ARPresentationManagerNew::Update() {
-    const ProductAsset* asset = currentAsset();
-    if (asset && asset->type != AssetType::image) m_Media.FollowVideo();
+    m_Media.FollowVideo(currentAsset());
 }
 
 void ARPresentationManagerNew::ShowResting(bool shown) {

@@ -33,6 +33,14 @@ std::string PresentationMedia::Unplayable(const ProductAsset& asset) {
     }
 }
 
+void PresentationMedia::Present(const ProductAsset& asset, const std::string& textureName) {
+    if (asset.type == AssetType::image)
+        ShowImage(asset);
+    else
+        PlayVideo(asset, textureName);
+    PlayAudio(asset);
+}
+
 void PresentationMedia::PlayVideo(const ProductAsset& asset, const std::string& textureName) {
     const std::string* path = SavedData::AssetVideos().find(asset.id);
     auto& player = m_Widgets.videoPlayer;
@@ -98,10 +106,10 @@ void PresentationMedia::StopMedia() {
     if (m_Widgets.videoPlayer && m_Widgets.videoPlayer->IsPlaying()) m_Widgets.videoPlayer->Stop();
 }
 
-void PresentationMedia::FollowVideo() {
+void PresentationMedia::FollowVideo(const ProductAsset* current) {
     auto& player = m_Widgets.videoPlayer;
     auto& video = m_Widgets.video;
-    if (!player || !video) return;
+    if (!current || current->type == AssetType::image || !player || !video) return;
     // Shown with the video's first picture, and not before: the texture still holds the last one
     // of the previous video until then.
     if (player->IsPlaying() && player->frame() >= 0 && !video->gameObject().IsActiveSelf())

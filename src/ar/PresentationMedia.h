@@ -39,6 +39,8 @@ public:
     // Why the asset cannot be shown (its download failed, or nothing plays its type); empty if it can.
     static std::string Unplayable(const Data::ProductAsset& asset);
 
+    // The asset on the widgets: its picture or its video, then its sound.
+    void Present(const Data::ProductAsset& asset, const std::string& textureName);
     // The texture is made on the first video, named `textureName`, and kept for every later one.
     void PlayVideo(const Data::ProductAsset& asset, const std::string& textureName);
     void PlayAudio(const Data::ProductAsset& asset);
@@ -46,9 +48,9 @@ public:
     void SetSpriteByTexture(const Engine::TexturePtr& texture);
     void DisableDisplay();
     void StopMedia();
-    // Once a frame while a video asset is on: the video shows from its first picture on, at the
-    // clip's proportions.
-    void FollowVideo();
+    // Once a frame, with the asset on screen now (if any): while it is a video, the video shows
+    // from its first picture on, at the clip's proportions.
+    void FollowVideo(const Data::ProductAsset* current);
     // The video stops, and its picture memory goes until the next video.
     void ClearVideo();
     // The player is going: the video stops and its texture goes.
