@@ -54,6 +54,7 @@ using Zentrel::Framework::Managers::ARImagesManager;
 using Zentrel::Framework::UI::DebugManager;
 using Zentrel::Framework::UI::LoadingScreenManager;
 using Zentrel::Framework::UI::MainMenu;
+using ZentrelTest::PumpAlongsideJobsUntil;
 using ZentrelTest::PumpUntil;
 using State = ARImagesManager::State;
 
@@ -313,9 +314,9 @@ TEST_F(ScannerTest, TheSyntheticCameraIsRecognisedOffTheMainThreadAndLeadsToRead
     EXPECT_EQ(desktopTracker->referenceLibrary()->count(), 8u);
     // The camera image is there for the background before anything is found.
     ASSERT_TRUE(PumpUntil([&] { return desktopTracker->cameraTexture()->width() > 0; }));
-    ASSERT_TRUE(PumpUntil([&] { return Scanner()->state() != State::Scanning; }, 20));
+    ASSERT_TRUE(PumpAlongsideJobsUntil([&] { return Scanner()->state() != State::Scanning; }, 20));
     EXPECT_NE(Console().find("Detected: 1"), std::string::npos);
-    ASSERT_TRUE(PumpUntil([&] { return Scanner()->state() == State::Ready; }, 30));
+    ASSERT_TRUE(PumpAlongsideJobsUntil([&] { return Scanner()->state() == State::Ready; }, 30));
     EXPECT_EQ(ActivePlayers(), std::vector<std::string>{"Circles"});
     // The marker's physical size and a pose in front of the camera.
     auto images = desktopTracker->trackables();

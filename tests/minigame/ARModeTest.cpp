@@ -143,7 +143,7 @@ TEST_F(ARModeTest, InARModeTheTowerStandsOnTheMarkerFacingTheCameraAndFollowsThe
     };
     check();
     const Engine::Vector3 first = Stack()->transform().position();
-    engine.RunFor(1.0);
+    ASSERT_TRUE(ZentrelTest::RunAlongsideJobs(1.0));
     check();
     EXPECT_GT((Stack()->transform().position() - first).Length(), 0.05f);
 
@@ -185,22 +185,22 @@ TEST_F(ARModeTest, TheTowerSinksABlockPerBlockAfterTheTenthRisesBackAfterTheMiss
     ASSERT_EQ(GameManager::Instance()->phase(), GameManager::Phase::Running);
     EXPECT_FALSE(mode->IsEnabled());
     EXPECT_TRUE(G()->isARModeOn);
-    engine.RunFor(0.25);
+    ASSERT_TRUE(ZentrelTest::RunAlongsideJobs(0.25));
     const Engine::Vector3 start = Stack()->transform().position();
     const float block = G()->yOffset;
 
     // Blocks 2 to 10: the tower stays put (the game holds it, not the surface).
     for (int i = 0; i < 9; ++i)
         PlaceAt(0);
-    engine.RunFor(1);
+    ASSERT_TRUE(ZentrelTest::RunAlongsideJobs(1));
     EXPECT_EQ(G()->blockCount, 10);
     EXPECT_NEAR(Stack()->transform().position().y, start.y, 1e-4f);
     // The 11th and the 12th each lower it by a block.
     PlaceAt(0);
-    engine.RunFor(1);
+    ASSERT_TRUE(ZentrelTest::RunAlongsideJobs(1));
     EXPECT_NEAR(Stack()->transform().position().y, start.y - block, 1e-3f);
     PlaceAt(0.3f); // a cut: its piece falls
-    engine.RunFor(1);
+    ASSERT_TRUE(ZentrelTest::RunAlongsideJobs(1));
     EXPECT_NEAR(Stack()->transform().position().y, start.y - 2 * block, 1e-3f);
 
     auto* pooler = G()->objectPooler.Get();
@@ -215,7 +215,7 @@ TEST_F(ARModeTest, TheTowerSinksABlockPerBlockAfterTheTenthRisesBackAfterTheMiss
     // The miss: the tower rises back to where the game started.
     PlaceAt(100);
     EXPECT_EQ(GameManager::Instance()->phase(), GameManager::Phase::Over);
-    engine.RunFor(3);
+    ASSERT_TRUE(ZentrelTest::RunAlongsideJobs(3));
     EXPECT_LT((Stack()->transform().position() - start).Length(), 1e-2f);
 
     // The piece has let go of the tower and fallen far below the surface: switched off.

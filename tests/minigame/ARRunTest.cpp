@@ -32,6 +32,7 @@
 using namespace Zentrel::Minigame;
 using Zentrel::Framework::Data::SavedData;
 using ZentrelTest::PumpUntil;
+using ZentrelTest::RunAlongsideJobs;
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST_F(ARRunTest, TheMarkerIsFoundTheTowerStandsOnItTwelveBlocksAndGameOver) {
     ASSERT_TRUE(mode->isARModeOn);
     auto* stack = engine->activeScene().FindRoot("Stack");
     ASSERT_TRUE(PumpUntil([&] { return stack->IsActiveSelf(); }, 20)) << "the marker was never found";
-    engine->RunFor(1.0); // the fader clears
+    ASSERT_TRUE(RunAlongsideJobs(1.0)); // the fader clears
     ASSERT_TRUE(stack->IsActiveSelf());
     EXPECT_LT(FootOffCentre(*mode), 2.0f);
     Shot("minigame-ar-home.png", 1);
@@ -89,17 +90,17 @@ TEST_F(ARRunTest, TheMarkerIsFoundTheTowerStandsOnItTwelveBlocksAndGameOver) {
     Press("HomeScreen/StartButton");
     ASSERT_EQ(GameManager::Instance()->phase(), GameManager::Phase::Running);
     auto* gameplay = GameplayController::Instance();
-    engine->RunFor(0.25);
+    ASSERT_TRUE(RunAlongsideJobs(0.25));
     const Engine::Vector3 start = stack->transform().position();
     // Twelve blocks on the start block: the first is the start's; eleven placements more, cuts of
     // alternating sides and a few perfect ones.
     for (int block = 0; block < 11; ++block) {
         PlaceAt(block % 3 == 0 ? 0.0f : (block % 2 ? 0.18f : -0.18f));
-        engine->RunFor(1.0); // the lowering settles before the next block
+        ASSERT_TRUE(RunAlongsideJobs(1.0)); // the lowering settles before the next block
     }
     EXPECT_EQ(gameplay->blockCount, 12);
     EXPECT_EQ(ScoreAndCashManager::Instance()->currentScore, 11);
-    engine->RunFor(0.5);
+    ASSERT_TRUE(RunAlongsideJobs(0.5));
     // Two blocks past the tenth: the tower has gone down by two blocks.
     EXPECT_NEAR(stack->transform().position().y, start.y - 2 * gameplay->yOffset, 1e-2f);
     Shot("minigame-ar-tower.png", 1);
@@ -110,7 +111,7 @@ TEST_F(ARRunTest, TheMarkerIsFoundTheTowerStandsOnItTwelveBlocksAndGameOver) {
     Press("ContinueGame/NoThanksButton");
     engine->Step();
     ASSERT_TRUE(Shown("GameOver"));
-    engine->RunFor(3);
+    ASSERT_TRUE(RunAlongsideJobs(3));
     EXPECT_LT((stack->transform().position() - start).Length(), 2e-2f);
     Shot("minigame-ar-game-over.png", 1);
 }

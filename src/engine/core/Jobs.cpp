@@ -3,6 +3,8 @@
 #include "engine/core/JobExecutor.h"
 #include "engine/core/Services.h"
 
+#include <chrono>
+
 namespace Engine {
 
 std::string JobErrorText(const std::exception_ptr& error) {
@@ -87,6 +89,11 @@ std::size_t Jobs::PendingCount() const {
 void Jobs::WaitIdle() {
     std::unique_lock lock(m_Mutex);
     m_Idle.wait(lock, [this] { return m_Running == 0; });
+}
+
+bool Jobs::WaitIdleFor(double seconds) {
+    std::unique_lock lock(m_Mutex);
+    return m_Idle.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return m_Running == 0; });
 }
 
 } // namespace Engine

@@ -35,6 +35,8 @@ public:
     // Blocks until every submitted job has finished running (not delivered: that needs a frame).
     // For tests and benchmarks; the frame loop never waits.
     void WaitIdle();
+    // As WaitIdle, giving up after `seconds` of real time; false if work was still running then.
+    bool WaitIdleFor(double seconds);
 
 private:
     friend class Engine;

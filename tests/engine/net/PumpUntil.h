@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/core/Engine.h"
+#include "engine/core/Jobs.h"
+#include "engine/core/Time.h"
 
 #include <chrono>
 #include <functional>
@@ -27,6 +29,41 @@ inline bool PumpUntil(const std::function<bool()>& done, double maxRealSeconds =
         engine->Step(1.0f / 60.0f);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    return true;
+}
+
+// Where a test runs alongside the recogniser or other background work: a plain RunFor or
+// PumpUntil steps engine time as fast as the machine allows, so on a busy one that work falls
+// behind engine time, and a marker unseen for half a second of engine time is lost. These let the
+// work each frame starts finish before the next frame, so engine time never outruns the pool;
+// the real-time bound only catches a hang (false then).
+inline bool StepAlongsideJobs(float dt, std::chrono::steady_clock::time_point end) {
+    auto* engine = Engine::Engine::Instance();
+    engine->Step(dt);
+    const double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
+    return left > 0 && engine->jobs().WaitIdleFor(left);
+}
+
+inline std::chrono::steady_clock::time_point RealTimeGuard(double maxRealSeconds) {
+    return std::chrono::steady_clock::now() +
+           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+               std::chrono::duration<double>(maxRealSeconds * kRealTimeGuardScale));
+}
+
+// `engineSeconds` of engine time in frames of `dt`.
+inline bool RunAlongsideJobs(double engineSeconds, float dt = 1.0f / 60.0f, double maxRealSeconds = 20) {
+    const auto end = RealTimeGuard(maxRealSeconds);
+    const double until = Engine::Time::unscaledTime() + engineSeconds - 1e-9;
+    while (Engine::Time::unscaledTime() < until)
+        if (!StepAlongsideJobs(dt, end)) return false;
+    return true;
+}
+
+// Frames until `done` holds.
+inline bool PumpAlongsideJobsUntil(const std::function<bool()>& done, double maxRealSeconds = 10) {
+    const auto end = RealTimeGuard(maxRealSeconds);
+    while (!done())
+        if (!StepAlongsideJobs(1.0f / 60.0f, end)) return false;
     return true;
 }
 
