@@ -1,5 +1,6 @@
 // The app-wide state reached through static names (the run's store, the scan context, the
-// dictionary, the pop-up queue, the app engine's creation hooks, the loading overlay's warning)
+// dictionary, the pop-up queue, the app engine's creation hooks, the loading overlay's warning,
+// the signed-in web-services role, the minigame's saved record)
 // belongs to the engine it ran with: the next engine starts from nothing, and a use with no
 // engine running is an error that names the class.
 #include "core/AppEngine.h"
@@ -11,16 +12,21 @@
 #include "engine/core/Subscription.h"
 #include "engine/storage/Paths.h"
 #include "localisation/LocalisationManager.h"
+#include "minigame/PlayerData.h"
+#include "rest/webservices/_TemplateProject_WebServicesManager.h"
 #include "ui/widgets/LoadingScreenManager.h"
 #include "ui/widgets/PopUpMessageManager.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +37,7 @@ using Vextan::PopUpUI::PopUpMessageManager;
 using Zentrel::Framework::Data::SavedData;
 using Zentrel::Framework::Data::ScannedData;
 using Zentrel::Framework::UI::LoadingScreenManager;
+using Zentrel::Minigame::PlayerData;
 
 int CountLines(const std::vector<std::string>& lines, const std::string& text) {
     int n = 0;
@@ -111,10 +118,26 @@ const StateCase kCases[] = {
          listener.Reset();
          return CountLines(lines, "no LoadingScreenManager exists") == 1;
      }},
+    {"_TemplateProject_WebServicesManager",
+     [] {
+         Vextan::WebServices::_TemplateProject_WebServicesManager::CurrentUserRole() =
+             Vextan::WebServices::UserRole::Author;
+     },
+     [] {
+         return Vextan::WebServices::_TemplateProject_WebServicesManager::CurrentUserRole() ==
+                Vextan::WebServices::UserRole::Unknown;
+     }},
+    {"PlayerDataHandler", [] { PlayerData::Instance().cash = 12345; }, // changed in memory, never saved
+     [] { return PlayerData::Instance().cash != 12345; }},
 };
 
 TEST(EngineOwnedState, TwoEnginesInTurnShareNothing) {
     Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
+    const std::string dataPath = Engine::Paths::PersistentDataPath();
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("zentrel-owned-state-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    Engine::Paths::SetPersistentDataPath(dir.string());
     for (const StateCase& c : kCases) {
         SCOPED_TRACE(c.owner);
         {
@@ -135,6 +158,8 @@ TEST(EngineOwnedState, TwoEnginesInTurnShareNothing) {
         }
     }
     g_Held.clear();
+    Engine::Paths::SetPersistentDataPath(dataPath);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

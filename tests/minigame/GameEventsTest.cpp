@@ -23,13 +23,11 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         Engine::Paths::SetPersistentDataPath(dir.string());
-        PlayerData::Forget();
         logListener =
             Engine::Log::Listen([this](Engine::LogLevel, const std::string& l) { log.push_back(l); });
     }
     void TearDown() override {
         logListener.Reset();
-        PlayerData::Forget();
         fs::remove_all(dir);
     }
     GameManager* Build() {

@@ -31,12 +31,10 @@ protected:
         std::filesystem::create_directories(dir);
         Engine::Paths::SetPersistentDataPath(dir.string());
         Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
-        Zentrel::Minigame::PlayerData::Forget();
         Engine::Input::Reset();
     }
     void TearDown() override {
         Engine::Input::Reset();
-        Zentrel::Minigame::PlayerData::Forget();
         std::filesystem::remove_all(dir);
     }
 

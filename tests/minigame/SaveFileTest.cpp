@@ -1,3 +1,4 @@
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Paths.h"
 #include "minigame/PlayerData.h"
@@ -33,12 +34,8 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         Engine::Paths::SetPersistentDataPath(dir.string());
-        PlayerData::Forget();
     }
-    void TearDown() override {
-        PlayerData::Forget();
-        fs::remove_all(dir);
-    }
+    void TearDown() override { fs::remove_all(dir); }
     fs::path file() const { return dir / "gameData.sv"; }
     fs::path bad() const { return dir / "gameData.sv.bad"; }
 
@@ -51,6 +48,7 @@ protected:
         EXPECT_TRUE(d.soundSetting);
     }
 
+    Engine::Engine engine; // the saved record belongs to the running engine
     fs::path dir;
 };
 

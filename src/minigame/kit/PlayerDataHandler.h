@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Paths.h"
 #include "minigame/kit/SaveFileIO.h"
@@ -10,14 +11,15 @@
 
 namespace TreskCasualGameKit {
 
-// The one saved record of type T for the whole process, kept in "gameData.sv" in the user's
-// data folder. T supplies `static std::optional<T> Decode(const std::string& bytes, std::string*
-// error)` and `std::string Encode() const`, and a default-constructed T is a new record.
+// The one saved record of type T of the running engine, kept in "gameData.sv" in the user's
+// data folder: each engine loads the file afresh on first use, and without a running engine
+// `Instance()` throws `std::logic_error`. T supplies `static std::optional<T> Decode(const std::string&
+// bytes, std::string* error)` and `std::string Encode() const`, and a default-constructed T is a new record.
 template <typename T> class PlayerDataHandler {
 public:
     static T& Instance() {
-        if (!instance) Create();
-        return *instance;
+        if (!instance()) Create();
+        return *instance();
     }
 
     static std::string FilePath() { return Engine::Paths::PersistentDataPath() + "/gameData.sv"; }
@@ -30,11 +32,11 @@ public:
         const std::string path = FilePath();
         switch (SaveFileIO::ReadAll(path, bytes, error)) {
         case SaveFileIO::ReadResult::Missing:
-            instance = std::make_unique<T>();
+            instance() = std::make_unique<T>();
             return;
         case SaveFileIO::ReadResult::Read:
             if (auto record = T::Decode(bytes, &error)) {
-                instance = std::make_unique<T>(std::move(*record));
+                instance() = std::make_unique<T>(std::move(*record));
                 return;
             }
             break;
@@ -45,14 +47,14 @@ public:
                              "record is used.",
                              path, error, path);
         SaveFileIO::KeepAsBad(path);
-        instance = std::make_unique<T>();
+        instance() = std::make_unique<T>();
     }
 
     // Deletes the file and starts a new record, which is not written until the next save.
     static void Clear() {
         std::string error;
         if (!SaveFileIO::Remove(FilePath(), error)) Engine::Log::Error("Exception: {}", error);
-        instance = std::make_unique<T>();
+        instance() = std::make_unique<T>();
     }
 
     // Returns false (with an error line) when the file could not be written; the record in
@@ -65,10 +67,17 @@ public:
     }
 
     // Drops the record in memory (the next `Instance()` loads the file again).
-    static void Forget() { instance.reset(); }
+    static void Forget() { instance().reset(); }
 
 protected:
-    static inline std::unique_ptr<T> instance;
+    static std::unique_ptr<T>& instance() {
+        return Engine::Engine::RunningState<Slot>("PlayerDataHandler").record;
+    }
+
+private:
+    struct Slot {
+        std::unique_ptr<T> record;
+    };
 };
 
 } // namespace TreskCasualGameKit

@@ -1,6 +1,7 @@
 #include "rest/webservices/_TemplateProject_WebServicesManager.h"
 
 #include "core/MessageType.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/MessageBus.h"
@@ -29,6 +30,13 @@ template <typename F, typename... A> void Answer(const F& callback, A&&... args)
 }
 
 } // namespace
+
+UserRole& _TemplateProject_WebServicesManager::CurrentUserRole() {
+    struct SignedInRole {
+        UserRole role = UserRole::Unknown;
+    };
+    return Engine::Engine::RunningState<SignedInRole>("_TemplateProject_WebServicesManager").role;
+}
 
 void _TemplateProject_WebServicesManager::Awake() {
     if (instance) return;
@@ -119,7 +127,7 @@ void _TemplateProject_WebServicesManager::Login(const LoginData& loginData,
         if (!response) return;
         ref->m_loginData = loginData;
         ref->m_sessionId = response->SessionId;
-        CurrentUserRole = response->UserRole;
+        CurrentUserRole() = response->UserRole;
         Engine::MessageBus::Instance().Post<UserRole>(Vextan::Framework::MessageType::SetPermissions,
                                                       response->UserRole);
         Answer(onSuccess, *response);

@@ -30,7 +30,9 @@ public:
     static constexpr const char* PASSWORD_PARAM_KEY = "password";
 
     static inline _TemplateProject_WebServicesManager* instance = nullptr;
-    static inline UserRole CurrentUserRole = UserRole::Unknown;
+    // The role of the last sign-in with the running engine; Unknown in each new engine, and a
+    // `std::logic_error` without one.
+    static UserRole& CurrentUserRole();
 
     WebServicesSettings webServicesSettings;
     Engine::Ref<WebServicesManager> manager;

@@ -81,7 +81,6 @@ protected:
         engine.reset();
         servers.clear();
         backend.reset();
-        Manager::CurrentUserRole = UserRole::Unknown;
         std::filesystem::remove_all(folder);
     }
 
@@ -170,7 +169,7 @@ TEST_F(WebServicesTest, LoginWithOrganisationThenSessionCallsAgainstTheDemoBacke
     ASSERT_TRUE(Answered(login));
     ASSERT_EQ(login.success, 1) << login.error;
     EXPECT_EQ(login.login.UserRole, UserRole::Author);
-    EXPECT_EQ(Manager::CurrentUserRole, UserRole::Author);
+    EXPECT_EQ(Manager::CurrentUserRole(), UserRole::Author);
     EXPECT_EQ(roles, std::vector<UserRole>{UserRole::Author});
     EXPECT_TRUE(Manager::IsLoggedIn());
     EXPECT_EQ(client->m_sessionId, login.login.SessionId);
@@ -241,7 +240,7 @@ TEST_F(WebServicesTest, AServerStuckOn401GetsOneReloginThenTheCallFails) {
         LoginData("", "trainer", "pass word&=?"), [&](const LoginResponse&) { ++login.success; },
         [&] { ++login.unauthorized; }, login.Failed());
     ASSERT_TRUE(Answered(login));
-    EXPECT_EQ(Manager::CurrentUserRole, UserRole::Trainer); // the role by its name works too
+    EXPECT_EQ(Manager::CurrentUserRole(), UserRole::Trainer); // the role by its name works too
     ASSERT_EQ(server.requests().front().QueryFields(),
               (std::vector<std::pair<std::string, std::string>>{{"username", "trainer"},
                                                                 {"password", "pass word&=?"}}));
