@@ -89,11 +89,12 @@ ARPresentationManagerNew* PresentationPlayerBuilder::Build(GameObject* parent, i
     auto* orbit = sparks->AddComponent<AutoRotate>();
     orbit->m_RotateAxis = AutoRotate::Axis::Forward;
     orbit->m_Speed = -40;
+    const auto sparkShape = TemplateArt::Shape(presentationTemplate);
     for (int i = 0; i < 6; ++i) {
         const float a = static_cast<float>(i) * 3.14159265f / 3;
-        auto* spark = Quad(sparks, "Spark" + std::to_string(i), TemplateArt::Shape(presentationTemplate),
-                           i % 2 ? palette.accent : palette.main, i % 2 ? 0.28f : 0.36f,
-                           {1.38f * std::cos(a), 1.38f * std::sin(a), 0});
+        auto* spark =
+            Quad(sparks, "Spark" + std::to_string(i), sparkShape, i % 2 ? palette.accent : palette.main,
+                 i % 2 ? 0.28f : 0.36f, {1.38f * std::cos(a), 1.38f * std::sin(a), 0});
         auto* twirl = spark->AddComponent<AutoRotate>();
         twirl->m_RotateAxis = AutoRotate::Axis::Forward;
         twirl->m_Speed = 90;

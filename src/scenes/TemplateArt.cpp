@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Zentrel::Scenes {
 
@@ -89,25 +92,34 @@ ShapeTest TestFor(int presentationTemplate) {
     }
 }
 
-Engine::TexturePtr Draw(const ShapeTest& inside) {
-    auto texture = std::make_shared<Engine::Texture>(kSize, kSize);
-    auto& px = texture->pixels();
-    // 3 × 3 samples a pixel: smooth edges without a vector rasteriser.
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            int hits = 0;
-            for (int sy = 0; sy < 3; ++sy)
-                for (int sx = 0; sx < 3; ++sx) {
-                    const float u = ((x + (sx + 0.5f) / 3) / kSize) * 2 - 1;
-                    const float v = 1 - ((y + (sy + 0.5f) / 3) / kSize) * 2;
-                    hits += inside(u, v) ? 1 : 0;
+// The coverage of a template's shape, RGBA. 3 × 3 samples a pixel: smooth edges without a vector
+// rasteriser. Hundreds of thousands of shape tests a picture, and every scanner visit builds all
+// five players, so each is drawn once per run and only copied after.
+const std::vector<std::uint8_t>& ShapePixels(int presentationTemplate) {
+    static const std::array<std::vector<std::uint8_t>, 5> drawn = [] {
+        std::array<std::vector<std::uint8_t>, 5> all;
+        for (int t = 1; t <= 5; ++t) {
+            const ShapeTest inside = TestFor(t);
+            auto& px = all[t - 1];
+            px.resize(static_cast<std::size_t>(kSize) * kSize * 4);
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x) {
+                    int hits = 0;
+                    for (int sy = 0; sy < 3; ++sy)
+                        for (int sx = 0; sx < 3; ++sx) {
+                            const float u = ((x + (sx + 0.5f) / 3) / kSize) * 2 - 1;
+                            const float v = 1 - ((y + (sy + 0.5f) / 3) / kSize) * 2;
+                            hits += inside(u, v) ? 1 : 0;
+                        }
+                    const std::size_t i = (static_cast<std::size_t>(y) * kSize + x) * 4;
+                    px[i] = px[i + 1] = px[i + 2] = 255;
+                    px[i + 3] = static_cast<std::uint8_t>(hits * 255 / 9);
                 }
-            const std::size_t i = (static_cast<std::size_t>(y) * kSize + x) * 4;
-            px[i] = px[i + 1] = px[i + 2] = 255;
-            px[i + 3] = static_cast<std::uint8_t>(hits * 255 / 9);
         }
-    texture->MarkChanged();
-    return texture;
+        return all;
+    }();
+    const int t = presentationTemplate >= 1 && presentationTemplate <= 5 ? presentationTemplate : 1;
+    return drawn[t - 1];
 }
 
 } // namespace
@@ -135,9 +147,12 @@ const char* TemplateArt::NameOf(int presentationTemplate) {
 }
 
 Engine::TexturePtr TemplateArt::Shape(int presentationTemplate) {
-    // Drawn anew for each scene: a texture belongs to the renderer that uploaded it.
-    auto texture = Draw(TestFor(presentationTemplate));
-    texture->name = std::string("Shape ") + NameOf(presentationTemplate);
+    // A fresh texture each time, since a texture belongs to the renderer that uploaded it; only
+    // its pixels are shared.
+    auto texture =
+        std::make_shared<Engine::Texture>(kSize, kSize, std::string("Shape ") + NameOf(presentationTemplate));
+    texture->pixels() = ShapePixels(presentationTemplate);
+    texture->MarkChanged();
     return texture;
 }
 

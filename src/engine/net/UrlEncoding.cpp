@@ -2,8 +2,18 @@
 
 namespace Engine {
 
-std::string UrlEncoding::Escape(std::string_view text) {
+namespace {
+
+void AppendEscaped(std::string& out, unsigned char c) {
     static constexpr char kHex[] = "0123456789ABCDEF";
+    out.push_back('%');
+    out.push_back(kHex[c >> 4]);
+    out.push_back(kHex[c & 15]);
+}
+
+} // namespace
+
+std::string UrlEncoding::Escape(std::string_view text) {
     std::string out;
     out.reserve(text.size() * 3 / 2 + 4);
     for (unsigned char c : text) {
@@ -12,9 +22,7 @@ std::string UrlEncoding::Escape(std::string_view text) {
         if (unreserved) {
             out.push_back(static_cast<char>(c));
         } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
+            AppendEscaped(out, c);
         }
     }
     return out;
@@ -44,7 +52,6 @@ std::string UrlEncoding::Unescape(std::string_view text) {
 }
 
 std::string UrlEncoding::EncodeUrl(std::string_view url) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     static constexpr std::string_view kAllowed = "-._~:/?#[]@!$&'()*+,;=";
     auto isHex = [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -59,9 +66,7 @@ std::string UrlEncoding::EncodeUrl(std::string_view url) {
         if (plain || encoded) {
             out.push_back(static_cast<char>(c));
         } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
+            AppendEscaped(out, c);
         }
     }
     return out;

@@ -36,6 +36,10 @@ std::vector<Camera*> Camera::AllCameras() {
 }
 
 void Camera::SetBackgroundTexture(TexturePtr texture) {
+    if (!texture) {
+        clearFlags = ClearFlags::SolidColor;
+        return;
+    }
     background = Material::Unlit(Color::White(), std::move(texture));
     clearFlags = ClearFlags::Background;
 }

@@ -45,7 +45,8 @@ public:
     Camera() = default;
     explicit Camera(Projection p) : projection(p) {}
 
-    // The texture fills the view, cropped to keep its aspect (a camera image, a video).
+    // The texture fills the view, cropped to keep its aspect (a camera image, a video); with none
+    // (no camera picture yet), the solid colour does.
     void SetBackgroundTexture(TexturePtr texture);
     void SetBackgroundGradient(Color top, Color bottom);
 

@@ -48,12 +48,7 @@ void ARCameraBackground::Apply() {
     TexturePtr frame = session->cameraTexture();
     if (frame != m_Shown) {
         m_Shown = frame;
-        if (frame) {
-            camera->SetBackgroundTexture(frame);
-            camera->clearFlags = Camera::ClearFlags::Background;
-        } else {
-            camera->clearFlags = Camera::ClearFlags::SolidColor;
-        }
+        camera->SetBackgroundTexture(frame);
     }
     const CameraIntrinsics k = session->cameraIntrinsics();
     const Rect view = camera->pixelRect();

@@ -21,12 +21,7 @@ void CameraBackground::LateUpdate() {
     }
     if (frame == m_Shown) return;
     m_Shown = frame;
-    if (frame) {
-        camera->SetBackgroundTexture(frame);
-        camera->clearFlags = Camera::ClearFlags::Background;
-    } else {
-        camera->clearFlags = Camera::ClearFlags::SolidColor;
-    }
+    camera->SetBackgroundTexture(frame);
 }
 
 } // namespace Engine
