@@ -203,7 +203,8 @@ TEST_F(ARSessionTest, TheMarkerIsASurfaceTheCameraImageLinesUpWithAndRaysHitInsi
     // outline still lies on the marker.
     const Vector3 before = camera->transform().position();
     const std::uint64_t recognised = tracker->recognisedFrames();
-    ASSERT_TRUE(ZentrelTest::PumpUntil([&] { return tracker->recognisedFrames() >= recognised + 20; }));
+    ASSERT_TRUE(
+        ZentrelTest::PumpAlongsideJobsUntil([&] { return tracker->recognisedFrames() >= recognised + 20; }));
     engine.Step(1.0f / 60);
     EXPECT_GT((camera->transform().position() - before).Length(), 0.05f);
     EXPECT_NEAR((plane->transform().position() - Vector3{}).Length(), 0, 1e-4f);
