@@ -271,7 +271,10 @@ TEST_F(CatalogueFlowsTest, ShopCardsOpenTheirMapAndPhoneAndRefuseLinksThatAreNot
     EXPECT_EQ(std::count(log.begin(), log.end(), "No chosen shops"), static_cast<long>(seed["shops"].size()));
 
     auto* first = Shops()->m_Shops[0].Get();
+    // One press after the other has opened: each link opens on its own job, so two presses in
+    // one frame may open in either order.
     first->m_ShopMap->Press();
+    ASSERT_TRUE(PumpUntil([&] { return links.Opened().size() == 1; }));
     first->m_ShopPhone->Press();
     Shops()->m_Shops[1]->m_ShopMap->Press(); // not interactable: nothing happens
     ASSERT_TRUE(PumpUntil([&] { return links.Opened().size() == 2; }));
