@@ -721,17 +721,18 @@ void BackendServer::Routes() {
                   },
                   "The password was reset."));
 
-    http.Get(R"(/media/generated/marker-(\d+)\.jpg)", [this](const httplib::Request& req, httplib::Response& res) {
-        const auto number = GeneratedMarker(req.path);
-        // Only the markers of products this catalogue has exist.
-        if (!number || !m_Catalogue->ProductExists(*number) || *number > m_Options.generatedProducts) {
-            ApiError(res, 404, "Not found.");
-            return;
-        }
-        const auto picture = MarkerGenerator::Picture(*number);
-        res.set_header("Cache-Control", "public, max-age=3600");
-        res.set_content(reinterpret_cast<const char*>(picture.data()), picture.size(), "image/jpeg");
-    });
+    http.Get(
+        R"(/media/generated/marker-(\d+)\.jpg)", [this](const httplib::Request& req, httplib::Response& res) {
+            const auto number = GeneratedMarker(req.path);
+            // Only the markers of products this catalogue has exist.
+            if (!number || !m_Catalogue->ProductExists(*number) || *number > m_Options.generatedProducts) {
+                ApiError(res, 404, "Not found.");
+                return;
+            }
+            const auto picture = MarkerGenerator::Picture(*number);
+            res.set_header("Cache-Control", "public, max-age=3600");
+            res.set_content(reinterpret_cast<const char*>(picture.data()), picture.size(), "image/jpeg");
+        });
     http.Get(Route("api/v2/products/([^/]*)"),
              [this, caller](const httplib::Request& req, httplib::Response& res) {
                  if (!caller(req, res)) return;

@@ -84,7 +84,8 @@ json GeneratedProducts(const json& seedProducts, int count) {
         product["generatedMarker"] = true;
         for (auto& [culture, texts] : product.at("texts").items())
             for (const char* key : {"name", "title"})
-                if (texts.contains(key)) texts[key] = texts[key].get<std::string>() + " " + std::to_string(id);
+                if (texts.contains(key))
+                    texts[key] = texts[key].get<std::string>() + " " + std::to_string(id);
         int position = 0;
         for (auto& asset : product.at("assets"))
             asset["id"] = kGeneratedAssetIds + id * 10 + position++;

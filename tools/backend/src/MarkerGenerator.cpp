@@ -19,9 +19,15 @@ constexpr int kDrawingVersion = 1;
 class Draw {
 public:
     explicit Draw(std::int64_t number) : m_Engine(static_cast<std::uint32_t>(number * 2654435761u + 17)) {}
-    int Between(int low, int high) { return low + static_cast<int>(m_Engine() % static_cast<std::uint32_t>(high - low + 1)); }
-    cv::Scalar Colour() { return {double(Between(0, 255)), double(Between(0, 255)), double(Between(0, 255))}; }
-    cv::Point Point() { return {Between(0, MarkerGenerator::Width - 1), Between(0, MarkerGenerator::Height - 1)}; }
+    int Between(int low, int high) {
+        return low + static_cast<int>(m_Engine() % static_cast<std::uint32_t>(high - low + 1));
+    }
+    cv::Scalar Colour() {
+        return {double(Between(0, 255)), double(Between(0, 255)), double(Between(0, 255))};
+    }
+    cv::Point Point() {
+        return {Between(0, MarkerGenerator::Width - 1), Between(0, MarkerGenerator::Height - 1)};
+    }
 
 private:
     std::mt19937 m_Engine;
@@ -60,8 +66,8 @@ std::vector<std::uint8_t> MarkerGenerator::Picture(std::int64_t number) {
     // Lettering gives corners at many scales; the number itself makes each picture unlike the next.
     static const char* const kFaces[] = {"AEGEAN", "ZENTREL", "KRITI", "MELI", "ELIA", "ALATI", "KROKOS"};
     for (int i = 0; i < 3; ++i)
-        cv::putText(picture, kFaces[draw.Between(0, 6)], draw.Point(), draw.Between(0, 7), 0.6 + draw.Between(0, 10) / 10.0,
-                    draw.Colour(), draw.Between(1, 3), cv::LINE_AA);
+        cv::putText(picture, kFaces[draw.Between(0, 6)], draw.Point(), draw.Between(0, 7),
+                    0.6 + draw.Between(0, 10) / 10.0, draw.Colour(), draw.Between(1, 3), cv::LINE_AA);
     cv::putText(picture, std::to_string(number), {draw.Between(10, 120), draw.Between(90, 260)},
                 cv::FONT_HERSHEY_DUPLEX, 2.2, draw.Colour(), 4, cv::LINE_AA);
 
@@ -69,8 +75,8 @@ std::vector<std::uint8_t> MarkerGenerator::Picture(std::int64_t number) {
     if (!encoder) throw std::runtime_error("the JPEG encoder could not be started");
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
-    if (tjCompress2(encoder.get(), picture.data, Width, static_cast<int>(picture.step), Height, TJPF_BGR, &jpeg,
-                    &size, TJSAMP_420, 85, TJFLAG_FASTDCT) != 0) {
+    if (tjCompress2(encoder.get(), picture.data, Width, static_cast<int>(picture.step), Height, TJPF_BGR,
+                    &jpeg, &size, TJSAMP_420, 85, TJFLAG_FASTDCT) != 0) {
         if (jpeg) tjFree(jpeg);
         throw std::runtime_error(std::string("the marker picture could not be encoded: ") +
                                  tjGetErrorStr2(encoder.get()));

@@ -243,13 +243,15 @@ TEST(CatalogueMedia, ConditionalRequestsAreAnsweredNotModifiedUntilThePictureCha
     TestBackend copy([&](auto& o) { o.mediaDir = media; });
     const auto before = copy.Client().Get("/media/marker-1.jpg")->get_header_value("ETag");
     std::filesystem::last_write_time(media / "marker-1.jpg",
-                                     std::filesystem::last_write_time(media / "marker-1.jpg") + std::chrono::hours(1));
+                                     std::filesystem::last_write_time(media / "marker-1.jpg") +
+                                         std::chrono::hours(1));
     auto changed = copy.Client().Get("/media/marker-1.jpg", {{"If-None-Match", before}});
     EXPECT_EQ(changed->status, 200);
     EXPECT_NE(changed->get_header_value("ETag"), before);
 
     const auto log = backend.Server().Requests();
-    const auto notModified = std::count_if(log.begin(), log.end(), [](const auto& r) { return r.status == 304; });
+    const auto notModified =
+        std::count_if(log.begin(), log.end(), [](const auto& r) { return r.status == 304; });
     EXPECT_EQ(notModified, 8);
     EXPECT_EQ(log.front().method, "GET");
     EXPECT_EQ(log.front().path, "/media/marker-1.jpg");
