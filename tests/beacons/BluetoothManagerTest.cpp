@@ -15,8 +15,8 @@
 #include <vector>
 
 using Zentrel::Framework::Managers::BluetoothManager;
-using ZentrelTest::Flushed;
 using ZentrelTest::FakeBluez;
+using ZentrelTest::Flushed;
 using ZentrelTest::Settle;
 
 namespace {

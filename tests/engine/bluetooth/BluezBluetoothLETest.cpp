@@ -14,8 +14,8 @@
 using Engine::BluetoothLE;
 using Engine::BluetoothScanReport;
 using Engine::BluezBluetoothLE;
-using ZentrelTest::Flushed;
 using ZentrelTest::FakeBluez;
+using ZentrelTest::Flushed;
 using ZentrelTest::Settle;
 
 namespace {

@@ -233,10 +233,9 @@ TEST(ThreadPoolJobs, RunsEveryJobAndStopsCleanlyWithWorkInFlight) {
         EXPECT_EQ(delivered, 200);
         EXPECT_EQ(sum, 200 * 201 / 2);
         for (int i = 0; i < 64; ++i)
-            host->RunJob([] {
-                    std::this_thread::sleep_for(std::chrono::microseconds(200));
-                })
-                .Then([&] { ++delivered; });
+            host->RunJob([] { std::this_thread::sleep_for(std::chrono::microseconds(200)); }).Then([&] {
+                ++delivered;
+            });
     }
     EXPECT_EQ(delivered, 200);
 }

@@ -132,7 +132,8 @@ TEST_F(PortalTest, AWaitThatNobodyWantsAnyMoreEndsSoon) {
     const auto start = std::chrono::steady_clock::now();
     auto result = chooser.PickPicture("t", [&] { return ++asked > 3; });
     EXPECT_EQ(result.status, FileChooser::Status::Cancelled);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3) * ZentrelTest::kRealTimeGuardScale);
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::seconds(3) * ZentrelTest::kRealTimeGuardScale);
 }
 
 TEST_F(PortalTest, WithoutAPortalThePickerSaysSoAndLinksGoToTheCommand) {
