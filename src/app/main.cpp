@@ -88,17 +88,21 @@ int main(int argc, char** argv) {
     }
 
     Engine::Engine engine;
+    // Marker pictures and what the scanner extracts from them are kept between runs.
+    Zentrel::Framework::Data::SavedData::UseMarkerCache(Engine::Paths::CachePath() + "/markers",
+                                                        Zentrel::Framework::Data::SavedData::DefaultMarkerCacheBytes);
     // Each visit to the scanner opens the camera anew; a synthetic camera films the marker
     // picture that sign-in cached for the product it names (or the first one).
     auto makeTracker = [cameraSpec, calibrationFile](Engine::GameObject& host) -> Engine::ImageTracker* {
+        // Decoded here, the one marker picture of the run that is shown as pixels.
         auto markerPicture = [](const std::string& id) -> Engine::TexturePtr {
             using Zentrel::Framework::Data::SavedData;
             if (!id.empty()) {
                 const auto* picture = SavedData::ProductImages().find(id);
-                return picture ? *picture : nullptr;
+                return picture && *picture ? (*picture)->Decode() : nullptr;
             }
             for (const auto& [name, picture] : SavedData::ProductImages())
-                if (picture) return picture;
+                if (picture) return picture->Decode();
             return nullptr;
         };
         return Engine::DesktopImageTracker::AddTo(host, cameraSpec, markerPicture,

@@ -10,6 +10,7 @@
 #include "rest/RestUtil.h"
 #include "ui/widgets/DebugManager.h"
 #include "ui/widgets/LoadingScreenManager.h"
+#include "ui/widgets/MarkerProgress.h"
 #include "ui/widgets/PopUpMessage.h"
 
 #include <charconv>
@@ -71,32 +72,36 @@ void ARImagesManager::Start() {
     StartCoroutine(AddReferenceImages());
 }
 
+void ARImagesManager::AddMarker(const std::string& name) {
+    if (!m_Library || !m_Library->IsMutable()) return;
+    const Engine::EncodedPicturePtr* picture = SavedData::ProductImages().find(name);
+    if (!picture || !*picture) return; // said by the markers notice, and fetched again
+    const auto width = m_MarkerWidths.find(name);
+    if (width == m_MarkerWidths.end() || !(width->second > 0)) {
+        Engine::Log::Warning("Marker {0} is left out of scanning: it has no marker width", name);
+        return;
+    }
+    m_Library->ScheduleAddImageJob(*picture, name, width->second);
+}
+
 Engine::Task ARImagesManager::AddReferenceImages() {
     if (!m_TrackedImageManager) {
         ShowScanUnavailable("the scene has no image tracker");
         co_return;
     }
     std::shared_ptr<Engine::ReferenceImageLibrary> library = m_TrackedImageManager->CreateRuntimeLibrary();
-    if (library->IsMutable()) {
-        for (const auto& [name, texture] : SavedData::ProductImages()) {
-            float width = 0;
-            // The last matching summary wins, as the whole list is read for every picture.
-            for (const auto& info : SavedData::ProductInfos())
-                if (std::to_string(info.productId) == name)
-                    width = static_cast<float>(info.MarkerWidth) * 0.01f;
-            if (!(width > 0)) {
-                Engine::Log::Warning("Marker {0} is left out of scanning: it has no marker width", name);
-                continue;
-            }
-            if (!texture) {
-                Engine::Log::Warning("Marker {0} is left out of scanning: its picture never arrived", name);
-                continue;
-            }
-            library->ScheduleAddImageJob(texture, name, width);
-        }
-    }
+    m_Library = library;
+    // The last matching summary wins.
+    for (const auto& info : SavedData::ProductInfos())
+        m_MarkerWidths[std::to_string(info.productId)] = static_cast<float>(info.MarkerWidth) * 0.01f;
+    for (const auto& [name, picture] : SavedData::ProductImages())
+        AddMarker(name);
     m_TrackedImageManager->SetReferenceLibrary(library);
-    // Tracking starts once every picture has been checked, however long that takes.
+    // Pictures still arriving join the search as they come; a replaced one replaces its reference.
+    m_MarkerArrived = SavedData::MarkerArrived().Listen([this](const std::string& name) { AddMarker(name); });
+    // Markers lost to an outage at sign-in are asked for again now.
+    if (SavedData::MarkersMissing() > SavedData::MarkersFetching()) SavedData::PopulateProductImages({});
+    // Tracking starts once every picture at hand has been checked, however long that takes.
     co_await Engine::Until([&library] { return library->pendingJobCount() == 0; });
     if (!m_TrackedImageManager) co_return;
     m_TrackedImageManager->SetEnabled(true);
@@ -106,10 +111,19 @@ Engine::Task ARImagesManager::AddReferenceImages() {
         ShowScanUnavailable(unavailable);
     else if (!library->IsMutable())
         ShowScanUnavailable("the image tracker takes no images at run time");
-    else if (library->count() == 0)
+    else if (library->count() == 0 && SavedData::MarkersFetching() == 0)
         ShowScanUnavailable("no marker picture could be used");
     else
         Engine::Log::Info("Scanning for {0} markers", library->count());
+}
+
+void ARImagesManager::Update() {
+    if (!m_MarkersNotice) return;
+    std::string text = Zentrel::Framework::UI::MarkerProgress::Text();
+    if (text == m_NoticeShown) return;
+    m_NoticeShown = text;
+    m_MarkersNotice->SetText(text);
+    m_MarkersNotice->gameObject().SetActive(!text.empty());
 }
 
 void ARImagesManager::ShowScanUnavailable(const std::string& why) {

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,6 +63,8 @@ public:
 
     // Shown instead of the scan hint when nothing can ever be recognised.
     Engine::Ref<Engine::Text> m_ScanUnavailable;
+    // Says when markers are still arriving, or could not be fetched (they are asked for again).
+    Engine::Ref<Engine::Text> m_MarkersNotice;
     // Shown at Ready instead of the play hint when there is nothing to play.
     Engine::Ref<Engine::Text> m_ReadyMessage;
 
@@ -83,6 +87,7 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
@@ -93,6 +98,8 @@ private:
     void EnterReady();
     void ShowReadyMessage(const std::string& key);
     void ShowScanUnavailable(const std::string& why);
+    // Schedules the marker picture of `name` into the library, when it has one and a width.
+    void AddMarker(const std::string& name);
     ARPresentationManagerNew* PlayerFor(std::int32_t presentationTemplate) const;
 
     bool m_Ready = false;
@@ -100,6 +107,10 @@ private:
     bool m_TrackingStarted = false;
     bool m_OverlayShown = false;
     std::vector<Engine::Subscription> m_ButtonListeners;
+    std::shared_ptr<Engine::ReferenceImageLibrary> m_Library;
+    std::map<std::string, float> m_MarkerWidths; // metres, by product id
+    Engine::Subscription m_MarkerArrived;
+    std::string m_NoticeShown;
 };
 
 } // namespace Zentrel::Framework::Managers

@@ -17,13 +17,17 @@ struct SavedData::Store {
     std::vector<ProductInfo> productInfos;
     std::vector<Shop> shops;
     OrderedMap<std::string, Engine::TexturePtr> shopImages;
-    OrderedMap<std::string, Engine::TexturePtr> productImages;
+    OrderedMap<std::string, Engine::EncodedPicturePtr> productImages;
     OrderedMap<std::string, std::string> productMarkers;
     std::optional<Data::Product> product;
     OrderedMap<std::int32_t, Engine::TexturePtr> assetImages;
     OrderedMap<std::int32_t, std::string> assetVideos;
     OrderedMap<std::string, Engine::AudioClipPtr> assetAudios;
     ImageFetcher imageFetcher;
+    MarkerFetcher markerFetcher;
+    std::unique_ptr<Engine::DiskCache> markerCache;
+    Engine::Event<const std::string&> markerArrived;
+    std::set<std::string> fetching; // keys asked for and not answered
 };
 
 SavedData::Store& SavedData::Current() {
@@ -54,7 +58,7 @@ std::vector<Shop>& SavedData::Shops() {
 OrderedMap<std::string, Engine::TexturePtr>& SavedData::ShopImages() {
     return Current().shopImages;
 }
-OrderedMap<std::string, Engine::TexturePtr>& SavedData::ProductImages() {
+OrderedMap<std::string, Engine::EncodedPicturePtr>& SavedData::ProductImages() {
     return Current().productImages;
 }
 OrderedMap<std::string, std::string>& SavedData::ProductMarkers() {
@@ -75,10 +79,35 @@ OrderedMap<std::string, Engine::AudioClipPtr>& SavedData::AssetAudios() {
 SavedData::ImageFetcher& SavedData::imageFetcher() {
     return Current().imageFetcher;
 }
+SavedData::MarkerFetcher& SavedData::markerFetcher() {
+    return Current().markerFetcher;
+}
+void SavedData::UseMarkerCache(const std::string& folder, std::uint64_t maxBytes) {
+    Current().markerCache = std::make_unique<Engine::DiskCache>(folder, maxBytes);
+}
+Engine::DiskCache* SavedData::MarkerCache() {
+    return Current().markerCache.get();
+}
+Engine::Event<const std::string&>& SavedData::MarkerArrived() {
+    return Current().markerArrived;
+}
+std::set<std::string>& SavedData::MarkersInFlight() {
+    return Current().fetching;
+}
+int SavedData::MarkersFetching() {
+    return static_cast<int>(MarkersInFlight().size());
+}
+int SavedData::MarkersMissing() {
+    int missing = 0;
+    for (const auto& [key, picture] : ProductImages())
+        if (!picture) ++missing;
+    return missing;
+}
 
 namespace {
 
 struct Population {
+    // Keys this population asked for itself.
     std::function<void()> onCompletion;
     std::set<std::string> pending;
     bool done = false;
@@ -100,24 +129,66 @@ void Fetch(const std::string& url, std::function<void(Engine::TexturePtr)> onLoa
     SavedData::imageFetcher()(url, std::move(onLoaded), std::move(onFailed));
 }
 
-void RequestMarker(const std::shared_ptr<Population>& population, const std::string& key,
-                   const std::string& url, int attempt) {
-    Fetch(
-        url,
-        [population, key](Engine::TexturePtr picture) {
-            if (Engine::TexturePtr* slot = SavedData::ProductImages().find(key); slot && picture)
-                *slot = picture;
+void FetchMarker(const std::string& url, const std::string& etag, const std::string& lastModified,
+                 std::function<void(SavedData::MarkerAnswer)> onAnswer,
+                 std::function<void(const std::string&)> onFailed) {
+    if (!SavedData::markerFetcher()) {
+        onFailed("No picture source is set");
+        return;
+    }
+    SavedData::markerFetcher()(url, etag, lastModified, std::move(onAnswer), std::move(onFailed));
+}
+
+// Where a picture that arrived is held: in the cache folder when one is kept there (only its
+// name in memory), else in memory.
+Engine::EncodedPicturePtr Keep(const std::string& url, SavedData::MarkerAnswer& answer) {
+    if (Engine::DiskCache* cache = SavedData::MarkerCache())
+        if (auto entry = cache->Store(url, answer.bytes, answer.etag, answer.lastModified))
+            return Engine::EncodedPicture::InCacheFile(entry->file, cache->DerivedFile(url, "features"));
+    return Engine::EncodedPicture::InMemory(std::move(answer.bytes));
+}
+
+void Place(const std::string& key, Engine::EncodedPicturePtr picture) {
+    Engine::EncodedPicturePtr* slot = SavedData::ProductImages().find(key);
+    if (!slot) return;
+    *slot = std::move(picture);
+    SavedData::MarkerArrived().Invoke(key);
+}
+
+void RequestMarker(const std::shared_ptr<Population>& population, const std::string& key, const std::string& url) {
+    FetchMarker(
+        url, {}, {},
+        [population, key, url](SavedData::MarkerAnswer answer) {
+            SavedData::MarkersInFlight().erase(key);
+            if (answer.notModified || answer.bytes.empty())
+                Engine::Log::Warning("The marker picture of product {0} came back empty; going on without it.", key);
+            else
+                Place(key, Keep(url, answer));
             Settle(population, key);
         },
-        [population, key, url, attempt](const std::string& description) {
+        [population, key](const std::string& description) {
+            SavedData::MarkersInFlight().erase(key);
             Engine::Log::Info(description);
-            if (attempt + 1 < SavedData::MarkerPictureAttempts) {
-                RequestMarker(population, key, url, attempt + 1);
+            Engine::Log::Warning("The marker picture of product {0} could not be fetched; going on without it.", key);
+            Settle(population, key);
+        });
+}
+
+// A kept copy is used at once; the server is asked meanwhile whether it still holds.
+void Revalidate(const std::string& key, const std::string& url, const Engine::DiskCache::Entry& entry) {
+    FetchMarker(
+        url, entry.etag, entry.lastModified,
+        [key, url](SavedData::MarkerAnswer answer) {
+            Engine::DiskCache* cache = SavedData::MarkerCache();
+            if (answer.notModified) {
+                if (cache) cache->Touch(url);
                 return;
             }
-            Engine::Log::Warning(
-                "The marker picture of product {0} could not be fetched; going on without it.", key);
-            Settle(population, key);
+            if (!answer.bytes.empty()) Place(key, Keep(url, answer));
+        },
+        [url](const std::string& description) {
+            Engine::Log::Info("The kept marker picture {0} could not be checked ({1}); it is used as kept.", url,
+                              description);
         });
 }
 
@@ -139,7 +210,11 @@ void SavedData::AddShopImage(std::int32_t shopId, const std::string& imageUrl) {
         [key](Engine::TexturePtr picture) {
             if (Engine::TexturePtr* slot = ShopImages().find(key)) *slot = picture;
         },
-        [](const std::string& description) { Engine::Log::Info(description); });
+        [key](const std::string& description) {
+            Engine::Log::Info(description);
+            // Forgotten, so that the next sign-in asks for it again.
+            if (Engine::TexturePtr* slot = ShopImages().find(key); slot && !*slot) ShopImages().erase(key);
+        });
 }
 
 bool SavedData::CheckProductImages() {
@@ -156,15 +231,29 @@ void SavedData::PopulateProductImages(std::function<void()> onCompletion) {
         if (picture) continue;
         const std::string* url = ProductMarkers().find(key);
         missing.emplace_back(key, url ? *url : std::string());
-        population->pending.insert(key);
     }
-    if (missing.empty()) {
+    std::vector<std::pair<std::string, std::string>> requests;
+    for (const auto& [key, url] : missing) {
+        if (Engine::DiskCache* cache = MarkerCache(); cache && !url.empty())
+            if (auto entry = cache->Find(url)) {
+                Place(key, Engine::EncodedPicture::InCacheFile(entry->file, cache->DerivedFile(url, "features")));
+                Revalidate(key, url, *entry);
+                continue;
+            }
+        // Already on its way for an earlier population: that one places it.
+        if (MarkersInFlight().contains(key)) continue;
+        population->pending.insert(key);
+        requests.emplace_back(key, url);
+    }
+    if (population->pending.empty()) {
         population->done = true;
         if (population->onCompletion) population->onCompletion();
         return;
     }
-    for (const auto& [key, url] : missing)
-        RequestMarker(population, key, url, 0);
+    for (const auto& [key, url] : requests) {
+        MarkersInFlight().insert(key);
+        RequestMarker(population, key, url);
+    }
 }
 
 } // namespace Zentrel::Framework::Data

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/media/AudioResponseHandler.h"
 #include "engine/media/ImageDecoder.h"
 #include "engine/media/TextureResponseHandler.h"
@@ -17,6 +18,10 @@
 #include "rest/ContentTypes.h"
 #include "rest/LogRedactor.h"
 #include "rest/VideoWriter.h"
+
+#include <cctype>
+#include <map>
+#include <string_view>
 
 namespace Vextan::Rest {
 namespace {
@@ -130,6 +135,9 @@ RestUtil::CompletionCallback StoreTokens(RestManager::Callback onCompletion, Err
         if (RestManager::instance) {
             RestManager::instance->accessToken = token->AccessToken;
             RestManager::instance->refreshToken = token->RefreshToken;
+            // Without a lifetime the token is taken to last the hour such tokens usually do.
+            RestManager::instance->accessTokenExpiry =
+                Engine::Time::unscaledTime() + static_cast<double>(token->ExpiresIn > 0 ? token->ExpiresIn : 3600);
         }
         if (onCompletion) onCompletion();
     };
@@ -144,6 +152,18 @@ std::vector<std::string> HeldSecrets() {
     if (Vextan::Framework::AppEngine::instance)
         secrets.push_back(Vextan::Framework::AppEngine::instance->appSettings.SecretAppID);
     return secrets;
+}
+
+// Header names compare without letter case; `lowerName` is given in lower case.
+std::string HeaderValue(const std::map<std::string, std::string>& headers, std::string_view lowerName) {
+    for (const auto& [key, value] : headers) {
+        if (key.size() != lowerName.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < key.size() && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(key[i])) == lowerName[i];
+        if (same) return value;
+    }
+    return {};
 }
 
 std::string Host() {
@@ -163,6 +183,8 @@ void RestManager::Awake() {
     instance = this;
     Engine::DontDestroyOnLoad(&gameObject());
     restUtil = RestUtil::Initialize(this);
+    mediaLane = std::make_unique<MediaLane>();
+    StartCoroutine(mediaLane->Run());
     LogRedactor::SetSecretsSource(&HeldSecrets);
     Zentrel::Framework::Data::SavedData::imageFetcher() =
         [](const std::string& url, std::function<void(Engine::TexturePtr)> onLoaded,
@@ -173,6 +195,35 @@ void RestManager::Awake() {
                     onFailed(error.Description.empty() ? error.Error : error.Description);
                 });
         };
+    Zentrel::Framework::Data::SavedData::markerFetcher() =
+        [](const std::string& url, const std::string& etag, const std::string& lastModified,
+           std::function<void(Zentrel::Framework::Data::SavedData::MarkerAnswer)> onAnswer,
+           std::function<void(const std::string&)> onFailed) {
+            if (!instance || !instance->mediaLane) return onFailed("RestManager instance is missing.");
+            Engine::HttpRequest::Fields headers;
+            if (!etag.empty()) headers.emplace_back("If-None-Match", etag);
+            if (!lastModified.empty()) headers.emplace_back("If-Modified-Since", lastModified);
+            instance->mediaLane->Get(
+                url, std::move(headers),
+                [onAnswer](MediaLane::Answer answer) {
+                    onAnswer({answer.status == 304, std::move(answer.body), HeaderValue(answer.headers, "etag"),
+                              HeaderValue(answer.headers, "last-modified")});
+                },
+                onFailed);
+        };
+}
+
+bool RestManager::HasValidToken() {
+    // A minute's margin, so that the calls the menu makes do not meet its end.
+    return instance && !instance->accessToken.empty() &&
+           Engine::Time::unscaledTime() + 60 < instance->accessTokenExpiry;
+}
+
+void RestManager::ForgetTokens() {
+    if (!instance) return;
+    instance->accessToken.clear();
+    instance->refreshToken.clear();
+    instance->accessTokenExpiry = 0;
 }
 
 void RestManager::OnDestroy() {
@@ -181,6 +232,7 @@ void RestManager::OnDestroy() {
     restUtil.reset();
     LogRedactor::SetSecretsSource(nullptr);
     Zentrel::Framework::Data::SavedData::imageFetcher() = nullptr;
+    Zentrel::Framework::Data::SavedData::markerFetcher() = nullptr;
 }
 
 // ---- URL forms and authentication -----------------------------------------------------------

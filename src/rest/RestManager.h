@@ -9,6 +9,7 @@
 #include "engine/core/Task.h"
 #include "engine/media/AudioClip.h"
 #include "engine/render/Texture.h"
+#include "rest/MediaLane.h"
 #include "rest/RestUtil.h"
 #include "rest/WebRequestBuilder.h"
 
@@ -32,8 +33,12 @@ public:
 
     static inline RestManager* instance = nullptr;
     std::unique_ptr<RestUtil> restUtil;
+    // Marker pictures, beside the call queue.
+    std::unique_ptr<MediaLane> mediaLane;
     std::string accessToken;
     std::string refreshToken;
+    // Unscaled engine time at which the access token runs out.
+    double accessTokenExpiry = 0;
 
     static constexpr const char* GET_ACCESS_TOKEN = "/oauth/v2/token";
     static constexpr const char* REGISTER = "/api/v2/account/register";
@@ -72,6 +77,9 @@ public:
     static void addSecurityHeaders(WebRequestBuilder& builder);
     static void addAuthHeader(WebRequestBuilder& builder);
 
+    // A token from this run that has some time left; a sign-out forgets it.
+    static bool HasValidToken();
+    static void ForgetTokens();
     static void GetAccessToken(const std::string& username, const std::string& password,
                                Callback onCompletion, ErrorCallback onError);
     static void RefreshAccesToken(Callback onCompletion, ErrorCallback onError);

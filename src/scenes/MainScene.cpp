@@ -31,6 +31,11 @@ void MainScene::Build(Engine::Scene&) {
     auto* tagline = UiBuilder::Box(menuView, "Tagline", {W::Column, 110}, W::Top, {0, -270});
     W::Translated(UiBuilder::Label(tagline, "Text", "MENU-TAGLINE", 40, W::Muted));
     auto* scan = W::KeyButton(menuView, "ScanButton", "SCAN", {W::Column, 240}, W::Top, {0, -420});
+    // Markers still arriving after sign-in, or missing: said on the button that needs them.
+    auto* scanProgressBox = UiBuilder::Box(&scan->gameObject(), "Progress", {W::Column - 60, 56}, W::Bottom, {0, 14});
+    auto* scanProgress = UiBuilder::Label(scanProgressBox, "Text", "", 30, Color::White());
+    scanProgress->raycastTarget = false;
+    scanProgress->gameObject().SetActive(false);
     const float cellW = (W::Column - 40) / 2, cellH = 190;
     auto cell = [&](const std::string& name, const std::string& key, int index) {
         float x = (index % 2 == 0) ? -(cellW + 40) / 2 : (cellW + 40) / 2;
@@ -94,6 +99,7 @@ void MainScene::Build(Engine::Scene&) {
     menu->m_CredentialsPanel = credentialsPanel;
     menu->m_MainMenuPanel = menuView;
     menu->m_ScanButton = scan;
+    menu->m_ScanProgress = scanProgress;
     menu->m_OpenProductsButton = products;
     menu->m_ShopsButton = shops;
     menu->m_OpenCouponsButton = coupons;

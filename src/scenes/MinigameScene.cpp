@@ -49,6 +49,7 @@
 #include "scenes/SceneWidgets.h"
 
 #include <cmath>
+#include <map>
 #include <random>
 
 namespace Zentrel::Scenes {
@@ -157,18 +158,21 @@ GameObject* ScreenRoot(GameObject* canvas, const std::string& name) {
 
 std::optional<Engine::HouseAdverts::Advert> PickHouseAdvert() {
     using Zentrel::Framework::Data::SavedData;
-    std::vector<Engine::HouseAdverts::Advert> choices;
+    std::vector<std::pair<std::string, Engine::EncodedPicturePtr>> choices;
     for (auto& info : SavedData::ProductInfos()) {
-        const std::string id = std::to_string(info.productId);
-        if (!SavedData::ProductImages().contains(id) || !SavedData::ProductImages()[id]) continue;
-        choices.push_back({info.name, SavedData::ProductImages()[id],
-                           Vextan::Localisation::LocalisationManager::T("ADVERT-FROM-OUR-RANGE"),
-                           Vextan::Localisation::LocalisationManager::T("ADVERT-REWARD-IN"),
-                           Vextan::Localisation::LocalisationManager::T("MINIGAME-CLOSE")});
+        const auto* picture = SavedData::ProductImages().find(std::to_string(info.productId));
+        if (picture && *picture) choices.emplace_back(info.name, *picture);
     }
     if (choices.empty()) return std::nullopt;
     std::mt19937 generator(std::random_device{}());
-    return choices[std::uniform_int_distribution<std::size_t>(0, choices.size() - 1)(generator)];
+    const auto& [name, picture] = choices[std::uniform_int_distribution<std::size_t>(0, choices.size() - 1)(generator)];
+    // Only the product on show is decoded.
+    Engine::TexturePtr cover = picture->Decode();
+    if (!cover) return std::nullopt;
+    return Engine::HouseAdverts::Advert{name, cover,
+                                        Vextan::Localisation::LocalisationManager::T("ADVERT-FROM-OUR-RANGE"),
+                                        Vextan::Localisation::LocalisationManager::T("ADVERT-REWARD-IN"),
+                                        Vextan::Localisation::LocalisationManager::T("MINIGAME-CLOSE")};
 }
 
 } // namespace
@@ -180,14 +184,15 @@ Minigame::GameMode::TrackerFactory MinigameScene::ProductMarkerTracker(
         Engine::ImageTracker* tracker = makeTracker(host);
         if (!tracker) return nullptr;
         auto library = tracker->CreateRuntimeLibrary();
-        if (library && library->IsMutable())
-            for (const auto& [name, texture] : Zentrel::Framework::Data::SavedData::ProductImages()) {
-                float width = 0;
-                for (const auto& info : Zentrel::Framework::Data::SavedData::ProductInfos())
-                    if (std::to_string(info.productId) == name)
-                        width = static_cast<float>(info.MarkerWidth) * 0.01f;
-                if (texture && width > 0) library->ScheduleAddImageJob(texture, name, width);
-            }
+        if (library && library->IsMutable()) {
+            // The last matching summary wins.
+            std::map<std::string, float> widths;
+            for (const auto& info : Zentrel::Framework::Data::SavedData::ProductInfos())
+                widths[std::to_string(info.productId)] = static_cast<float>(info.MarkerWidth) * 0.01f;
+            for (const auto& [name, picture] : Zentrel::Framework::Data::SavedData::ProductImages())
+                if (auto width = widths.find(name); picture && width != widths.end() && width->second > 0)
+                    library->ScheduleAddImageJob(picture, name, width->second);
+        }
         tracker->SetReferenceLibrary(library);
         return tracker;
     };

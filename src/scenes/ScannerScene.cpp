@@ -122,6 +122,10 @@ void ScannerScene::Build(Engine::Scene&, const TrackerFactory& makeTracker) {
     auto* unavailableBox = UiBuilder::Box(canvas, "Unavailable", {W::Column, 300}, W::Middle, {0, 40});
     auto* unavailable = Hidden(UiBuilder::Label(unavailableBox, "Text", "", 50, Color::White()));
     unavailable->fontStyle = Engine::FontStyle::Bold;
+    // Markers still arriving, or lost: said above the frame, where the user looks.
+    auto* noticeBox = UiBuilder::Box(canvas, "MarkersNotice", {W::Column, 100}, W::Middle, {0, 500});
+    auto* markersNotice = Hidden(UiBuilder::Label(noticeBox, "Text", "", 36, Color::White()));
+    markersNotice->fontStyle = Engine::FontStyle::Bold;
 
     // Ready: the play hint, or why there is nothing to play, in the bottom bar.
     auto* readyBox = UiBuilder::Box(canvas, "Ready", {W::Column, 300}, W::Bottom, {0, 30});
@@ -199,6 +203,7 @@ void ScannerScene::Build(Engine::Scene&, const TrackerFactory& makeTracker) {
     manager->m_InfoImageAspectRatio = pictureFitter;
     manager->m_PlayHint = playHint;
     manager->m_ScanUnavailable = unavailable;
+    manager->m_MarkersNotice = markersNotice;
     manager->m_ReadyMessage = readyMessage;
     for (auto* p : player)
         p->m_ARImagesManager = manager;

@@ -5,41 +5,66 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <unistd.h>
 #include <map>
 
 namespace {
 
 using Zentrel::Framework::Data::SavedData;
 
-// Answers picture requests when the test says, and counts them per URL.
+std::vector<std::uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+// Answers marker and shop picture requests when the test says, and counts them per URL.
 class FakePictures {
 public:
     struct Pending {
         std::string url;
-        std::function<void(Engine::TexturePtr)> onLoaded;
+        std::string etag;
+        std::function<void(SavedData::MarkerAnswer)> onAnswer;
         std::function<void(const std::string&)> onFailed;
+        std::function<void(Engine::TexturePtr)> onShopLoaded;
     };
     FakePictures() {
+        SavedData::markerFetcher() = [this](const std::string& url, const std::string& etag, const std::string&,
+                                            auto onAnswer, auto onFailed) {
+            ++asked[url];
+            pending.push_back({url, etag, std::move(onAnswer), std::move(onFailed), nullptr});
+        };
         SavedData::imageFetcher() = [this](const std::string& url, auto onLoaded, auto onFailed) {
             ++asked[url];
-            pending.push_back({url, std::move(onLoaded), std::move(onFailed)});
+            pending.push_back({url, {}, nullptr, std::move(onFailed), std::move(onLoaded)});
         };
     }
-    ~FakePictures() { SavedData::imageFetcher() = nullptr; }
-    // Answers everything asked so far (answers may ask again).
-    void AnswerAll(const std::function<bool(const std::string&)>& succeeds) {
+    ~FakePictures() {
+        SavedData::markerFetcher() = nullptr;
+        SavedData::imageFetcher() = nullptr;
+    }
+    // Answers everything asked so far (answers may ask again). A request carrying the current
+    // tag is answered "not modified".
+    void AnswerAll(const std::function<bool(const std::string&)>& succeeds, const std::string& tag = "\"v1\"") {
         auto now = std::move(pending);
         pending.clear();
         for (auto& p : now) {
-            if (succeeds(p.url))
-                p.onLoaded(std::make_shared<Engine::Texture>(2, 2));
-            else
+            if (!succeeds(p.url))
                 p.onFailed("gone: " + p.url);
+            else if (p.onShopLoaded)
+                p.onShopLoaded(std::make_shared<Engine::Texture>(2, 2));
+            else if (p.etag == tag)
+                p.onAnswer({true, {}, tag, {}});
+            else
+                p.onAnswer({false, Bytes("picture of " + p.url + " " + tag), tag, {}});
         }
     }
     std::map<std::string, int> asked;
     std::vector<Pending> pending;
 };
+
+bool All(const std::string&) {
+    return true;
+}
 
 class SavedDataTest : public ::testing::Test {
 protected:
@@ -62,18 +87,25 @@ TEST_F(SavedDataTest, MarkersRegisterOnceByDecimalIdAndDownloadPerProduct) {
     EXPECT_EQ(*SavedData::ProductMarkers().find("12"), "http://pics/a.png");
     EXPECT_FALSE(SavedData::CheckProductImages());
 
+    std::vector<std::string> arrived;
+    auto listening = SavedData::MarkerArrived().Listen([&](const std::string& key) { arrived.push_back(key); });
     int completions = 0;
     SavedData::PopulateProductImages([&] { ++completions; });
     EXPECT_EQ(pictures.asked["http://pics/a.png"], 2);
-    EXPECT_EQ(pictures.pending.size(), 2u);
+    EXPECT_EQ(SavedData::MarkersFetching(), 2);
     EXPECT_EQ(completions, 0);
-    pictures.AnswerAll([](const std::string&) { return true; });
+    // A population started meanwhile does not ask for them a second time.
+    SavedData::PopulateProductImages({});
+    EXPECT_EQ(pictures.asked["http://pics/a.png"], 2);
+
+    pictures.AnswerAll(All);
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(SavedData::CheckProductImages());
-    std::vector<std::string> order;
-    for (const auto& [key, picture] : SavedData::ProductImages())
-        order.push_back(key);
-    EXPECT_EQ(order, (std::vector<std::string>{"12", "7"}));
+    EXPECT_EQ(SavedData::MarkersFetching(), 0);
+    EXPECT_EQ(arrived, (std::vector<std::string>{"12", "7"}));
+    // Held as downloaded, not decoded: without a cache folder, in memory.
+    EXPECT_EQ((*SavedData::ProductImages().find("12"))->Bytes(), Bytes("picture of http://pics/a.png \"v1\""));
+    EXPECT_TRUE((*SavedData::ProductImages().find("12"))->file().empty());
 
     // A second sign-in with the same catalogue downloads nothing.
     SavedData::PopulateProductImages([&] { ++completions; });
@@ -81,7 +113,7 @@ TEST_F(SavedDataTest, MarkersRegisterOnceByDecimalIdAndDownloadPerProduct) {
     EXPECT_EQ(pictures.asked["http://pics/a.png"], 2);
 }
 
-TEST_F(SavedDataTest, AFailingMarkerIsRetriedThenLeftOutWithAWarning) {
+TEST_F(SavedDataTest, AFailedMarkerIsLeftOutWithAWarningAndAskedForByTheNextPopulation) {
     FakePictures pictures;
     std::vector<std::string> warnings;
     auto listener = Engine::Log::Listen([&](Engine::LogLevel level, const std::string& text) {
@@ -91,23 +123,21 @@ TEST_F(SavedDataTest, AFailingMarkerIsRetriedThenLeftOutWithAWarning) {
     SavedData::AddImage(2, "http://pics/broken.png");
     int completions = 0;
     SavedData::PopulateProductImages([&] { ++completions; });
-    auto good = [](const std::string& url) { return url.find("good") != std::string::npos; };
-    for (int round = 0; round < SavedData::MarkerPictureAttempts && completions == 0; ++round)
-        pictures.AnswerAll(good);
+    pictures.AnswerAll([](const std::string& url) { return url.find("good") != std::string::npos; });
     listener.Reset();
 
     EXPECT_EQ(completions, 1);
-    EXPECT_EQ(pictures.asked["http://pics/broken.png"], SavedData::MarkerPictureAttempts);
-    EXPECT_TRUE(pictures.pending.empty());
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "The marker picture of product 2 could not be fetched; going on without it.");
     EXPECT_TRUE(*SavedData::ProductImages().find("1"));
     EXPECT_FALSE(*SavedData::ProductImages().find("2"));
+    EXPECT_EQ(SavedData::MarkersMissing(), 1);
 
-    // The next population asks for the missing picture again.
     SavedData::PopulateProductImages([&] { ++completions; });
-    EXPECT_EQ(pictures.asked["http://pics/broken.png"], SavedData::MarkerPictureAttempts + 1);
+    EXPECT_EQ(pictures.asked["http://pics/broken.png"], 2);
     EXPECT_EQ(pictures.asked["http://pics/good.png"], 1);
+    pictures.AnswerAll(All);
+    EXPECT_EQ(SavedData::MarkersMissing(), 0);
 }
 
 TEST_F(SavedDataTest, WithoutAPictureSourceThePopulationStillCompletes) {
@@ -117,7 +147,44 @@ TEST_F(SavedDataTest, WithoutAPictureSourceThePopulationStillCompletes) {
     EXPECT_EQ(completions, 1);
 }
 
-TEST_F(SavedDataTest, ShopPicturesDownloadOnceAndAFailureLeavesNoPicture) {
+TEST(SavedDataMarkerCache, KeptMarkersAreUsedAtOnceAndOnlyCheckedWithTheServerInTheNextRun) {
+    const auto folder = std::filesystem::temp_directory_path() / ("zentrel-saveddata-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        Engine::Engine engine;
+        FakePictures pictures;
+        SavedData::UseMarkerCache(folder.string(), 1 << 20);
+        SavedData::AddImage(1, "http://pics/one.png");
+        SavedData::AddImage(2, "http://pics/two.png");
+        std::vector<std::string> arrived;
+        auto listening = SavedData::MarkerArrived().Listen([&](const std::string& key) { arrived.push_back(key); });
+        int completions = 0;
+        SavedData::PopulateProductImages([&] { ++completions; });
+        if (run == 0) {
+            EXPECT_EQ(completions, 0);
+            pictures.AnswerAll(All);
+        } else {
+            // Present before any answer, from the kept copies; the server is only asked whether
+            // they changed, with the tag they were kept with.
+            EXPECT_EQ(completions, 1);
+            EXPECT_TRUE(SavedData::CheckProductImages());
+            ASSERT_EQ(pictures.pending.size(), 2u);
+            EXPECT_EQ(pictures.pending[0].etag, "\"v1\"");
+            // In the last run the second picture has changed on the server.
+            pictures.AnswerAll(All, run == 2 ? "\"v2\"" : "\"v1\"");
+        }
+        EXPECT_EQ(completions, 1);
+        const auto& one = *SavedData::ProductImages().find("1");
+        EXPECT_FALSE(one->file().empty());
+        EXPECT_EQ(one->heldBytes(), 0u); // only the file's name in memory
+        EXPECT_EQ(one->Bytes(), Bytes(std::string("picture of http://pics/one.png ") + (run == 2 ? "\"v2\"" : "\"v1\"")));
+        EXPECT_EQ(arrived.size(), run == 2 ? 4u : 2u) << "a replaced picture is announced again";
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(SavedDataTest, ShopPicturesDownloadOnceAndAFailedOneIsAskedForAgainByTheNextSignIn) {
     FakePictures pictures;
     SavedData::AddShopImage(3, "http://pics/shop3.png");
     SavedData::AddShopImage(3, "http://pics/shop3-again.png");
@@ -125,8 +192,14 @@ TEST_F(SavedDataTest, ShopPicturesDownloadOnceAndAFailureLeavesNoPicture) {
     EXPECT_EQ(pictures.pending.size(), 2u);
     pictures.AnswerAll([](const std::string& url) { return url.find("shop3") != std::string::npos; });
     EXPECT_TRUE(*SavedData::ShopImages().find("3"));
-    ASSERT_TRUE(SavedData::ShopImages().contains("4"));
-    EXPECT_FALSE(*SavedData::ShopImages().find("4"));
+    EXPECT_FALSE(SavedData::ShopImages().contains("4"));
+
+    SavedData::AddShopImage(3, "http://pics/shop3.png");
+    SavedData::AddShopImage(4, "http://pics/shop4.png");
+    EXPECT_EQ(pictures.asked["http://pics/shop3.png"], 1);
+    EXPECT_EQ(pictures.asked["http://pics/shop4.png"], 2);
+    pictures.AnswerAll(All);
+    EXPECT_TRUE(*SavedData::ShopImages().find("4"));
 }
 
 } // namespace

@@ -22,7 +22,7 @@ prepare_app() {
   if [ -n "${ZENTREL_E2E_LOCALE:-}" ]; then
     printf '{"locale": "%s"}\n' "$ZENTREL_E2E_LOCALE" >"$work/config/zentrel/preferences.json"
   fi
-  export SDL_VIDEODRIVER=offscreen XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+  export SDL_VIDEODRIVER=offscreen XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
   export ZENTREL_REST_HOST="http://127.0.0.1:$port"
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 struct PathState {
     std::mutex mutex;
-    std::optional<std::string> data, config, resources;
+    std::optional<std::string> data, config, cache, resources;
 };
 
 PathState& State() {
@@ -55,6 +55,12 @@ std::string Paths::ConfigPath() {
     return Ensure(*State().config);
 }
 
+std::string Paths::CachePath() {
+    std::lock_guard lock(State().mutex);
+    if (!State().cache) State().cache = FromXdg("XDG_CACHE_HOME", ".cache");
+    return Ensure(*State().cache);
+}
+
 std::string Paths::ResourcesPath() {
     std::lock_guard lock(State().mutex);
     if (!State().resources) {
@@ -74,6 +80,11 @@ void Paths::SetPersistentDataPath(const std::string& path) {
 void Paths::SetConfigPath(const std::string& path) {
     std::lock_guard lock(State().mutex);
     State().config = path;
+}
+
+void Paths::SetCachePath(const std::string& path) {
+    std::lock_guard lock(State().mutex);
+    State().cache = path;
 }
 
 void Paths::SetResourcesPath(const std::string& path) {

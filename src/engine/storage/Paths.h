@@ -11,11 +11,14 @@ public:
     static std::string PersistentDataPath();
     // $XDG_CONFIG_HOME/zentrel (else ~/.config/zentrel); created on first use.
     static std::string ConfigPath();
+    // $XDG_CACHE_HOME/zentrel (else ~/.cache/zentrel): what can be fetched again; created on first use.
+    static std::string CachePath();
     // The assets folder: $ZENTREL_ASSETS, else the one the build was made from.
     static std::string ResourcesPath();
 
     static void SetPersistentDataPath(const std::string& path);
     static void SetConfigPath(const std::string& path);
+    static void SetCachePath(const std::string& path);
     static void SetResourcesPath(const std::string& path);
 };
 

@@ -7,6 +7,7 @@
 #include "engine/tracking/CameraSourceFactory.h"
 #include "engine/tracking/MarkerRecognizer.h"
 #include "engine/tracking/MarkerTracker.h"
+#include "engine/tracking/ReferenceFeaturesFile.h"
 #include "engine/tracking/ThreadedCameraService.h"
 
 #include <opencv2/imgproc.hpp>
@@ -25,14 +26,43 @@ public:
         : recognizer(std::move(recognizer)) {}
 
     ReferenceImageCheck Add(const ReferenceImagePicture& picture) override {
-        cv::Mat rgba(picture.height, picture.width, CV_8UC4, const_cast<std::uint8_t*>(picture.rgba.data()));
-        cv::Mat grey;
-        cv::cvtColor(rgba, grey, cv::COLOR_RGBA2GRAY);
-        const ReferenceQuality q = recognizer->AddReference(picture.name, grey, picture.widthInMeters);
+        const ReferenceQuality q = recognizer->AddReference(picture.name, Grey(picture), picture.widthInMeters);
         return {q.IsAccepted(), q.score, q.refusal};
     }
 
+    ReferenceImageCheck AddAndKeep(const ReferenceImagePicture& picture, const std::string& keptFile) override {
+        ReferenceFeatures features = recognizer->ExtractFeatures(Grey(picture));
+        // Kept only when accepted: a refused picture is checked again next time, at no loss.
+        if (recognizer->Assess(features).IsAccepted() &&
+            !ReferenceFeaturesFile::Write(keptFile, features, Extraction()))
+            Log::Info("The features of '{0}' could not be kept in {1}", picture.name, keptFile);
+        const ReferenceQuality q = recognizer->AddReference(picture.name, std::move(features), picture.widthInMeters);
+        return {q.IsAccepted(), q.score, q.refusal};
+    }
+
+    std::optional<ReferenceImageCheck> AddKept(const std::string& name, float widthInMeters,
+                                               const std::string& keptFile) override {
+        auto features = ReferenceFeaturesFile::Read(keptFile, Extraction());
+        if (!features) return std::nullopt;
+        const int width = features->width, height = features->height;
+        const ReferenceQuality q = recognizer->AddReference(name, std::move(*features), widthInMeters);
+        return ReferenceImageCheck{q.IsAccepted(), q.score, q.refusal, width, height};
+    }
+
     std::shared_ptr<MarkerRecognizer> recognizer;
+
+private:
+    static cv::Mat Grey(const ReferenceImagePicture& picture) {
+        cv::Mat rgba(picture.height, picture.width, CV_8UC4, const_cast<std::uint8_t*>(picture.rgba.data()));
+        cv::Mat grey;
+        cv::cvtColor(rgba, grey, cv::COLOR_RGBA2GRAY);
+        return grey;
+    }
+    // Kept features are only as good as the settings they were extracted with.
+    std::string Extraction() const {
+        const auto& s = recognizer->settings();
+        return "orb " + std::to_string(s.referenceFeatures) + " " + std::to_string(s.referenceMaxSide);
+    }
 };
 
 // OpenCV's camera looks along +z with y down; ours along +z with y up. Flipping y on both the

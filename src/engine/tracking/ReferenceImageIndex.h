@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct ReferenceImageCheck {
     bool accepted = false;
     int quality = 0;
     std::string reason;
+    // The picture's size in pixels, for its aspect; 0 when unknown.
+    int pictureWidth = 0;
+    int pictureHeight = 0;
 };
 
 // Where accepted reference images go to be found: checks a picture (enough distinctive
@@ -30,6 +34,18 @@ class ReferenceImageIndex {
 public:
     virtual ~ReferenceImageIndex() = default;
     virtual ReferenceImageCheck Add(const ReferenceImagePicture& picture) = 0;
+    // As `Add`, keeping what was extracted from the picture in `keptFile` for `AddKept`.
+    virtual ReferenceImageCheck AddAndKeep(const ReferenceImagePicture& picture, const std::string& keptFile) {
+        (void)keptFile;
+        return Add(picture);
+    }
+    // Adds `name` from what an earlier `AddAndKeep` kept in `keptFile`, without the picture;
+    // nothing when the file holds nothing usable (missing, damaged, made another way).
+    virtual std::optional<ReferenceImageCheck> AddKept(const std::string& name, float widthInMeters,
+                                                       const std::string& keptFile) {
+        (void)name, (void)widthInMeters, (void)keptFile;
+        return std::nullopt;
+    }
 };
 
 } // namespace Engine

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "engine/core/Vector2.h"
+#include "engine/media/EncodedPicture.h"
 #include "engine/render/Texture.h"
 #include "engine/tracking/ReferenceImageIndex.h"
 
 #include "engine/core/Job.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +44,7 @@ private:
     struct State {
         AddReferenceImageJobStatus status = AddReferenceImageJobStatus::Pending;
         int quality = 0;
+        float widthInMeters = 0;
         std::string reason;
     };
     explicit AddReferenceImageJob(std::shared_ptr<State> state) : m_State(std::move(state)) {}
@@ -68,6 +71,10 @@ public:
     // not mutable.
     AddReferenceImageJob ScheduleAddImageJob(const TexturePtr& texture, const std::string& name,
                                              float widthInMeters);
+    // The same from an encoded picture: decoded in the job, or not at all when its features
+    // file holds what an earlier check extracted (the check then keeps them there).
+    AddReferenceImageJob ScheduleAddImageJob(const EncodedPicturePtr& picture, const std::string& name,
+                                             float widthInMeters);
 
     // The accepted images, in the order their checks finished.
     const std::vector<ReferenceImage>& images() const { return m_Images; }
@@ -77,9 +84,14 @@ public:
     std::size_t refusedCount() const { return m_Refused; }
 
 private:
+    // Refuses at once what no check could accept; true when the job may be scheduled.
+    bool Admit(const std::shared_ptr<AddReferenceImageJob::State>& state, const std::string& name,
+               float widthInMeters);
+    void Schedule(std::function<ReferenceImageCheck()> work, const std::string& name,
+                  const std::shared_ptr<AddReferenceImageJob::State>& state);
     void Refuse(const std::shared_ptr<AddReferenceImageJob::State>& state, const std::string& name,
                 const std::string& reason);
-    void Complete(const std::string& name, Vector2 size, const ReferenceImageCheck& check,
+    void Complete(const std::string& name, const ReferenceImageCheck& check,
                   const std::shared_ptr<AddReferenceImageJob::State>& state);
 
     std::shared_ptr<ReferenceImageIndex> m_Index;

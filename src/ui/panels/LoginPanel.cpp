@@ -5,6 +5,7 @@
 #include "core/PasswordProtector.h"
 #include "data/JsonManager.h"
 #include "data/SavedData.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MessageBus.h"
 #include "engine/storage/PreferenceStore.h"
@@ -28,6 +29,14 @@ using Zentrel::Framework::Data::SavedData;
 namespace {
 constexpr const char* kUsername = StoredCredentials::UsernameKey;
 constexpr const char* kPassword = StoredCredentials::PasswordKey;
+
+// What sign-in remembers for the rest of the run.
+struct RunSession {
+    bool hintShown = false;
+};
+RunSession& Session() {
+    return Engine::Engine::RunningState<RunSession>("LoginPanel");
+}
 } // namespace
 
 void LoginPanel::Awake() {
@@ -43,7 +52,15 @@ void LoginPanel::SetFormInteractable(bool value) {
     FormFields::SetInteractable(m_LoginButton, value);
 }
 
+bool LoginPanel::ResumeSession() {
+    if (!RestManager::HasValidToken() || SavedData::ProductInfos().empty()) return false;
+    // After this frame: the menu is still opening the panels it shows first.
+    Invoke([] { Engine::MessageBus::Instance().Post(MessageType::MenuMain); }, 0);
+    return true;
+}
+
 void LoginPanel::OnEnablePanel() {
+    if (ResumeSession()) return;
     SetFormInteractable(true);
     if (!StoredCredentials::AutologinOn()) return;
     // The user name is stored in the clear and stays usable whatever became of the password.
@@ -131,19 +148,32 @@ void LoginPanel::LoadProducts() {
             SavedData::ProductInfos() = products;
             for (auto& product : SavedData::ProductInfos())
                 SavedData::AddImage(product.productId, product.image);
+            self->m_MenuShown = false;
             SavedData::PopulateProductImages([self] {
                 if (self)
                     self->ShowMainMenu();
                 else
                     LoadingScreenManager::HideLoading();
             });
+            // A large catalogue keeps arriving behind the menu, its progress on the scan button.
+            if (self && !self->m_MenuShown)
+                self->m_MarkerWait = self->Invoke(
+                    [self] {
+                        if (self) self->ShowMainMenu();
+                    },
+                    MarkerWaitSeconds);
         },
         ChainError());
 }
 
 void LoginPanel::ShowMainMenu() {
+    if (m_MenuShown) return;
+    m_MenuShown = true;
+    m_MarkerWait.Cancel();
     Engine::MessageBus::Instance().Post(MessageType::MenuMain);
     LoadingScreenManager::HideLoading();
+    if (Session().hintShown) return;
+    Session().hintShown = true;
     std::make_shared<PopUpMessage>(LocalisationManager::T("MENU-HINT"), false)->ShowMessage();
 }
 

@@ -41,6 +41,16 @@ private:
     void LoadShops();
     void LoadProducts();
     void ShowMainMenu();
+    // Signed in earlier in this run with a token still good: straight to the menu, as it was.
+    bool ResumeSession();
+
+public:
+    // How long the menu waits for marker pictures before it shows with the rest still coming.
+    static constexpr float MarkerWaitSeconds = 2.0f;
+
+private:
+    bool m_MenuShown = false;
+    Engine::InvokeHandle m_MarkerWait;
     // After a good token, a failure in the chain releases the form through a pop-up too.
     void FailChain(const Vextan::Rest::RestUtil::RestCallError& error);
     std::function<void(const Vextan::Rest::RestUtil::RestCallError&)> ChainError();

@@ -4,6 +4,8 @@
 #include "core/MessageType.h"
 #include "data/SavedData.h"
 #include "engine/storage/PreferenceStore.h"
+#include "rest/RestManager.h"
+#include "ui/widgets/MarkerProgress.h"
 
 namespace Zentrel::Framework::UI {
 
@@ -53,11 +55,21 @@ void MainMenu::Init() {
     EnableLogin();
 }
 
+void MainMenu::Update() {
+    if (!m_ScanProgress) return;
+    std::string text = MarkerProgress::Text();
+    if (text == m_ScanProgressShown) return;
+    m_ScanProgressShown = text;
+    m_ScanProgress->SetText(text);
+    m_ScanProgress->gameObject().SetActive(!text.empty());
+}
+
 void MainMenu::ClearSavedData() {
     SavedData::AssetAudios().clear();
     SavedData::AssetImages().clear();
     SavedData::AssetVideos().clear();
-    SavedData::Shops().clear();
+    // The shop list stays: a return to the menu within a signed-in run shows the lists it holds,
+    // and each sign-in replaces them.
     SavedData::Product().reset();
 }
 
@@ -106,6 +118,8 @@ void MainMenu::EnableMainMenu() {
 
 void MainMenu::ExitApp(bool keepCredentials) {
     if (!keepCredentials) Engine::PreferenceStore::DeleteAll();
+    // Back at the sign-in form: the next menu needs a sign-in again.
+    Vextan::Rest::RestManager::ForgetTokens();
     // Signed out: no more scan windows until the next sign-in.
     if (auto* scanner = Zentrel::Framework::Managers::BluetoothManager::Instance()) scanner->Stop();
     DisablePanels();

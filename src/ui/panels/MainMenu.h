@@ -5,6 +5,7 @@
 #include "engine/core/MessageBus.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "ui/panels/AccountPanel.h"
 #include "ui/panels/CouponsPanel.h"
 #include "ui/panels/CredentialsPanel.h"
@@ -15,6 +16,7 @@
 #include "ui/panels/ShopsPanel.h"
 #include "ui/panels/StoryPanel.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -41,6 +43,8 @@ public:
     Engine::Ref<Engine::Button> m_PlayGameButton;
     Engine::Ref<Engine::Button> m_SettingsButton;
     Engine::Ref<Engine::Button> m_ScanButton;
+    // On the scan button: how many products can be scanned while markers arrive, or are missing.
+    Engine::Ref<Engine::Text> m_ScanProgress;
     Engine::Ref<Engine::Button> m_ShopsButton;
     Engine::Ref<Engine::GameObject> m_MainMenuPanel;
 
@@ -63,6 +67,7 @@ public:
 protected:
     void Awake() override;
     void Start() override { Init(); }
+    void Update() override;
 
 private:
     template <typename P> void Only(Engine::Ref<P>& panel) {
@@ -70,6 +75,7 @@ private:
         if (panel) panel->EnablePanel();
     }
     void Wire(Engine::Ref<Engine::Button>& button, std::function<void()> action);
+    std::string m_ScanProgressShown;
 
     std::vector<Engine::Subscription> m_Observers;
     std::vector<Engine::Subscription> m_ButtonListeners;
