@@ -15,8 +15,8 @@
 #include "engine/core/Services.h"
 #include "engine/core/Time.h"
 #include "engine/media/AudioClip.h"
-#include "engine/media/FakeVideoDecoder.h"
-#include "engine/tracking/FakeImageTracker.h"
+#include "FakeVideoDecoder.h"
+#include "FakeImageTracker.h"
 #include "engine/ui/UiBuilder.h"
 #include "scenes/PresentationPlayerBuilder.h"
 

@@ -21,7 +21,7 @@
 #include "engine/storage/Paths.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/tracking/DesktopImageTracker.h"
-#include "engine/tracking/FakeImageTracker.h"
+#include "FakeImageTracker.h"
 #include "engine/tracking/MarkerRecognizer.h"
 #include "engine/tracking/SyntheticCameraSource.h"
 #include "localisation/LocalisationManager.h"

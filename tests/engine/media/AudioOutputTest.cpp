@@ -6,7 +6,7 @@
 #include "engine/media/AudioClip.h"
 #include "engine/media/AudioListener.h"
 #include "engine/media/AudioSource.h"
-#include "engine/media/FakeVideoDecoder.h"
+#include "FakeVideoDecoder.h"
 #include "engine/media/SdlAudioOutput.h"
 #include "engine/media/VideoPlayer.h"
 

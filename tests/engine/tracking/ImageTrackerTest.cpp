@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/tracking/DesktopImageTracker.h"
-#include "engine/tracking/FakeImageTracker.h"
+#include "FakeImageTracker.h"
 #include "engine/tracking/MarkerRecognizer.h"
 
 #include <gtest/gtest.h>
