@@ -467,8 +467,7 @@ bool ScriptDriver::RunStep(Step& step) {
                 ++m_LogCursor;
                 return true;
             }
-        if (elapsed >= timeoutOf(1))
-            Fail(step, "no log line matched within " + SecondsText(timeoutOf(1)));
+        if (elapsed >= timeoutOf(1)) Fail(step, "no log line matched within " + SecondsText(timeoutOf(1)));
         return false;
     }
     if (verb == "screenshot") {

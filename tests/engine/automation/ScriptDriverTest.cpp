@@ -168,8 +168,9 @@ TEST_F(ScriptDriverTest, PressesWaitForACoverToGoAndFailWhenItStays) {
     std::string report;
     const double start = Time::unscaledTime();
     EXPECT_EQ(Run("click Canvas/Form/Send", &report), 1);
-    EXPECT_NE(report.find("line 1: click Canvas/Form/Send\n  reason: still covered by 'Canvas/Cover' after 10 s"),
-              std::string::npos)
+    EXPECT_NE(
+        report.find("line 1: click Canvas/Form/Send\n  reason: still covered by 'Canvas/Cover' after 10 s"),
+        std::string::npos)
         << report;
     EXPECT_GE(Time::unscaledTime() - start, 10.0);
 
