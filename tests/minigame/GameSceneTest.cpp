@@ -1,6 +1,7 @@
 // The minigame scene as the app builds it, on the headless engine with exact time steps.
 #include "FakeAudioOutput.h"
 #include "FakeRewardedAdverts.h"
+#include "FaultyFolders.h"
 #include "MinigameSceneTest.h"
 #include "data/ProductInfo.h"
 #include "data/SavedData.h"
@@ -17,6 +18,7 @@
 #include "engine/storage/Paths.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "localisation/LocalisationManager.h"
 #include "minigame/AdsManager.h"
 #include "minigame/BlockScript.h"
 #include "minigame/CameraController.h"
@@ -199,6 +201,40 @@ TEST_F(GameSceneTest, GameOverSavesAtOnceAndReportsTheWholePlayTime) {
     G()->isGameRunning = false;
     GameManager::Instance()->RaiseGameOver();
     EXPECT_FALSE(fs::exists(dir / "gameData.sv"));
+}
+
+// A save refused by the disk: the game-over card shows a best that the device does not hold, so
+// the player is told, and the next game over writes it even when that game changed nothing.
+TEST_F(GameSceneTest, AFailedSaveIsShownAndWrittenAtTheNextSave) {
+    Load();
+    EXPECT_FALSE(Shown("SaveWarning"));
+    {
+        ZentrelTest::RefusedFolder refused(dir);
+        Start();
+        for (int i = 0; i < 12; ++i)
+            PlaceAt(0);
+        G()->isGameRunning = false;
+        GameManager::Instance()->RaiseGameOver();
+        engine.Step();
+        EXPECT_TRUE(Shown("GameOver"));
+        EXPECT_EQ(Find("GameOver/Card/HighScore/Text")->GetComponent<Engine::Text>()->text(), "12");
+        ASSERT_TRUE(Shown("SaveWarning"));
+        EXPECT_EQ(Find("SaveWarning/Body/Text")->GetComponent<Engine::Text>()->text(),
+                  Vextan::Localisation::LocalisationManager::T("MINIGAME-SAVE-FAILED"));
+        Press("GameOver/PlayAgainButton");
+        engine.Step();
+        EXPECT_TRUE(Shown("SaveWarning")); // still behind, on whichever screen
+    }
+    EXPECT_FALSE(fs::exists(dir / "gameData.sv"));
+    Start();
+    PlaceAt(0);
+    G()->isGameRunning = false;
+    GameManager::Instance()->RaiseGameOver(); // 1 point, no coins: nothing new, but the best is owed
+    engine.Step();
+    EXPECT_FALSE(Shown("SaveWarning"));
+    PlayerData::Forget();
+    PlayerData::Create();
+    EXPECT_EQ(PlayerData::Instance().highScore, 12);
 }
 
 TEST_F(GameSceneTest, MaterialsOfTheLastGameAreReleased) {
