@@ -10,6 +10,7 @@ PACKAGES=(
   libepoxy-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libopencv-dev
+  libv4l-dev  # the webcam, read through libv4l2
   libcurl4-openssl-dev
   nlohmann-json3-dev
   libicu-dev libre2-dev

@@ -1,8 +1,8 @@
 // Measures the marker recogniser on folders of pictures: every picture of --markers becomes a
 // reference (named by its file stem, 0.15 m wide) through the same decoding, validation and
 // indexing as the scanner, then every picture of --scenes is searched, one JSON line each.
+#include "PictureFile.h"
 #include "engine/core/Log.h"
-#include "engine/media/ImageDecoder.h"
 #include "engine/tracking/MarkerRecognizer.h"
 
 #include <CLI/CLI.hpp>
@@ -12,9 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -36,20 +34,6 @@ std::vector<fs::path> Pictures(const fs::path& dir) {
     }
     std::sort(files.begin(), files.end());
     return files;
-}
-
-// Decoded as the app decodes downloaded pictures, then turned grey as the scanner does.
-cv::Mat Load(const fs::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    const Engine::TexturePtr texture = Engine::ImageDecoder::Decode(bytes, &error);
-    if (!texture) {
-        if (error.empty()) error = "the picture could not be decoded";
-        return {};
-    }
-    return Engine::MarkerRecognizer::GreyFromRgba(texture->width(), texture->height(),
-                                                  texture->pixels().data());
 }
 
 double Round(double value, double step) {
@@ -85,7 +69,7 @@ int main(int argc, char** argv) {
     for (const auto& file : Pictures(markersDir)) {
         const std::string stem = file.stem().string();
         std::string reason;
-        const cv::Mat picture = Load(file, reason);
+        const cv::Mat picture = PictureFile::ReadGrey(file, reason);
         if (!picture.empty()) reason = recognizer.AddReference(stem, picture, kMarkerWidthMetres).refusal;
         if (!reason.empty())
             std::cout << nlohmann::json{{"marker", stem}, {"refused", reason}}.dump() << "\n";
@@ -96,7 +80,7 @@ int main(int argc, char** argv) {
         nlohmann::ordered_json line;
         line["scene"] = file.filename().string();
         std::string reason;
-        const cv::Mat frame = Load(file, reason);
+        const cv::Mat frame = PictureFile::ReadGrey(file, reason);
         const auto start = std::chrono::steady_clock::now();
         // No intrinsics: the recogniser estimates them from the scene's size, as for a camera
         // without a calibration file.
