@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -151,6 +152,12 @@ TEST_F(SaveFileTest, HostileFilesAreKeptAsBadAndTheGameStartsFresh) {
     PlayerData inf;
     inf.cash = std::numeric_limits<float>::infinity();
     const std::string arrayTail = std::string("\x0f\x04\0\0\0\x02\0\0\0\x08", 10);
+    // A megabyte of library records in front of the skin list's reference: each was once read by
+    // one more level of recursion and compared with every earlier one.
+    std::string libraries;
+    for (std::int32_t id = 100; libraries.size() + bytes.size() < 1'040'000; ++id)
+        libraries += std::string("\x0c", 1) + std::string(reinterpret_cast<const char*>(&id), 4) + '\0';
+    const std::string listReference("\x09\x03\0\0\0", 5);
 
     const std::pair<const char*, std::string> cases[] = {
         {"truncated", bytes.substr(0, bytes.size() / 2)},
@@ -165,6 +172,7 @@ TEST_F(SaveFileTest, HostileFilesAreKeptAsBadAndTheGameStartsFresh) {
         {"infinite cash", inf.Encode()},
         {"size beyond the array", Replace(bytes, std::string("\x09\x04\0\0\0\x02\0\0\0", 9),
                                           std::string("\x09\x04\0\0\0\x03\0\0\0", 9))},
+        {"nested libraries", Replace(bytes, listReference, libraries + listReference)},
         {"no MessageEnd", bytes.substr(0, bytes.size() - 1)},
         {"bytes after MessageEnd", bytes + "x"},
         {"not a save file at all", "{\"cash\": 100}"},

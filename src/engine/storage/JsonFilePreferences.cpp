@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace Engine {
@@ -94,7 +96,20 @@ bool JsonFilePreferences::HasKey(const std::string& key) {
 int JsonFilePreferences::GetInt(const std::string& key, int defaultValue) {
     auto it = m_Values.find(key);
     if (it == m_Values.end() || !it->is_number()) return defaultValue;
-    return it->is_number_integer() ? it->get<int>() : static_cast<int>(it->get<double>());
+    // A number no int holds (hand-edited, or written by something else) reads as absent: casting
+    // it would be undefined.
+    if (it->is_number_unsigned())
+        return it->get<std::uint64_t>() <= std::numeric_limits<int>::max() ? it->get<int>() : defaultValue;
+    if (it->is_number_integer()) {
+        auto i = it->get<std::int64_t>();
+        return i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max()
+                   ? static_cast<int>(i)
+                   : defaultValue;
+    }
+    double d = it->get<double>();
+    return d > std::numeric_limits<int>::min() - 1.0 && d < std::numeric_limits<int>::max() + 1.0
+               ? static_cast<int>(d)
+               : defaultValue;
 }
 
 float JsonFilePreferences::GetFloat(const std::string& key, float defaultValue) {

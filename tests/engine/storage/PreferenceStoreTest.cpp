@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -198,6 +199,21 @@ TEST_F(PreferenceStoreTest, OpeningRemovesOnlyStaleTemporariesOfItsOwnFile) {
     ::close(writer); // its writer is gone: the next opening removes it
     PreferenceStore::Open(path);
     EXPECT_FALSE(fs::exists(held));
+TEST_F(PreferenceStoreTest, NumbersNoIntHoldsReadAsTheDefault) {
+    {
+        std::ofstream(path) << R"({"float": 1e30, "big": 3000000000, "low": -3000000000,)"
+                            << R"( "huge": 18446744073709551615, "edge": 2147483648.0,)"
+                            << R"( "min": -2147483648, "whole": 7.0, "max": 2147483647})";
+    }
+    PreferenceStore::Open(path);
+    for (const char* key : {"float", "big", "low", "huge", "edge"}) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(PreferenceStore::HasKey(key));
+        EXPECT_EQ(PreferenceStore::GetInt(key, 42), 42);
+    }
+    EXPECT_EQ(PreferenceStore::GetInt("min", 0), INT32_MIN);
+    EXPECT_EQ(PreferenceStore::GetInt("max", 0), INT32_MAX);
+    EXPECT_EQ(PreferenceStore::GetInt("whole", 0), 7);
 }
 
 class MemoryPreferences : public Preferences {
