@@ -9,6 +9,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
   libepoxy-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  libturbojpeg0-dev libpng-dev libwebp-dev  # pictures: each format we show with its own library
   libopencv-dev
   libv4l-dev  # the webcam, read through libv4l2
   libcurl4-openssl-dev
