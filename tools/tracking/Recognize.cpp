@@ -1,6 +1,7 @@
 // Measures the marker recogniser on folders of pictures: every picture of --markers becomes a
 // reference (named by its file stem, 0.15 m wide) through the same decoding, validation and
 // indexing as the scanner, then every picture of --scenes is searched, one JSON line each.
+// --explain adds, on standard error, how each search ranked and checked the references.
 #include "PictureFile.h"
 #include "engine/core/Log.h"
 #include "engine/tracking/MarkerRecognizer.h"
@@ -40,6 +41,17 @@ double Round(double value, double step) {
     return std::round(value / step) * step;
 }
 
+void Explain(const std::string& scene, const Engine::MarkerRecognizer::SearchReport& report) {
+    std::cerr << scene << ": " << report.frameFeatures << " features, " << report.referencesVoted
+              << " references voted for\n";
+    for (std::size_t r = 0; r < report.candidates.size(); ++r) {
+        const auto& c = report.candidates[r];
+        std::cerr << "  #" << r + 1 << " " << c.id << " score " << Round(c.score, 0.1);
+        if (c.verified) std::cerr << ", " << c.matches << " matches, " << c.inliers << " inliers";
+        std::cerr << ": " << (c.refusal.empty() ? "found" : c.refusal) << "\n";
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -53,6 +65,10 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingDirectory);
     cli.add_option("--assets", assetsDir, "Assets folder holding Tracking/orb-vocabulary.bin")
         ->check(CLI::ExistingDirectory);
+    bool explain = false;
+    cli.add_flag("--explain", explain,
+                 "Per scene, on standard error: the best references after voting, with their scores, "
+                 "the matches and inliers of each one checked and why it was refused");
     CLI11_PARSE(cli, argc, argv);
     // Only the JSON lines go to standard output.
     Engine::Log::SetConsole(false);
@@ -84,7 +100,10 @@ int main(int argc, char** argv) {
         const auto start = std::chrono::steady_clock::now();
         // No intrinsics: the recogniser estimates them from the scene's size, as for a camera
         // without a calibration file.
-        const auto found = frame.empty() ? std::nullopt : recognizer.Recognize(frame, k);
+        Engine::MarkerRecognizer::SearchReport report;
+        const auto found = frame.empty()
+                               ? std::nullopt
+                               : recognizer.Recognize(frame, k, nullptr, explain ? &report : nullptr);
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         line["found"] = found ? nlohmann::ordered_json(found->id) : nlohmann::ordered_json(nullptr);
@@ -99,6 +118,8 @@ int main(int argc, char** argv) {
         }
         if (!reason.empty())
             std::cerr << "zentrel-recognize: " << file.filename().string() << ": " << reason << "\n";
+        else if (explain)
+            Explain(file.filename().string(), report);
         std::cout << line.dump() << "\n";
     }
     return 0;
