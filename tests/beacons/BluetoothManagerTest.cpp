@@ -15,8 +15,8 @@
 #include <vector>
 
 using Zentrel::Framework::Managers::BluetoothManager;
-using ZentrelTest::Drain;
 using ZentrelTest::FakeBluez;
+using ZentrelTest::Flushed;
 using ZentrelTest::Settle;
 
 namespace {
@@ -29,10 +29,13 @@ protected:
         });
         std::string why;
         bus = FakeBluez::Start(true, why);
-        if (!bus) GTEST_SKIP() << why;
+        // dbus-daemon and python3-dbusmock come with scripts/install-deps.sh: without them the
+        // set-up is broken, and the suite fails rather than pass untested.
+        if (!bus) FAIL() << why;
         engine = std::make_unique<Engine::Engine>();
-        engine->services().Set<Engine::BluetoothLE>(
-            std::make_unique<Engine::BluezBluetoothLE>(*engine, bus->address()));
+        auto radio = std::make_unique<Engine::BluezBluetoothLE>(*engine, bus->address());
+        ble = radio.get();
+        engine->services().Set<Engine::BluetoothLE>(std::move(radio));
         scanner = Engine::GameObject::Create("BluetoothManager")->AddComponent<BluetoothManager>();
         engine->Step(0);
     }
@@ -54,12 +57,13 @@ protected:
     }
     // Nothing more arrived than `n` calls of `method`.
     void StillCalls(const char* method, int n) {
-        Drain(0.05);
+        ASSERT_TRUE(Flushed(*ble));
         EXPECT_EQ(bus->Calls(method), n) << method;
     }
 
     std::unique_ptr<FakeBluez> bus;
     std::unique_ptr<Engine::Engine> engine;
+    Engine::BluezBluetoothLE* ble = nullptr;
     BluetoothManager* scanner = nullptr;
     std::vector<std::string> warnings;
     Engine::Subscription logListener;
@@ -153,7 +157,7 @@ TEST_F(BluetoothManagerTest, RadioSwitchedOffAtSignInIsSwitchedOnAndScanned) {
 TEST_F(BluetoothManagerTest, WithoutAnAdapterSignInGoesOnQuietlyAndNothingRetries) {
     for (int signIn = 0; signIn < 3; ++signIn) {
         scanner->Init();
-        Drain(0.1);
+        ASSERT_TRUE(Flushed(*ble));
         EXPECT_FALSE(scanner->IsScanning);
         Run(60);
     }

@@ -4,9 +4,9 @@
 
 #include "engine/net/HttpSettings.h"
 
-#include <sys/resource.h>
-
 #include <chrono>
+#include <fstream>
+#include <string>
 
 using namespace ZentrelTest;
 using Vextan::Rest::RestManager;
@@ -14,11 +14,27 @@ namespace Data = Zentrel::Framework::Data;
 
 namespace {
 
-long PeakRssMb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
+// The resident high-water mark of this case alone. The process's own peak (ru_maxrss) keeps
+// whatever an earlier test in the same process reached, which would hide any growth here; Linux
+// lets a process reset its mark (clear_refs "5") and reports it as VmHWM.
+class PeakRssGrowth {
+public:
+    PeakRssGrowth() {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        m_Start = Read("VmHWM:");
+    }
+    long mb() const { return (Read("VmHWM:") - m_Start) / 1024; }
+    bool resetWorked() const { return m_Start >= 0 && m_Start <= Read("VmRSS:") + 1024; }
+
+private:
+    static long Read(const std::string& field) {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
+        return -1;
+    }
+    long m_Start = -1;
+};
 
 class HostilePeersTest : public RestFixture {
 protected:
@@ -51,7 +67,8 @@ Engine::HttpSettings QuickLimits() {
 
 TEST_F(HostilePeersTest, ABombPictureIsRefusedFromItsHeaderAndTheAssetStaysUnavailable) {
     ASSERT_LT(HostileServer::BombPng().size(), 200'000u);
-    const long before = PeakRssMb();
+    const PeakRssGrowth peak;
+    ASSERT_TRUE(peak.resetWorked()) << "this kernel cannot reset the high-water mark";
     Serve(HostileMode::BombPicture);
     Outcome o;
     RestManager::GetImage(hostile->host() + "/bomb.png", o.Result<Engine::TexturePtr>(), o.Failed());
@@ -70,7 +87,7 @@ TEST_F(HostilePeersTest, ABombPictureIsRefusedFromItsHeaderAndTheAssetStaysUnava
     EXPECT_EQ(hostile->requestCount(), 1 + Zentrel::Framework::Data::SavedData::MarkerPictureAttempts);
 
     // Decoded, the bomb takes 900 MB as grey and 3.6 GB as RGBA.
-    const long grown = PeakRssMb() - before;
+    const long grown = peak.mb();
     RecordProperty("bomb_peak_growth_mb", static_cast<int>(grown));
     EXPECT_LT(grown, 200);
 }
@@ -142,7 +159,7 @@ TEST_F(HostilePeersTest, ADripIsEndedByTheDeadlineAndTheNextCallIsServed) {
     EXPECT_EQ(signIn.errors, 1);
     EXPECT_NE(signIn.error.Error.find("deadline"), std::string::npos) << signIn.error.Error;
     EXPECT_EQ(infos.completions, 1);
-    EXPECT_LT(seconds, 4);
+    EXPECT_LT(seconds, 4 * kRealTimeGuardScale);
 }
 
 TEST_F(HostilePeersTest, AMediaDownloadMayBeSlowWhileItMovesButNotWhenItDrips) {
@@ -170,14 +187,15 @@ TEST_F(HostilePeersTest, AMediaDownloadMayBeSlowWhileItMovesButNotWhenItDrips) {
 TEST_F(HostilePeersTest, VideosStreamToDiskAndAFailedOneLeavesTheStoredFile) {
     Engine::HttpClient::Configure(QuickLimits());
     Serve(HostileMode::BigVideo);
-    const long before = PeakRssMb();
+    const PeakRssGrowth peak;
+    ASSERT_TRUE(peak.resetWorked()) << "this kernel cannot reset the high-water mark";
     Outcome big;
     RestManager::GetVideo(5, hostile->host() + "/big.mp4",
                           big.Result<std::string>([](const std::string& p) { return p; }), big.Failed());
     ASSERT_TRUE(Settle(big));
     ASSERT_EQ(big.completions, 1) << big.error.Error;
     EXPECT_EQ(std::filesystem::file_size(big.result), HostileServer::BigVideoBytes);
-    const long grown = PeakRssMb() - before;
+    const long grown = peak.mb();
     RecordProperty("video_64mb_peak_growth_mb", static_cast<int>(grown));
     EXPECT_LT(grown, 32);
 

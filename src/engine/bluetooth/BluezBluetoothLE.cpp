@@ -401,6 +401,20 @@ struct BluezBluetoothLE::Impl {
         }
     }
 
+    // BlueZ reads one sender's messages in order and its own go out in order, so the answer to a
+    // ping sent now comes after its answers to every earlier call and after the signals it sent
+    // before answering.
+    void Flush(std::function<void()> done) {
+        if (!root) return Later(std::move(done));
+        try {
+            root->callMethodAsync("Ping")
+                .onInterface("org.freedesktop.DBus.Peer")
+                .uponReplyInvoke([done](const sdbus::Error*) { done(); });
+        } catch (const sdbus::Error&) {
+            Later(std::move(done));
+        }
+    }
+
     void Pump() {
         if (connection) {
             try {
@@ -461,6 +475,10 @@ void BluezBluetoothLE::StartScan(ReportCallback onReport) {
 
 void BluezBluetoothLE::StopScan() {
     m_Impl->StopScan();
+}
+
+void BluezBluetoothLE::Flush(std::function<void()> done) {
+    m_Impl->Flush(std::move(done));
 }
 
 bool BluezBluetoothLE::IsScanning() const {

@@ -2,6 +2,7 @@
 
 #include "engine/bluetooth/BluetoothLE.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,10 @@ public:
     void StartScan(ReportCallback onReport) override;
     void StopScan() override;
     bool IsScanning() const override;
+
+    // Calls `done`, from the pump, once BlueZ has handled every call sent before and what it said
+    // until then has been read: all that a check that nothing more happens needs to wait for.
+    void Flush(std::function<void()> done);
 
     // The adapter in use ("/org/bluez/hci0"), empty before one was found.
     std::string adapterPath() const;

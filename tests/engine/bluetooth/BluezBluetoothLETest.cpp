@@ -14,8 +14,8 @@
 using Engine::BluetoothLE;
 using Engine::BluetoothScanReport;
 using Engine::BluezBluetoothLE;
-using ZentrelTest::Drain;
 using ZentrelTest::FakeBluez;
+using ZentrelTest::Flushed;
 using ZentrelTest::Settle;
 
 namespace {
@@ -38,7 +38,9 @@ protected:
     void StartBus(bool withBluez) {
         std::string why;
         bus = FakeBluez::Start(withBluez, why);
-        if (!bus) GTEST_SKIP() << why;
+        // dbus-daemon and python3-dbusmock come with scripts/install-deps.sh: without them the
+        // set-up is broken, and the suite fails rather than pass untested.
+        if (!bus) FAIL() << why;
         Connect(bus->address());
     }
     void Connect(const std::string& address) {
@@ -86,7 +88,7 @@ TEST_F(BluezBluetoothLETest, WithoutBusBluezOrAdapterEveryInitialiseFailsWithOne
             Connect("unix:path=/nonexistent/zentrel-test-bus");
         else
             StartBus(c.setup == 2);
-        if (IsSkipped()) return;
+        if (HasFatalFailure()) return;
 
         for (int attempt = 0; attempt < 3; ++attempt) {
             auto answer = Initialise();
@@ -103,13 +105,13 @@ TEST_F(BluezBluetoothLETest, WithoutBusBluezOrAdapterEveryInitialiseFailsWithOne
         EXPECT_FALSE(*enabled);
         ble->StartScan([](const BluetoothScanReport&) { ADD_FAILURE() << "a report without a radio"; });
         EXPECT_FALSE(ble->IsScanning());
-        Drain(0.05);
+        ASSERT_TRUE(Flushed(*ble));
     }
 }
 
 TEST_F(BluezBluetoothLETest, RadioSwitchedOffIsNotEnabledUntilSwitchedOn) {
     StartBus(true);
-    if (IsSkipped()) return;
+    if (HasFatalFailure()) return;
     bus->AddAdapter(false);
 
     auto answer = Initialise();
@@ -128,7 +130,7 @@ TEST_F(BluezBluetoothLETest, RadioSwitchedOffIsNotEnabledUntilSwitchedOn) {
 
 TEST_F(BluezBluetoothLETest, ScanReportsDevicesAsTheyAppearAndAsTheirSignalChanges) {
     StartBus(true);
-    if (IsSkipped()) return;
+    if (HasFatalFailure()) return;
     bus->AddAdapter();
     ASSERT_EQ(Initialise(), std::optional<std::string>(""));
     Scan();
@@ -156,14 +158,14 @@ TEST_F(BluezBluetoothLETest, ScanReportsDevicesAsTheyAppearAndAsTheirSignalChang
     EXPECT_FALSE(ble->IsScanning());
     ASSERT_TRUE(Settle([&] { return bus->Calls("StopDiscovery") == 1; }));
     bus->SetRssi(shop, -40);
-    Drain();
+    ASSERT_TRUE(Flushed(*ble));
     EXPECT_EQ(reports.size(), 3u) << "nothing is reported once the scan stopped";
     EXPECT_TRUE(warnings.empty());
 }
 
 TEST_F(BluezBluetoothLETest, AdapterSwitchedOffDuringAScanEndsItAndTheNextScanStartsAfresh) {
     StartBus(true);
-    if (IsSkipped()) return;
+    if (HasFatalFailure()) return;
     bus->AddAdapter();
     ASSERT_EQ(Initialise(), std::optional<std::string>(""));
     Scan();
@@ -171,7 +173,7 @@ TEST_F(BluezBluetoothLETest, AdapterSwitchedOffDuringAScanEndsItAndTheNextScanSt
     ASSERT_TRUE(Settle([&] { return !ble->IsScanning(); }));
 
     bus->SetAdapterPowered(true);
-    Drain(0.05);
+    ASSERT_TRUE(Flushed(*ble));
     ble->StartScan([this](const BluetoothScanReport& r) { reports.push_back(r); });
     ASSERT_TRUE(Settle([&] { return bus->Calls("StartDiscovery") == 2; }));
     bus->AddDevice("C8:3A:35:10:00:01", "Shop one");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/bluetooth/BluezBluetoothLE.h"
 #include "engine/core/Engine.h"
 
 #include <chrono>
@@ -22,14 +23,12 @@ inline bool Settle(const std::function<bool()>& done, double maxRealSeconds = 5)
     return true;
 }
 
-// Lets whatever is on the wire arrive, for checks that something did NOT happen.
-inline void Drain(double realSeconds = 0.15) {
-    auto* engine = Engine::Engine::Instance();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-    while (std::chrono::steady_clock::now() < end) {
-        engine->Step(0);
-        std::this_thread::sleep_for(std::chrono::microseconds(300));
-    }
+// For checks that something did NOT happen: one round trip through the back end's own
+// connection, after which every call it sent has been handled and every signal sent to it read.
+inline bool Flushed(Engine::BluezBluetoothLE& ble) {
+    bool done = false;
+    ble.Flush([&] { done = true; });
+    return Settle([&] { return done; });
 }
 
 } // namespace ZentrelTest

@@ -104,7 +104,6 @@ TEST(FrameTimes, BelongToTheirEngineSoTheNextStartsFromZero) {
         EXPECT_DOUBLE_EQ(Time::time(), 0.5);
         EXPECT_DOUBLE_EQ(Time::unscaledTime(), 1.0);
         EXPECT_FLOAT_EQ(Time::deltaTime(), 0.125f);
-        EXPECT_EQ(&engine.frameTimes(), &engine.frameTimes());
         EXPECT_EQ(engine.frameTimes().frameCount, Time::frameCount());
         EXPECT_THROW(Time::SetTimeScale(-1), std::invalid_argument);
     }

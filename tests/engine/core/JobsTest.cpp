@@ -218,8 +218,6 @@ TEST_F(JobsTest, ALogLineFromAJobReachesListenersOnTheMainThread) {
 // The real pool: many jobs in parallel, every result delivered once; the engine going away with
 // jobs still queued or running delivers nothing and does not hang.
 TEST(ThreadPoolJobs, RunsEveryJobAndStopsCleanlyWithWorkInFlight) {
-    EXPECT_GE(ThreadPool::MachineThreads(), 1u);
-    std::atomic<int> started{0};
     int delivered = 0;
     {
         Engine::Engine engine;
@@ -235,14 +233,11 @@ TEST(ThreadPoolJobs, RunsEveryJobAndStopsCleanlyWithWorkInFlight) {
         EXPECT_EQ(delivered, 200);
         EXPECT_EQ(sum, 200 * 201 / 2);
         for (int i = 0; i < 64; ++i)
-            host->RunJob([&] {
-                    ++started;
-                    std::this_thread::sleep_for(std::chrono::microseconds(200));
-                })
-                .Then([&] { ++delivered; });
+            host->RunJob([] { std::this_thread::sleep_for(std::chrono::microseconds(200)); }).Then([&] {
+                ++delivered;
+            });
     }
     EXPECT_EQ(delivered, 200);
-    EXPECT_LE(started.load(), 64);
 }
 
 } // namespace

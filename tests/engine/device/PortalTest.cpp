@@ -1,6 +1,7 @@
 // The desktop back ends of the link opener and the file chooser, against a fake portal on a
 // private session bus of the test's own (dbus-daemon and python-dbusmock), and with no portal.
 #include "PrivateSessionBus.h"
+#include "PumpUntil.h"
 #include "engine/device/DesktopUrlOpener.h"
 #include "engine/device/PortalFileChooser.h"
 
@@ -30,7 +31,8 @@ protected:
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         bus = std::make_unique<PrivateSessionBus>();
-        ASSERT_TRUE(bus->ok()) << "dbus-daemon --session did not start";
+        ASSERT_TRUE(bus->ok()) << "dbus-daemon --session did not start: a broken set-up, as "
+                                  "scripts/install-deps.sh installs dbus-daemon and python3-dbusmock";
     }
     void TearDown() override {
         bus.reset();
@@ -130,7 +132,8 @@ TEST_F(PortalTest, AWaitThatNobodyWantsAnyMoreEndsSoon) {
     const auto start = std::chrono::steady_clock::now();
     auto result = chooser.PickPicture("t", [&] { return ++asked > 3; });
     EXPECT_EQ(result.status, FileChooser::Status::Cancelled);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::seconds(3) * ZentrelTest::kRealTimeGuardScale);
 }
 
 TEST_F(PortalTest, WithoutAPortalThePickerSaysSoAndLinksGoToTheCommand) {

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Jobs.h"
 #include "engine/core/Time.h"
+#include "engine/net/HttpClient.h"
 
 #include <chrono>
 #include <functional>
@@ -64,6 +65,19 @@ inline bool PumpAlongsideJobsUntil(const std::function<bool()>& done, double max
     const auto end = RealTimeGuard(maxRealSeconds);
     while (!done())
         if (!StepAlongsideJobs(1.0f / 60.0f, end)) return false;
+    return true;
+}
+
+// For checks that something did NOT happen: `engineSeconds` of engine time (timers and retries
+// get their chance), then on until no transfer has been in flight and no job queued or running for
+// a few frames in a row, so that no answer still on its way can arrive after the check.
+inline bool SettleQuiet(double engineSeconds = 0.5, double maxRealSeconds = 20) {
+    const auto end = RealTimeGuard(maxRealSeconds);
+    const double until = Engine::Time::unscaledTime() + engineSeconds - 1e-9;
+    for (int quiet = 0; quiet < 5 || Engine::Time::unscaledTime() < until;) {
+        if (!StepAlongsideJobs(1.0f / 60.0f, end)) return false;
+        quiet = Engine::HttpClient::Instance().activeCount() == 0 ? quiet + 1 : 0;
+    }
     return true;
 }
 

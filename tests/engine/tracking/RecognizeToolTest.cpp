@@ -50,15 +50,20 @@ TEST(RecognizeTool, PrintsOneJsonLinePerSceneAndRefusalsForBadMarkers) {
     const auto& found = lines[1];
     EXPECT_EQ(found["scene"], "a-with.jpg");
     EXPECT_EQ(found["found"], "product-1");
-    EXPECT_GE(found["ms"].get<double>(), 0.0);
+    // Recognising a 640x480 frame takes a measurable time, and a tool that prints a made-up figure
+    // would print the same one for every scene.
+    EXPECT_GT(found["ms"].get<double>(), 0.0);
+    EXPECT_LT(found["ms"].get<double>(), 60'000.0);
     ASSERT_EQ(found["corners"].size(), 4u);
     for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(found["corners"][i][0].get<double>(), truth[i].x, 6.0) << i;
         EXPECT_NEAR(found["corners"][i][1].get<double>(), truth[i].y, 6.0) << i;
     }
-    EXPECT_EQ(
-        lines[2],
-        (nlohmann::json{
-            {"scene", "b-without.png"}, {"found", nullptr}, {"ms", lines[2]["ms"]}, {"corners", nullptr}}));
-    EXPECT_EQ(lines[2].size(), 4u);
+    const auto& empty = lines[2];
+    EXPECT_EQ(empty.size(), 4u) << empty.dump();
+    EXPECT_EQ(empty["scene"], "b-without.png");
+    EXPECT_TRUE(empty["found"].is_null());
+    EXPECT_TRUE(empty["corners"].is_null());
+    ASSERT_TRUE(empty["ms"].is_number()) << empty.dump();
+    EXPECT_GT(empty["ms"].get<double>(), 0.0);
 }

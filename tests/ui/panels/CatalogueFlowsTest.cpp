@@ -20,6 +20,7 @@ using Vextan::Localisation::LocalisationManager;
 using Zentrel::Framework::Data::SavedData;
 using Zentrel::Framework::UI::CouponWallet;
 using ZentrelTest::PumpUntil;
+using ZentrelTest::SettleQuiet;
 
 class CatalogueFlowsTest : public ZentrelTest::CatalogueFixture {
 protected:
@@ -174,7 +175,7 @@ TEST_F(CatalogueFlowsTest, MarkupInANameShowsAsTextAndACardWithoutACoverStillWor
               "<color=red>Oil</color> & <b>more\n\n</b>plain &lt; text");
 
     ASSERT_TRUE(PumpUntil([&] { return AllCoversIn(static_cast<int>(seed["products"].size()) - 1); }));
-    Engine::Engine::Instance()->RunFor(0.5f, 1.0f / 60);
+    ASSERT_TRUE(SettleQuiet());
     EXPECT_EQ(bare->m_ProductTexture, nullptr);
     EXPECT_FALSE(bare->m_ProductImage->gameObject().IsActiveSelf());
     Products()->m_CloseProductInfoButton->Press();
@@ -194,8 +195,7 @@ TEST_F(CatalogueFlowsTest, OpeningTwiceQuicklyKeepsOneCardPerProductAndShop) {
     Engine::Engine::Instance()->Step();
     Products()->EnablePanel();
     ASSERT_TRUE(PumpUntil([&] { return !Products()->m_Products.empty() && !Loading(); }));
-    Engine::Engine::Instance()->RunFor(1.0f, 1.0f / 60);
-    PumpUntil([&] { return false; }, 0.5);
+    ASSERT_TRUE(SettleQuiet(1.0));
     EXPECT_EQ(Products()->m_Products.size(), seed["products"].size());
     EXPECT_EQ(LiveChildren(Products()->m_ProductsContainer.Get()), static_cast<int>(seed["products"].size()));
 
@@ -203,7 +203,7 @@ TEST_F(CatalogueFlowsTest, OpeningTwiceQuicklyKeepsOneCardPerProductAndShop) {
     Menu()->m_ShopsButton->Press();
     Shops()->EnablePanel();
     ASSERT_TRUE(PumpUntil([&] { return !Shops()->m_Shops.empty() && !Loading(); }));
-    PumpUntil([&] { return false; }, 0.5);
+    ASSERT_TRUE(SettleQuiet());
     EXPECT_EQ(Shops()->m_Shops.size(), seed["shops"].size());
     EXPECT_EQ(LiveChildren(Shops()->m_ShopsContainer.Get()), static_cast<int>(seed["shops"].size()));
 }

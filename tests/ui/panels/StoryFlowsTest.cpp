@@ -19,6 +19,7 @@ using Vextan::Localisation::LocalisationManager;
 using Zentrel::Framework::Data::SavedData;
 using Zentrel::Framework::UI::StoryPanel;
 using ZentrelTest::PumpUntil;
+using ZentrelTest::SettleQuiet;
 
 // Answers every pick with what the test put in `next`.
 class ChosenFile : public FileChooser {
@@ -164,7 +165,8 @@ TEST_F(StoryFlowsTest, PicturesThatCannotGoAreRefusedBeforeAnyUploadAndTheButton
     // Closed without a choice: nothing to say.
     chooser->next = {FileChooser::Status::Cancelled, {}, {}};
     Story()->m_PickImageFromGalleryButton->Press();
-    EXPECT_FALSE(WaitPopUp(0.5));
+    ASSERT_TRUE(SettleQuiet());
+    EXPECT_EQ(PopUps::currentMessage(), nullptr) << PopUpText();
 }
 
 TEST_F(StoryFlowsTest, AFailedUploadIsShownAndThePanelKeepsCaptionAndPicture) {

@@ -44,6 +44,9 @@ struct BackendOptions {
     int headDeadlineMs{5000};
     int idleTimeoutMs{5000};
     bool logRequests{false};
+    // Above 0: the catalogue holds this many products, the seed's and copies of them with
+    // generated marker pictures (for tests and benchmarks at catalogue scale).
+    int generatedProducts{0};
     // Seconds since the epoch; empty means the system clock. Tests move it to
     // expire tokens without waiting.
     std::function<std::int64_t()> clock;

@@ -8,6 +8,7 @@
 #include "FormBody.h"
 #include "GuardedHttpServer.h"
 #include "LegacyService.h"
+#include "MarkerGenerator.h"
 #include "MultipartBody.h"
 #include "TokenCodec.h"
 
@@ -246,6 +247,67 @@ std::string Lower(std::string text) {
 
 std::mutex g_LogMutex;
 
+std::string HttpDate(std::filesystem::file_time_type when) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::file_clock::to_sys(when).time_since_epoch());
+    const std::time_t time = seconds.count();
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    char text[64];
+    std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+    return text;
+}
+
+// The validators of a media file: they change whenever it is replaced or touched.
+std::optional<std::pair<std::string, std::string>> FileValidators(const std::filesystem::path& file) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error) return std::nullopt;
+    const auto modified = std::filesystem::last_write_time(file, error);
+    if (error) return std::nullopt;
+    char tag[64];
+    std::snprintf(tag, sizeof tag, "\"%llx-%llx\"", static_cast<unsigned long long>(size),
+                  static_cast<unsigned long long>(modified.time_since_epoch().count()));
+    return std::pair{std::string(tag), HttpDate(modified)};
+}
+
+// Whether a conditional GET may be answered "not modified". If-None-Match wins over
+// If-Modified-Since when both are sent; the date is compared as the text this server sent.
+bool NotModified(const httplib::Request& req, const std::string& etag, const std::string& lastModified) {
+    if (req.has_header("If-None-Match")) {
+        const std::string tags = req.get_header_value("If-None-Match");
+        if (tags == "*") return true;
+        std::size_t from = 0;
+        while (from < tags.size()) {
+            std::size_t to = tags.find(',', from);
+            if (to == std::string::npos) to = tags.size();
+            std::string tag = tags.substr(from, to - from);
+            while (!tag.empty() && tag.front() == ' ')
+                tag.erase(tag.begin());
+            while (!tag.empty() && tag.back() == ' ')
+                tag.pop_back();
+            if (tag.starts_with("W/")) tag = tag.substr(2);
+            if (tag == etag) return true;
+            from = to + 1;
+        }
+        return false;
+    }
+    return req.has_header("If-Modified-Since") && req.get_header_value("If-Modified-Since") == lastModified;
+}
+
+// A generated marker's number, from its path.
+std::optional<std::int64_t> GeneratedMarker(const std::string& path) {
+    constexpr std::string_view prefix = "/media/generated/marker-";
+    constexpr std::string_view suffix = ".jpg";
+    std::string_view rest(path);
+    if (!rest.starts_with(prefix) || !rest.ends_with(suffix)) return std::nullopt;
+    rest = rest.substr(prefix.size(), rest.size() - prefix.size() - suffix.size());
+    std::int64_t number = 0;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), number);
+    if (ec != std::errc{} || end != rest.data() + rest.size() || number <= 0) return std::nullopt;
+    return number;
+}
+
 } // namespace
 
 BackendServer::BackendServer(BackendOptions options)
@@ -257,7 +319,7 @@ BackendServer::BackendServer(BackendOptions options)
         throw std::runtime_error("media folder " + m_Options.mediaDir.string() + " does not exist");
     m_Db = std::make_unique<Database>(m_Options.databaseFile);
     m_Catalogue = std::make_unique<Catalogue>(*m_Db);
-    m_Catalogue->Seed(m_Options.seedFile, m_Options.mediaDir);
+    m_Catalogue->Seed(m_Options.seedFile, m_Options.mediaDir, m_Options.generatedProducts);
     m_Accounts = std::make_unique<AccountService>(*m_Db, m_Outbox, m_Options);
     m_Accounts->EnsureDemoAccount();
     m_Accounts->PurgeExpired();
@@ -305,6 +367,11 @@ void BackendServer::WriteDevToken() {
     const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ::close(fd);
     if (!written) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::vector<BackendServer::RequestRecord> BackendServer::Requests() const {
+    std::lock_guard lock(m_RequestsMutex);
+    return m_Requests;
 }
 
 std::vector<EngagementService::Story> BackendServer::Stories() const {
@@ -399,21 +466,41 @@ void BackendServer::Routes() {
             }
             ApiError(res, 500, "The server could not handle the request.");
         });
-    if (m_Options.logRequests) {
-        // Method, path and status only: queries, headers and bodies may carry
-        // credentials and tokens, and never reach the log.
-        http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-            std::lock_guard lock(g_LogMutex);
-            std::cerr << Printable(req.method) << " " << Printable(LegacyService::LoggedPath(req.path)) << " "
-                      << res.status << "\n";
-        });
-    }
+    // Method, path and status only: queries, headers and bodies may carry
+    // credentials and tokens, and never reach the log.
+    http.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        {
+            std::lock_guard lock(m_RequestsMutex);
+            m_Requests.push_back({req.method, LegacyService::LoggedPath(req.path), res.status});
+        }
+        if (!m_Options.logRequests) return;
+        std::lock_guard lock(g_LogMutex);
+        std::cerr << Printable(req.method) << " " << Printable(LegacyService::LoggedPath(req.path)) << " "
+                  << res.status << "\n";
+    });
 
     // The library reads every multipart body itself and, for a part with a
     // file name but no field name (the app's story upload), loses the file
     // name. Relabelling the story body before routing lets its handler read
     // the raw bytes and parse them with MultipartBody instead.
     http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        // Media carry validators, so a client holding a copy asks only whether it changed.
+        if ((req.method == "GET" || req.method == "HEAD") && req.path.starts_with("/media/")) {
+            std::optional<std::pair<std::string, std::string>> validators;
+            if (auto number = GeneratedMarker(req.path))
+                validators = std::pair{MarkerGenerator::ETag(*number), MarkerGenerator::LastModified()};
+            else if (MediaLength(m_Options.mediaDir, req.path))
+                validators = FileValidators(m_Options.mediaDir / req.path.substr(std::strlen("/media/")));
+            if (validators) {
+                res.set_header("ETag", validators->first);
+                res.set_header("Last-Modified", validators->second);
+                if (NotModified(req, validators->first, validators->second)) {
+                    res.status = 304;
+                    res.set_header("Cache-Control", "public, max-age=3600");
+                    return httplib::Server::HandlerResponse::Handled;
+                }
+            }
+        }
         // Ranges are for media; each is resolved and merged before the library
         // serves them, since it would copy the file once per range, however many overlap.
         if (!req.ranges.empty()) {
@@ -634,6 +721,18 @@ void BackendServer::Routes() {
                   },
                   "The password was reset."));
 
+    http.Get(
+        R"(/media/generated/marker-(\d+)\.jpg)", [this](const httplib::Request& req, httplib::Response& res) {
+            const auto number = GeneratedMarker(req.path);
+            // Only the markers of products this catalogue has exist.
+            if (!number || !m_Catalogue->ProductExists(*number) || *number > m_Options.generatedProducts) {
+                ApiError(res, 404, "Not found.");
+                return;
+            }
+            const auto picture = MarkerGenerator::Picture(*number);
+            res.set_header("Cache-Control", "public, max-age=3600");
+            res.set_content(reinterpret_cast<const char*>(picture.data()), picture.size(), "image/jpeg");
+        });
     http.Get(Route("api/v2/products/([^/]*)"),
              [this, caller](const httplib::Request& req, httplib::Response& res) {
                  if (!caller(req, res)) return;

@@ -5,6 +5,7 @@
 #include "EngagementService.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +62,13 @@ public:
 
     // The messages "sent" so far, newest last; always empty without dev mode.
     std::vector<DevOutbox::Message> Outbox() const { return m_Outbox.Messages(); }
+    // Every request answered so far, oldest first: method, path (without the query) and status.
+    struct RequestRecord {
+        std::string method;
+        std::string path;
+        int status = 0;
+    };
+    std::vector<RequestRecord> Requests() const;
     // The stories posted so far, oldest first (tests look at what arrived).
     std::vector<EngagementService::Story> Stories() const;
     // With dev mode, the secret /dev/outbox asks for in its X-Dev-Token header,
@@ -84,6 +92,8 @@ private:
     std::unique_ptr<httplib::Server> m_Http;
     GuardedHttpServer* m_Guarded{nullptr}; // m_Http itself, unless it serves TLS
     std::string m_DevToken;
+    mutable std::mutex m_RequestsMutex;
+    std::vector<RequestRecord> m_Requests;
     std::thread m_Thread;
     int m_Port{0};
     std::string m_PublicUrl;

@@ -1,5 +1,7 @@
 #include "Catalogue.h"
 
+#include "MarkerGenerator.h"
+
 #include <fstream>
 #include <initializer_list>
 #include <set>
@@ -13,6 +15,8 @@ using nlohmann::json;
 using nlohmann::ordered_json;
 
 const char* const kCultures[] = {"en-GB", "el-GR"};
+// Far above any seed asset id.
+constexpr std::int64_t kGeneratedAssetIds = 100'000'000;
 
 std::string Lower(std::string_view s) {
     std::string out(s);
@@ -62,6 +66,34 @@ void InsertTexts(Database::Connection& c, const char* sql, std::int64_t ownerId,
     }
 }
 
+// The first `count` products: the seed's own, then copies of them that differ in id, name and
+// marker picture (each its own generated one), with their assets renumbered to stay unique.
+json GeneratedProducts(const json& seedProducts, int count) {
+    if (seedProducts.empty()) Fail("a generated catalogue needs at least one seed product");
+    json products = json::array();
+    const int seedCount = static_cast<int>(seedProducts.size());
+    for (int i = 0; i < count; ++i) {
+        if (i < seedCount) {
+            products.push_back(seedProducts[static_cast<std::size_t>(i)]);
+            continue;
+        }
+        json product = seedProducts[static_cast<std::size_t>(i % seedCount)];
+        const std::int64_t id = i + 1;
+        product["id"] = id;
+        product["image"] = MarkerGenerator::MediaName(id);
+        product["generatedMarker"] = true;
+        for (auto& [culture, texts] : product.at("texts").items())
+            for (const char* key : {"name", "title"})
+                if (texts.contains(key))
+                    texts[key] = texts[key].get<std::string>() + " " + std::to_string(id);
+        int position = 0;
+        for (auto& asset : product.at("assets"))
+            asset["id"] = kGeneratedAssetIds + id * 10 + position++;
+        products.push_back(std::move(product));
+    }
+    return products;
+}
+
 } // namespace
 
 void Catalogue::SetPublicUrl(std::string publicUrl) {
@@ -80,7 +112,8 @@ std::string Catalogue::MediaUrl(const std::string& file) const {
     return file.empty() ? std::string() : m_PublicUrl + "/media/" + file;
 }
 
-void Catalogue::Seed(const std::filesystem::path& seedFile, const std::filesystem::path& mediaDir) {
+void Catalogue::Seed(const std::filesystem::path& seedFile, const std::filesystem::path& mediaDir,
+                     int generatedProducts) {
     std::ifstream in(seedFile);
     if (!in) Fail("cannot read " + seedFile.string());
     json seed;
@@ -88,6 +121,13 @@ void Catalogue::Seed(const std::filesystem::path& seedFile, const std::filesyste
         seed = json::parse(in);
     } catch (const json::exception& e) {
         Fail(seedFile.string() + ": " + e.what());
+    }
+    if (generatedProducts > 0) {
+        try {
+            seed["products"] = GeneratedProducts(seed.at("products"), generatedProducts);
+        } catch (const json::exception& e) {
+            Fail(seedFile.string() + ": " + e.what());
+        }
     }
 
     try {
@@ -127,7 +167,8 @@ void Catalogue::Seed(const std::filesystem::path& seedFile, const std::filesyste
                 const std::int64_t id = product.at("id").get<std::int64_t>();
                 const std::string where = "product " + std::to_string(id);
                 for (const char* key : {"image", "cover", "creatorImage", "creatorVideo"})
-                    CheckMedia(mediaDir, Str(product, key), where);
+                    if (!(key == std::string_view("image") && product.value("generatedMarker", false)))
+                        CheckMedia(mediaDir, Str(product, key), where);
                 if (Str(product, "image").empty()) Fail(where + " has no marker image");
                 c.Prepare("INSERT INTO products (id, position, template, presentation_template, "
                           "marker_width, image, "

@@ -24,7 +24,10 @@ public:
 
     // Replaces the catalogue with the seed file's. Throws std::runtime_error
     // naming the problem when the file is unusable or names missing media.
-    void Seed(const std::filesystem::path& seedFile, const std::filesystem::path& mediaDir);
+    // With `generatedProducts` above 0 the catalogue holds exactly that many products: the
+    // seed's first, then copies of them, each with a generated marker picture of its own.
+    void Seed(const std::filesystem::path& seedFile, const std::filesystem::path& mediaDir,
+              int generatedProducts = 0);
 
     // "el-GR" for Greek requests ("el", "el-gr", "el-CY"), "en-GB" for the rest.
     static std::string ResolveCulture(std::string_view requested);

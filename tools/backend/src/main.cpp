@@ -69,6 +69,10 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::IsMember({"interactive", "moderate", "min"}));
     app.add_flag("--quiet", quiet, "Do not log requests");
+    app.add_option("--generate-products", options.generatedProducts,
+                   "Serve a catalogue of N products: the seed's, then copies of them, each with a generated "
+                   "marker picture of its own")
+        ->check(CLI::Range(1, 1000000));
     CLI11_PARSE(app, argc, argv);
 
     options.databaseFile = databaseFile;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <set>
 
 using nlohmann::json;
@@ -197,4 +200,97 @@ TEST(CataloguePublicUrl, MediaUrlsFollowThePublicUrlSetting) {
     TestBackend backend([](auto& o) { o.publicUrl = "https://cdn.example.test/zentrel/"; });
     const auto list = json::parse(backend.Get("//api/v2/products/en-GB", backend.SignIn().access)->body);
     EXPECT_EQ(list[0].at("image"), "https://cdn.example.test/zentrel/media/marker-1.jpg");
+}
+
+TEST(CatalogueMedia, ConditionalRequestsAreAnsweredNotModifiedUntilThePictureChanges) {
+    TestBackend backend([](auto& o) { o.generatedProducts = 12; });
+    httplib::Client client = backend.Client();
+    for (const std::string path : {"/media/marker-1.jpg", "/media/generated/marker-12.jpg"}) {
+        SCOPED_TRACE(path);
+        auto first = client.Get(path);
+        ASSERT_EQ(first->status, 200);
+        const std::string etag = first->get_header_value("ETag");
+        const std::string modified = first->get_header_value("Last-Modified");
+        ASSERT_FALSE(etag.empty());
+        ASSERT_TRUE(modified.ends_with(" GMT")) << modified;
+
+        struct Case {
+            httplib::Headers headers;
+            int status;
+        };
+        const Case cases[] = {
+            {{{"If-None-Match", etag}}, 304},
+            {{{"If-None-Match", "\"other\", " + etag}}, 304},
+            {{{"If-None-Match", "W/" + etag}}, 304},
+            {{{"If-None-Match", "\"other\""}}, 200},
+            {{{"If-Modified-Since", modified}}, 304},
+            {{{"If-Modified-Since", "Thu, 01 Jan 1970 00:00:00 GMT"}}, 200},
+            // The tag wins over the date when both are sent.
+            {{{"If-None-Match", "\"other\""}, {"If-Modified-Since", modified}}, 200},
+        };
+        for (const auto& c : cases) {
+            auto res = client.Get(path, c.headers);
+            ASSERT_TRUE(res);
+            EXPECT_EQ(res->status, c.status) << c.headers.begin()->second;
+            EXPECT_EQ(res->get_header_value("ETag"), etag);
+            EXPECT_EQ(res->body, c.status == 304 ? std::string() : first->body);
+        }
+    }
+
+    // A replaced file gets new validators, so the copy a client holds is sent again.
+    const auto media = backend.Folder() / "media";
+    std::filesystem::copy(backend.Server().Options().mediaDir, media);
+    TestBackend copy([&](auto& o) { o.mediaDir = media; });
+    const auto before = copy.Client().Get("/media/marker-1.jpg")->get_header_value("ETag");
+    std::filesystem::last_write_time(media / "marker-1.jpg",
+                                     std::filesystem::last_write_time(media / "marker-1.jpg") +
+                                         std::chrono::hours(1));
+    auto changed = copy.Client().Get("/media/marker-1.jpg", {{"If-None-Match", before}});
+    EXPECT_EQ(changed->status, 200);
+    EXPECT_NE(changed->get_header_value("ETag"), before);
+
+    const auto log = backend.Server().Requests();
+    const auto notModified =
+        std::count_if(log.begin(), log.end(), [](const auto& r) { return r.status == 304; });
+    EXPECT_EQ(notModified, 8);
+    EXPECT_EQ(log.front().method, "GET");
+    EXPECT_EQ(log.front().path, "/media/marker-1.jpg");
+}
+
+TEST(CatalogueGenerated, EveryProductHasItsOwnLastingMarkerPicture) {
+    constexpr int kProducts = 30;
+    TestBackend backend([](auto& o) { o.generatedProducts = kProducts; });
+    const std::string token = backend.SignIn().access;
+    const json list = Body(backend.Get("/api/v2/products/el-GR", token));
+    ASSERT_EQ(list.size(), static_cast<std::size_t>(kProducts));
+    std::set<std::int64_t> ids;
+    std::set<std::string> names, pictures;
+    for (const auto& info : list) {
+        ids.insert(info.at("productId").get<std::int64_t>());
+        names.insert(info.at("name").get<std::string>());
+        auto picture = backend.Get(MediaPath(backend, info.at("image")));
+        ASSERT_EQ(picture->status, 200) << info.at("image");
+        EXPECT_EQ(picture->get_header_value("Content-Type"), "image/jpeg");
+        EXPECT_EQ(picture->body.substr(0, 3), "\xFF\xD8\xFF");
+        pictures.insert(picture->body);
+    }
+    EXPECT_EQ(ids.size(), list.size());
+    EXPECT_EQ(names.size(), list.size());
+    EXPECT_EQ(pictures.size(), list.size());
+    EXPECT_EQ(list[0].at("image"), backend.Server().BaseUrl() + "/media/marker-1.jpg");
+
+    // The same picture every time, and a generated product is complete down to its assets.
+    const std::string url = list[kProducts - 1].at("image");
+    EXPECT_EQ(backend.Get(MediaPath(backend, url))->body, backend.Get(MediaPath(backend, url))->body);
+    const json product = Body(backend.Get("/api/v2/product/" + std::to_string(kProducts) + "/en-GB", token));
+    EXPECT_FALSE(product.at("productAssets").empty());
+    std::set<std::int64_t> assetIds;
+    for (const auto& info : list)
+        for (const auto& asset :
+             Body(backend.Get("/api/v2/product/" + info.at("productId").dump() + "/en-GB", token))
+                 .at("productAssets"))
+            EXPECT_TRUE(assetIds.insert(asset.at("id").get<std::int64_t>()).second);
+
+    EXPECT_EQ(backend.Get("/media/generated/marker-" + std::to_string(kProducts + 1) + ".jpg")->status, 404);
+    EXPECT_EQ(backend.Get("/media/generated/marker-0.jpg")->status, 404);
 }
