@@ -13,6 +13,7 @@
 #include "engine/device/HouseAdvertCard.h"
 #include "engine/device/HouseAdverts.h"
 #include "engine/media/AudioListener.h"
+#include "engine/media/AudioSource.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/storage/Paths.h"
@@ -281,13 +282,14 @@ TEST_F(GameSceneTest, ColoursSwapEveryGameWithTwoEntriesAndTheCameraFollowsAndRe
     EXPECT_FLOAT_EQ(camera->orthographicSize, cam->defaultZoomValue);
 }
 
-TEST_F(GameSceneTest, SoundSettingIsAppliedSavedAndKept) {
+TEST_F(GameSceneTest, SoundSettingGovernsTheGameAloneAndIsSavedAndKept) {
     auto& output = engine.services().Set<Engine::AudioOutput>(std::make_unique<Engine::FakeAudioOutput>());
     Load();
-    EXPECT_EQ(Engine::AudioListener::volume(), 1);
+    // Another source of the app, as a presentation's would be.
+    auto* other = Engine::GameObject::Create("Other")->AddComponent<Engine::AudioSource>();
     EXPECT_EQ(output.decoded, 3u); // perfect, split, UI
     Press("HomeScreen/Buttons/SoundButton");
-    EXPECT_EQ(Engine::AudioListener::volume(), 0);
+    EXPECT_FALSE(SoundManager::Instance()->isSoundOn);
     // The button's click is heard, as the sound goes off after it; what follows is silent.
     ASSERT_EQ(output.voices.size(), 1u);
     EXPECT_EQ(output.voices[0].clip, "UI");
@@ -297,12 +299,21 @@ TEST_F(GameSceneTest, SoundSettingIsAppliedSavedAndKept) {
     EXPECT_EQ(output.voices[1].clip, "split");
     EXPECT_EQ(output.voices[1].volume, 0);
     EXPECT_TRUE(output.voices[0].stopped); // one source: the next sound takes its place
+    // The rest of the app is not silenced.
+    EXPECT_EQ(Engine::AudioListener::volume(), 1);
+    other->clip = SoundManager::Instance()->soundDictionary.at("perfect");
+    other->Play();
+    ASSERT_EQ(output.voices.size(), 3u);
+    EXPECT_EQ(output.voices[2].volume, 1);
+
     engine.LoadScene(Zentrel::Scenes::MinigameScene::Name);
     engine.Step();
     EXPECT_FALSE(SoundManager::Instance()->isSoundOn);
-    EXPECT_EQ(Engine::AudioListener::volume(), 0);
+    SoundManager::Instance()->PlaySound("split");
+    EXPECT_EQ(output.voices.back().volume, 0);
     Press("HomeScreen/Buttons/SoundButton");
-    EXPECT_EQ(Engine::AudioListener::volume(), 1);
+    SoundManager::Instance()->PlaySound("split");
+    EXPECT_EQ(output.voices.back().volume, 1);
     SoundManager::Instance()->PlaySound("nope");
     EXPECT_TRUE(Logged("audio clip does not exist"));
 }
@@ -321,13 +332,15 @@ TEST_F(GameSceneTest, SkinsShopBuysSelectsAndRefuses) {
     shop->BuyItem(); // nothing waits for a decision
     EXPECT_EQ(PlayerData::Instance().cash, 50);
 
+    Vextan::Localisation::LocalisationManager::LoadDicionary("Localisation/", "en-GB");
+    using Vextan::Localisation::LocalisationManager;
     Press("HomeScreen/Buttons/SkinsButton");
     EXPECT_TRUE(Shown("SkinsShop"));
     shop->cells[2]->button->Press(); // 100: too dear
     EXPECT_TRUE(Shown("BuyPopUp"));
     EXPECT_TRUE(Shown("SkinsShop"));
     EXPECT_EQ(Find("BuyPopUp/Card/Message/Text")->GetComponent<Engine::Text>()->text(),
-              "INSUFFICIENT-CASH_NO_KEY_");
+              LocalisationManager::T("INSUFFICIENT-CASH"));
     EXPECT_FALSE(shop->cells[2]->isSelected());
     Press("BuyPopUp/Card/BuyButton"); // only closes it
     EXPECT_FALSE(Shown("BuyPopUp"));
@@ -335,7 +348,7 @@ TEST_F(GameSceneTest, SkinsShopBuysSelectsAndRefuses) {
 
     shop->cells[1]->button->Press(); // 50: exactly what there is
     EXPECT_EQ(Find("BuyPopUp/Card/Message/Text")->GetComponent<Engine::Text>()->text(),
-              "BUY-SKIN-CONFIRM_NO_KEY_");
+              LocalisationManager::T("BUY-SKIN-CONFIRM"));
     Press("BuyPopUp/Card/BuyButton");
     EXPECT_EQ(PlayerData::Instance().cash, 0);
     EXPECT_EQ(PlayerData::Instance().unlockedSkinItems, std::vector<std::int32_t>{1});
@@ -346,9 +359,13 @@ TEST_F(GameSceneTest, SkinsShopBuysSelectsAndRefuses) {
     PlayerData::Create();
     EXPECT_EQ(PlayerData::Instance().selectedSkinID, 1);
 
-    // Back from the shop is the home screen; back again, the shop.
+    // Back from the shop is the home screen, and the game started from the menu has no product
+    // picture: the skin just bought is the blocks' picture.
     Press("SkinsShop/BackButton");
     EXPECT_TRUE(Shown("HomeScreen"));
+    Start();
+    ASSERT_NE(shop->skinList.skins[1].texture, nullptr);
+    EXPECT_EQ(GameplayController::Instance()->selectedSkinTexture, shop->skinList.skins[1].texture);
 }
 
 // The cells sit in the shop screen's grid, the shop on the managers' object: a cell pressed after

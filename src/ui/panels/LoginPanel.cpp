@@ -11,6 +11,7 @@
 #include "localisation/LocalisationManager.h"
 #include "rest/RestManager.h"
 #include "ui/panels/FormFields.h"
+#include "ui/panels/ServerText.h"
 #include "ui/panels/StoredCredentials.h"
 #include "ui/widgets/LoadingScreenManager.h"
 #include "ui/widgets/PopUpMessage.h"
@@ -77,7 +78,7 @@ void LoginPanel::ForgotPassword() {
 
 std::string LoginPanel::HandleErrorMessages(const RestUtil::RestCallError& error) {
     auto body = Vextan::Utils::JsonManager::DeserializedJson<RestUtil::RestLoginError>(error.Raw);
-    return body ? body->error_description : std::string{};
+    return body ? ServerText::Localised(body->error_description) : std::string{};
 }
 
 void LoginPanel::Login() {

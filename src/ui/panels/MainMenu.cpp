@@ -4,6 +4,7 @@
 #include "core/MessageType.h"
 #include "data/SavedData.h"
 #include "engine/storage/PreferenceStore.h"
+#include "ui/panels/CouponWallet.h"
 
 namespace Zentrel::Framework::UI {
 
@@ -105,7 +106,10 @@ void MainMenu::EnableMainMenu() {
 }
 
 void MainMenu::ExitApp(bool keepCredentials) {
-    if (!keepCredentials) Engine::PreferenceStore::DeleteAll();
+    if (!keepCredentials) {
+        Engine::PreferenceStore::DeleteAll();
+        CouponWallet::Forget(); // the codes belong to the account, whatever else sign-out keeps
+    }
     // Signed out: no more scan windows until the next sign-in.
     if (auto* scanner = Zentrel::Framework::Managers::BluetoothManager::Instance()) scanner->Stop();
     DisablePanels();

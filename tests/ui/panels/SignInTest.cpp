@@ -98,8 +98,7 @@ TEST_F(SignInTest, WrongPasswordShowsOnePopUpWhoseCloseUnlocksTheForm) {
     ASSERT_TRUE(PumpUntil([&] { return !PopUpText().empty(); }));
     EXPECT_FALSE(LoadingScreenManager::s_LoadingScreenManager->m_LoadingActive);
     EXPECT_TRUE(FormLocked());
-    const std::string text = PopUpText();
-    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(PopUpText(), Vextan::Localisation::LocalisationManager::T("SERVER-WRONG-CREDENTIALS"));
     EXPECT_TRUE(PopUpMessageManager::messagesQueue().empty()); // one pop-up, nothing behind it
     PopUpMessageManager::instance->closeButton->Press();
     engine->Step();
