@@ -10,9 +10,9 @@
 namespace Engine {
 namespace {
 
-// Enough for any header the picture reader looks at (a JPEG's size can sit behind a large
-// block of camera data), without reading a whole video to find out that it is one.
-constexpr std::size_t kHeaderBytes = 256 * 1024;
+// Enough for the signature of every picture format we decode, without reading a whole video to
+// find out that it is one.
+constexpr std::size_t kHeaderBytes = 64;
 
 std::vector<std::uint8_t> ReadBytes(const std::string& path, std::size_t limit) {
     std::ifstream in(path, std::ios::binary);
@@ -41,7 +41,7 @@ bool FileCameraSource::Open(std::string& error) {
         error = m_Path + " is not a file";
         return false;
     }
-    if (PictureHeader::Read(ReadBytes(m_Path, kHeaderBytes))) {
+    if (PictureHeader::Identify(ReadBytes(m_Path, kHeaderBytes))) {
         std::string why;
         const TexturePtr picture = ImageDecoder::Decode(ReadBytes(m_Path, 0), &why);
         if (!picture) {

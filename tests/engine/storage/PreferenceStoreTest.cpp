@@ -199,6 +199,8 @@ TEST_F(PreferenceStoreTest, OpeningRemovesOnlyStaleTemporariesOfItsOwnFile) {
     ::close(writer); // its writer is gone: the next opening removes it
     PreferenceStore::Open(path);
     EXPECT_FALSE(fs::exists(held));
+}
+
 TEST_F(PreferenceStoreTest, NumbersNoIntHoldsReadAsTheDefault) {
     {
         std::ofstream(path) << R"({"float": 1e30, "big": 3000000000, "low": -3000000000,)"
