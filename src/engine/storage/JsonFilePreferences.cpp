@@ -5,8 +5,8 @@
 #include "engine/storage/Paths.h"
 
 #include <cerrno>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
