@@ -7,12 +7,14 @@
 #include "engine/core/Screen.h"
 #include "engine/storage/Paths.h"
 #include "engine/ui/Display.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiBuilder.h"
 #include "localisation/LocalisationManager.h"
 #include "scenes/CatalogueScreens.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 
@@ -103,8 +105,20 @@ void BM_ProductsLaterFrame(benchmark::State& state) {
     auto& f = Shared();
     auto* panel = Built(f, Catalogue(static_cast<int>(state.range(0))));
     f.engine.Step(1.0f / 60);
-    for (auto _ : state)
+    auto* list = panel->m_ProductsContainer->GetComponentInParent<Engine::ScrollRect>();
+    if (!list) {
+        state.SkipWithError("the products list has no scroll view");
+        return TearDown(f, panel);
+    }
+    // A steady scroll from top to bottom and back, a hundredth of the list a frame.
+    float position = 1;
+    float step = -0.01f;
+    for (auto _ : state) {
+        position += step;
+        if (position <= 0 || position >= 1) step = -step;
+        list->SetVerticalNormalizedPosition(std::clamp(position, 0.0f, 1.0f));
         f.engine.Step(1.0f / 60);
+    }
     TearDown(f, panel);
 }
 BENCHMARK(BM_ProductsLaterFrame)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);

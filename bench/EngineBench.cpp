@@ -15,6 +15,12 @@ protected:
     void Update() override { angle += 0.5f; }
 };
 
+// A rate counter inverted gives seconds per item; counting items in billions makes it nanoseconds.
+benchmark::Counter NanosecondsEach(int perIteration, const benchmark::State& state) {
+    return benchmark::Counter(1e-9 * perIteration * static_cast<double>(state.iterations()),
+                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_FrameWithUpdatingObjects(benchmark::State& state) {
     Engine::Engine engine;
     const int count = static_cast<int>(state.range(0));
@@ -23,9 +29,7 @@ void BM_FrameWithUpdatingObjects(benchmark::State& state) {
     engine.Step();
     for (auto _ : state)
         engine.Step();
-    state.counters["ns_per_update"] =
-        benchmark::Counter(static_cast<double>(count) * state.iterations(),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_update"] = NanosecondsEach(count, state);
 }
 BENCHMARK(BM_FrameWithUpdatingObjects)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -49,9 +53,7 @@ void BM_ResumeWaitingTasks(benchmark::State& state) {
     engine.Step();
     for (auto _ : state)
         engine.Step();
-    state.counters["ns_per_resume"] =
-        benchmark::Counter(static_cast<double>(count) * state.iterations(),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_resume"] = NanosecondsEach(count, state);
 }
 BENCHMARK(BM_ResumeWaitingTasks)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

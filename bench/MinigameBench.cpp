@@ -1,5 +1,5 @@
-// The minigame scene with a 100-block tower and 50 pieces falling: the frame's logic, and the
-// whole frame drawn offscreen (llvmpipe here), waited for by reading a pixel back.
+// The minigame scene with a 100-block tower and 50 pieces falling: the frame's logic alone, and
+// the whole frame drawn offscreen (llvmpipe here), waited for by reading a pixel back.
 #include "data/SavedData.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -72,16 +72,34 @@ struct Fixture {
     }
 };
 
-void BM_Frame(benchmark::State& state) {
-    // One scene per window size; the engine allows one at a time, so the last one goes first.
+// One scene per window size; the engine allows one at a time, so the last one goes first.
+Fixture& SceneAt(std::int64_t width, std::int64_t height) {
     static std::unique_ptr<Fixture> fixture;
     static std::pair<std::int64_t, std::int64_t> size;
-    if (!fixture || size != std::pair{state.range(0), state.range(1)}) {
+    if (!fixture || size != std::pair{width, height}) {
         fixture.reset();
-        size = {state.range(0), state.range(1)};
-        fixture = std::make_unique<Fixture>(static_cast<int>(size.first), static_cast<int>(size.second));
+        size = {width, height};
+        fixture = std::make_unique<Fixture>(static_cast<int>(width), static_cast<int>(height));
     }
-    Fixture& f = *fixture;
+    return *fixture;
+}
+
+// The frame's logic alone: physics, the game's updates, tasks and layout, with nothing drawn.
+void BM_FrameLogic(benchmark::State& state) {
+    Fixture& f = SceneAt(state.range(0), state.range(1));
+    if (!f.display) {
+        state.SkipWithError("no offscreen display");
+        return;
+    }
+    f.display->SetDrawOnDemand(true);
+    for (auto _ : state)
+        f.engine.Step();
+    f.display->SetDrawOnDemand(false);
+    state.counters["drawCalls"] = f.display->renderer().drawCallsLastFrame();
+}
+
+void BM_Frame(benchmark::State& state) {
+    Fixture& f = SceneAt(state.range(0), state.range(1));
     if (auto* light = Engine::Light::Main())
         light->shadows = state.range(2) ? Engine::Light::Shadows::Soft : Engine::Light::Shadows::None;
     if (!f.display) {
@@ -98,6 +116,7 @@ void BM_Frame(benchmark::State& state) {
 
 } // namespace
 
+BENCHMARK(BM_FrameLogic)->ArgNames({"width", "height"})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame)
     ->ArgNames({"width", "height", "shadows"})
     ->Args({540, 960, 1})

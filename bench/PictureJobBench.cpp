@@ -77,6 +77,8 @@ void BM_PictureWithMipsThroughAJob(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_PictureWithMipsOnTheMainThread)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PictureWithMipsThroughAJob)->UseManualTime()->Unit(benchmark::kMillisecond);
+// A fixed count: the job case's manual time is the main thread's share, microseconds of a decode
+// that takes tens of milliseconds, so a time-based count would run for a very long time.
+BENCHMARK(BM_PictureWithMipsOnTheMainThread)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureWithMipsThroughAJob)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

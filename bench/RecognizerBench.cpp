@@ -2,7 +2,13 @@
 // RANSAC), at 100, 1,000 and 10,000 references: cost per 640 × 480 frame, recall, false positives,
 // the cost of adding a picture and the memory a reference takes. One core: OpenCV's own threads
 // are switched off in main().
+//
+// The frame costs are measured under every form of the Hamming search this processor runs (the
+// plain loops, AVX2, AVX-512, NEON), one after the other in the same run; ZENTREL_HAMMING_FORM
+// limits the run to one of them.
 #include "RecognizerBenchData.h"
+
+#include "engine/tracking/HammingSearch.h"
 
 #include "engine/tracking/MarkerTracker.h"
 #include "engine/tracking/SyntheticCameraSource.h"
@@ -10,12 +16,16 @@
 #include <benchmark/benchmark.h>
 #include <opencv2/core/utility.hpp>
 
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <random>
+#include <string>
 
 namespace {
 
+using Engine::HammingSearch;
 using Engine::MarkerRecognizer;
 namespace Data = RecognizerBenchData;
 
@@ -81,7 +91,8 @@ const std::vector<cv::Mat>& MarkerFreeFrames() {
 
 // Cost per frame; for the tree also where the time goes: the stages' mean milliseconds per
 // frame, the candidates matched in full, and the posting entries compared and votes cast.
-void MeasureFrames(benchmark::State& state, const std::vector<cv::Mat>& frames) {
+void MeasureFrames(benchmark::State& state, const std::vector<cv::Mat>& frames, HammingSearch::Form form) {
+    HammingSearch::SetForm(form);
     const auto library = Library(static_cast<std::size_t>(state.range(0)));
     std::size_t i = 0;
     MarkerRecognizer::SearchProfile total;
@@ -111,18 +122,55 @@ void MeasureFrames(benchmark::State& state, const std::vector<cv::Mat>& frames) 
     }
 }
 
-void BM_RecognitionPerFrame(benchmark::State& state) {
+void BM_RecognitionPerFrame(benchmark::State& state, HammingSearch::Form form) {
     static const auto frames = [] {
         std::vector<cv::Mat> v;
         for (const auto& view : Views())
             v.push_back(view.grey);
         return v;
     }();
-    MeasureFrames(state, frames);
+    MeasureFrames(state, frames, form);
 }
 
-void BM_MarkerFreeFramePerFrame(benchmark::State& state) {
-    MeasureFrames(state, MarkerFreeFrames());
+void BM_MarkerFreeFramePerFrame(benchmark::State& state, HammingSearch::Form form) {
+    MeasureFrames(state, MarkerFreeFrames(), form);
+}
+
+// The kernels alone. FindClose over one list the size of the 10,000-reference library's mean
+// scan per frame feature word (a few thousand entries) with the recogniser's limit, and the
+// nearest two of a frame's 1,000 descriptors among a reference's 500.
+void BM_FindClose(benchmark::State& state, HammingSearch::Form form) {
+    HammingSearch::SetForm(form);
+    std::mt19937_64 random(5);
+    std::vector<std::uint64_t> signatures(static_cast<std::size_t>(state.range(0)));
+    for (auto& s : signatures)
+        s = random();
+    std::vector<std::uint32_t> hits(signatures.size());
+    std::size_t found = 0;
+    for (auto _ : state) {
+        const std::uint64_t query = random();
+        found += HammingSearch::FindClose(signatures.data(), signatures.size(), query, 12, hits.data());
+        benchmark::DoNotOptimize(hits.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+    benchmark::DoNotOptimize(found);
+}
+
+void BM_FindNearestTwo(benchmark::State& state, HammingSearch::Form form) {
+    HammingSearch::SetForm(form);
+    std::mt19937_64 random(6);
+    std::vector<Engine::BinaryDescriptor> queries(1000), candidates(500);
+    for (auto* set : {&queries, &candidates})
+        for (auto& d : *set)
+            for (auto& w : d.bits)
+                w = random();
+    std::vector<HammingSearch::NearestTwo> out(queries.size());
+    for (auto _ : state) {
+        HammingSearch::FindNearestTwo(queries.data(), queries.size(), candidates.data(), candidates.size(),
+                                      out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 1000 * 500);
 }
 
 // Recall over markers covering at least 10% of the frame, and wrong answers among them.
@@ -209,29 +257,19 @@ void BM_TrackingPerFrame(benchmark::State& state) {
     state.counters["followed_pct"] = 100.0 * followed / std::max(1, processed);
 }
 
-// Arguments: references, method (0 tree, 1 brute force), frames for the accuracy runs.
-BENCHMARK(BM_RecognitionPerFrame)
-    ->ArgNames({"refs", "brute"})
-    ->Args({100, 0})
-    ->Args({1000, 0})
-    ->Args({10000, 0})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecognitionPerFrame)
+// Arguments: references, method (0 tree, 1 brute force), frames for the accuracy runs. The
+// tree's frame costs are registered per search form in main().
+BENCHMARK_CAPTURE(BM_RecognitionPerFrame, widest, HammingSearch::CurrentForm())
     ->ArgNames({"refs", "brute"})
     ->Args({100, 1})
     ->Args({1000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
-BENCHMARK(BM_RecognitionPerFrame)
+BENCHMARK_CAPTURE(BM_RecognitionPerFrame, widest, HammingSearch::CurrentForm())
     ->ArgNames({"refs", "brute"})
     ->Args({10000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-BENCHMARK(BM_MarkerFreeFramePerFrame)
-    ->ArgNames({"refs", "brute"})
-    ->Args({100, 0})
-    ->Args({10000, 0})
-    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Recall)
     ->ArgNames({"refs", "brute", "views"})
     ->Args({100, 0, 200})
@@ -258,6 +296,29 @@ int main(int argc, char** argv) {
     if (!Vocabulary()) {
         std::cerr << "no vocabulary under " << ZENTREL_ASSETS_DIR << "\n";
         return 1;
+    }
+    // The kernels and the tree's frame costs under every form this processor runs, after the
+    // accuracy runs registered above, which run under the widest.
+    const HammingSearch::Form widest = HammingSearch::CurrentForm();
+    const char* only = std::getenv("ZENTREL_HAMMING_FORM");
+    for (const auto form : HammingSearch::kForms) {
+        if (!HammingSearch::IsAvailable(form) || (only && *only && form != widest)) continue;
+        const std::string name(HammingSearch::Name(form));
+        benchmark::RegisterBenchmark(("BM_FindClose/" + name).c_str(), BM_FindClose, form)->Arg(4096);
+        benchmark::RegisterBenchmark(("BM_FindNearestTwo/" + name).c_str(), BM_FindNearestTwo, form)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_RecognitionPerFrame/" + name).c_str(), BM_RecognitionPerFrame, form)
+            ->ArgNames({"refs", "brute"})
+            ->Args({100, 0})
+            ->Args({1000, 0})
+            ->Args({10000, 0})
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_MarkerFreeFramePerFrame/" + name).c_str(),
+                                     BM_MarkerFreeFramePerFrame, form)
+            ->ArgNames({"refs", "brute"})
+            ->Args({100, 0})
+            ->Args({10000, 0})
+            ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

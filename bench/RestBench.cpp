@@ -75,7 +75,10 @@ void BM_PlainCurlSequentialGets(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < kRequests; ++i) {
             body.clear();
-            curl_easy_perform(curl);
+            if (const CURLcode result = curl_easy_perform(curl); result != CURLE_OK) {
+                state.SkipWithError(curl_easy_strerror(result));
+                break;
+            }
         }
     }
     curl_easy_cleanup(curl);
@@ -116,7 +119,7 @@ void BM_CaseInsensitiveDecodeProductList(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
-// What GetImage does with a finished download: decode, copy into a new RGBA8 picture, mip chain.
+// What GetImage does with a finished download: decode, then the mip chain on that same picture.
 void BM_GetImageDecodeAndMipChain1024Jpeg(benchmark::State& state) {
     cv::Mat picture(1024, 1024, CV_8UC3);
     cv::randu(picture, cv::Scalar::all(0), cv::Scalar::all(255));
@@ -127,10 +130,12 @@ void BM_GetImageDecodeAndMipChain1024Jpeg(benchmark::State& state) {
         Engine::TextureResponseHandler handler;
         handler.Receive(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
         auto decoded = handler.texture();
-        auto copy = std::make_shared<Engine::Texture>(decoded->width(), decoded->height());
-        copy->pixels() = decoded->pixels();
-        copy->GenerateMipChain();
-        benchmark::DoNotOptimize(copy->mipCount());
+        if (!decoded) {
+            state.SkipWithError("the picture did not decode");
+            break;
+        }
+        decoded->GenerateMipChain();
+        benchmark::DoNotOptimize(decoded->mipCount());
     }
 }
 

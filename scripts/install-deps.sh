@@ -9,7 +9,9 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
   libepoxy-dev libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  libturbojpeg0-dev libpng-dev libwebp-dev  # pictures: each format we show with its own library
   libopencv-dev
+  libv4l-dev  # the webcam, read through libv4l2
   libcurl4-openssl-dev
   nlohmann-json3-dev
   libicu-dev libre2-dev
@@ -20,6 +22,7 @@ PACKAGES=(
   libcpp-httplib-dev libsqlite3-dev libssl-dev
   zlib1g-dev  # the tests make a decompression-bomb picture with it
   ffmpeg
+  g++-aarch64-linux-gnu qemu-user-static  # the search kernel's ARM form is built and run under emulation
 )
 
 missing=()

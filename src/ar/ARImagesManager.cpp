@@ -13,7 +13,9 @@
 #include "ui/widgets/MarkerProgress.h"
 #include "ui/widgets/PopUpMessage.h"
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
 
 namespace Zentrel::Framework::Managers {
 
@@ -72,16 +74,17 @@ void ARImagesManager::Start() {
     StartCoroutine(AddReferenceImages());
 }
 
-void ARImagesManager::AddMarker(const std::string& name) {
-    if (!m_Library || !m_Library->IsMutable()) return;
+std::optional<Engine::AddReferenceImageJob> ARImagesManager::AddMarker(const std::string& name) {
+    if (!m_Library || !m_Library->IsMutable()) return std::nullopt;
     const Engine::EncodedPicturePtr* picture = SavedData::ProductImages().find(name);
-    if (!picture || !*picture) return; // said by the markers notice, and fetched again
+    if (!picture || !*picture) return std::nullopt; // said by the markers notice, and fetched again
     const auto width = m_MarkerWidths.find(name);
     if (width == m_MarkerWidths.end() || !(width->second > 0)) {
         Engine::Log::Warning("Marker {0} is left out of scanning: it has no marker width", name);
-        return;
+        return std::nullopt;
     }
-    m_Library->ScheduleAddImageJob(*picture, name, width->second);
+    m_AllSearchableSaid = false;
+    return m_Library->ScheduleAddImageJob(*picture, name, width->second);
 }
 
 Engine::Task ARImagesManager::AddReferenceImages() {
@@ -94,15 +97,19 @@ Engine::Task ARImagesManager::AddReferenceImages() {
     // The last matching summary wins.
     for (const auto& info : SavedData::ProductInfos())
         m_MarkerWidths[std::to_string(info.productId)] = static_cast<float>(info.MarkerWidth) * 0.01f;
+    std::vector<Engine::AddReferenceImageJob> atHand;
     for (const auto& [name, picture] : SavedData::ProductImages())
-        AddMarker(name);
+        if (auto job = AddMarker(name)) atHand.push_back(*job);
     m_TrackedImageManager->SetReferenceLibrary(library);
     // Pictures still arriving join the search as they come; a replaced one replaces its reference.
     m_MarkerArrived = SavedData::MarkerArrived().Listen([this](const std::string& name) { AddMarker(name); });
     // Markers lost to an outage at sign-in are asked for again now.
     if (SavedData::MarkersMissing() > SavedData::MarkersFetching()) SavedData::PopulateProductImages({});
-    // Tracking starts once every picture at hand has been checked, however long that takes.
-    co_await Engine::Until([&library] { return library->pendingJobCount() == 0; });
+    // Tracking starts once every picture at hand has been checked, however long that takes;
+    // pictures arriving meanwhile do not hold it back.
+    co_await Engine::Until([&atHand] {
+        return std::all_of(atHand.begin(), atHand.end(), [](const auto& job) { return job.IsDone(); });
+    });
     if (!m_TrackedImageManager) co_return;
     m_TrackedImageManager->SetEnabled(true);
     m_TrackingStarted = true;
@@ -118,6 +125,13 @@ Engine::Task ARImagesManager::AddReferenceImages() {
 }
 
 void ARImagesManager::Update() {
+    // Said once every marker that could come has been checked: what benchmarks wait for.
+    if (m_TrackingStarted && !m_AllSearchableSaid && m_Library && m_Library->pendingJobCount() == 0 &&
+        SavedData::MarkersFetching() == 0) {
+        m_AllSearchableSaid = true;
+        Engine::Log::Info("Every marker is searchable: {0} accepted, {1} refused, {2} missing", m_Library->count(),
+                          m_Library->refusedCount(), SavedData::MarkersMissing());
+    }
     if (!m_MarkersNotice) return;
     std::string text = Zentrel::Framework::UI::MarkerProgress::Text();
     if (text == m_NoticeShown) return;

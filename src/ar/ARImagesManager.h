@@ -16,9 +16,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -99,7 +99,7 @@ private:
     void ShowReadyMessage(const std::string& key);
     void ShowScanUnavailable(const std::string& why);
     // Schedules the marker picture of `name` into the library, when it has one and a width.
-    void AddMarker(const std::string& name);
+    std::optional<Engine::AddReferenceImageJob> AddMarker(const std::string& name);
     ARPresentationManagerNew* PlayerFor(std::int32_t presentationTemplate) const;
 
     bool m_Ready = false;
@@ -111,6 +111,7 @@ private:
     std::map<std::string, float> m_MarkerWidths; // metres, by product id
     Engine::Subscription m_MarkerArrived;
     std::string m_NoticeShown;
+    bool m_AllSearchableSaid = false;
 };
 
 } // namespace Zentrel::Framework::Managers

@@ -2,8 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace Vextan::Framework {
@@ -32,7 +34,8 @@ std::optional<AppSettings> AppSettings::Parse(const std::string& text, const std
     json j;
     try {
         j = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Also a number too large for a double ("1e400"), which the parser reports as out of range.
         error = origin + ": not valid JSON (" + e.what() + ")";
         return std::nullopt;
     }
@@ -54,8 +57,14 @@ std::optional<AppSettings> AppSettings::Parse(const std::string& text, const std
               ReadText(j, "MarkerID", s.MarkerID, false, problem);
     if (ok) {
         if (auto it = j.find("SaveFileVersion"); it != j.end() && !it->is_null()) {
-            if (!it->is_number_integer()) {
-                problem = "\"SaveFileVersion\" must be a whole number";
+            // Unsigned first: a value above the 64-bit signed range would wrap when read as one.
+            bool fits = it->is_number_unsigned() ? it->get<std::uint64_t>() <= std::numeric_limits<int>::max()
+                        : it->is_number_integer()
+                            ? it->get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                  it->get<std::int64_t>() <= std::numeric_limits<int>::max()
+                            : false;
+            if (!fits) {
+                problem = "\"SaveFileVersion\" must be a whole number that fits 32 bits";
                 ok = false;
             } else {
                 s.SaveFileVersion = it->get<int>();

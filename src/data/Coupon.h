@@ -13,11 +13,21 @@ struct Coupon {
     std::string name;
     std::string discount;
     std::string imageUrl;
+    // What a code received on a product card adds: the code itself, the shop whose beacon the
+    // request named (empty: any shop) and when it arrived (local time, "2026-12-30 21:50").
+    std::string code;
+    std::string shop;
+    std::string received;
 
     static constexpr auto JsonMembers() {
         using Vextan::Utils::Member;
-        return std::tuple{Member("id", &Coupon::id), Member("name", &Coupon::name),
-                          Member("discount", &Coupon::discount), Member("imageUrl", &Coupon::imageUrl)};
+        return std::tuple{Member("id", &Coupon::id),
+                          Member("name", &Coupon::name),
+                          Member("discount", &Coupon::discount),
+                          Member("imageUrl", &Coupon::imageUrl),
+                          Member("code", &Coupon::code),
+                          Member("shop", &Coupon::shop),
+                          Member("received", &Coupon::received)};
     }
 };
 

@@ -80,8 +80,10 @@ public:
         }
         if (v.is_number_float()) {
             double d = v.template get<double>();
-            if (std::trunc(d) != d || d < static_cast<double>(std::numeric_limits<T>::min()) ||
-                d > static_cast<double>(std::numeric_limits<T>::max()))
+            // T's maximum rounds up when converted to a double (2^63 for 64 bits), so the bound is
+            // the exact power of two above it, excluded; the minimum (0 or -2^digits) is exact.
+            const double above = std::ldexp(1.0, std::numeric_limits<T>::digits);
+            if (std::trunc(d) != d || d < static_cast<double>(std::numeric_limits<T>::min()) || d >= above)
                 return std::nullopt;
             return static_cast<T>(d);
         }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/media/ImageDecoder.h"
 
 #include <memory>
 #include <set>
@@ -148,6 +149,19 @@ Engine::EncodedPicturePtr Keep(const std::string& url, SavedData::MarkerAnswer& 
     return Engine::EncodedPicture::InMemory(std::move(answer.bytes));
 }
 
+// Why downloaded bytes cannot serve as a marker picture, from their header alone; empty when
+// they can. Checked on arrival, so that nothing unusable is kept or handed to the scanner.
+std::string Unusable(const std::vector<std::uint8_t>& bytes) {
+    std::string why;
+    const auto header = Engine::ImageDecoder::ReadHeader(bytes, &why);
+    if (!header) return why.empty() ? "it is not a picture" : why;
+    if (header->width == 0 || header->height == 0 || header->width > Engine::ImageDecoder::MaxSide ||
+        header->height > Engine::ImageDecoder::MaxSide ||
+        std::uint64_t{header->width} * header->height > Engine::ImageDecoder::MaxPixels)
+        return "it declares " + std::to_string(header->width) + " x " + std::to_string(header->height) + " pixels";
+    return {};
+}
+
 void Place(const std::string& key, Engine::EncodedPicturePtr picture) {
     Engine::EncodedPicturePtr* slot = SavedData::ProductImages().find(key);
     if (!slot) return;
@@ -160,10 +174,12 @@ void RequestMarker(const std::shared_ptr<Population>& population, const std::str
         url, {}, {},
         [population, key, url](SavedData::MarkerAnswer answer) {
             SavedData::MarkersInFlight().erase(key);
-            if (answer.notModified || answer.bytes.empty())
-                Engine::Log::Warning("The marker picture of product {0} came back empty; going on without it.", key);
-            else
+            const std::string unusable = answer.notModified ? "it came back empty" : Unusable(answer.bytes);
+            if (unusable.empty())
                 Place(key, Keep(url, answer));
+            else
+                Engine::Log::Warning("The marker picture of product {0} cannot be used ({1}); going on without it.",
+                                     key, unusable);
             Settle(population, key);
         },
         [population, key](const std::string& description) {
@@ -184,7 +200,12 @@ void Revalidate(const std::string& key, const std::string& url, const Engine::Di
                 if (cache) cache->Touch(url);
                 return;
             }
-            if (!answer.bytes.empty()) Place(key, Keep(url, answer));
+            if (const std::string unusable = Unusable(answer.bytes); !unusable.empty()) {
+                Engine::Log::Warning("The new marker picture of product {0} cannot be used ({1}); the kept one stays.",
+                                     key, unusable);
+                return;
+            }
+            Place(key, Keep(url, answer));
         },
         [url](const std::string& description) {
             Engine::Log::Info("The kept marker picture {0} could not be checked ({1}); it is used as kept.", url,

@@ -27,8 +27,6 @@ namespace Zentrel::Minigame {
 
 namespace {
 
-const Engine::Vector3 NormalModeStackPosition{5, -0.5f, 0};
-
 void SetActive(const Engine::Ref<Engine::GameObject>& object, bool active) {
     if (object) object->SetActive(active);
 }
@@ -61,6 +59,8 @@ void GameMode::OnDestroy() {
 }
 
 void GameMode::Start() {
+    // Where the scene put the tower is where its camera frames the normal game.
+    if (stack) m_NormalPosition = stack->transform().position();
     StartCoroutine(ARSetup());
     SetActive(SurfaceNotFoundGraphic, false);
     SetActive(maskPlane, false);
@@ -118,7 +118,7 @@ void GameMode::SwitchGameMode() {
     for (auto& object : nonARAssets)
         SetActive(object, !isARModeOn);
     if (stack) {
-        stack->transform().SetPosition(NormalModeStackPosition);
+        stack->transform().SetPosition(m_NormalPosition);
         if (!isARModeOn) {
             stack->SetActive(true);
             stack->transform().SetRotation(Engine::Quaternion::Identity());

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Vector3.h"
 
 #include <functional>
 #include <optional>
@@ -69,6 +70,7 @@ private:
 
     Engine::Ref<Engine::ARSession> m_Session;
     float m_SurfaceHeight = 0;
+    Engine::Vector3 m_NormalPosition;
 };
 
 } // namespace Zentrel::Minigame

@@ -11,6 +11,7 @@
 #include "minigame/GameplayController.h"
 #include "minigame/PlayerData.h"
 #include "minigame/ScoreAndCashManager.h"
+#include "minigame/SkinsShopManager.h"
 #include "rest/RestManager.h"
 
 #include <cmath>
@@ -61,7 +62,16 @@ void MiniFunctionManager::GameStarted() {
     Engine::Log::Info("Game started");
     m_StartedAt = Engine::Time::time();
     // The start block shows the same picture as the blocks.
-    if (auto* gameplay = GameplayController::Instance()) gameplay->UpdateSkin(TextureRandomPick());
+    if (auto* gameplay = GameplayController::Instance()) gameplay->UpdateSkin(BlockTexture());
+}
+
+Engine::TexturePtr MiniFunctionManager::BlockTexture() {
+    if (SavedData::MinigameCouponId() != -1 && SavedData::MinigameImage()) return TextureRandomPick();
+    // Started from the menu: the skin the player bought and selected.
+    if (auto* shop = Engine::FindObjectOfType<SkinsShopManager>())
+        for (const auto& skin : shop->skinList.skins)
+            if (skin.ID == PlayerData::Instance().selectedSkinID && skin.texture) return skin.texture;
+    return TextureRandomPick();
 }
 
 double MiniFunctionManager::ElapsedSeconds() const {

@@ -25,6 +25,9 @@ public:
 
     void SetCashAndTextures();
     Engine::TexturePtr TextureRandomPick();
+    // The blocks' picture for the game starting now: the product's when there is one, else
+    // the selected skin's, else the default.
+    Engine::TexturePtr BlockTexture();
     void SetProps();
     void GameStarted();
     void DisplayScore();

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdint>
 
 namespace Zentrel::Minigame {
 
@@ -33,9 +34,11 @@ float Number(const json& j, const char* name, float min) {
 int Integer(const json& j, const char* name, int min) {
     const json& v = Field(j, name);
     if (!v.is_number_integer()) throw Invalid{fmt::format("'{}' is not a whole number", name)};
-    auto i = v.get<long long>();
-    if (i < min || i > 1'000'000)
-        throw Invalid{fmt::format("'{}' is {}, out of range (at least {})", name, i, min)};
+    // Read as unsigned first: above the signed 64-bit range it would wrap to a small number.
+    bool fits = !v.is_number_unsigned() || v.get<std::uint64_t>() <= 1'000'000;
+    auto i = fits ? v.get<long long>() : 0;
+    if (!fits || i < min || i > 1'000'000)
+        throw Invalid{fmt::format("'{}' is {}, out of range (at least {})", name, v.dump(), min)};
     return static_cast<int>(i);
 }
 

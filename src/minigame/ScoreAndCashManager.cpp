@@ -42,8 +42,9 @@ void ScoreAndCashManager::GameOver() {
         data.cash += currentCash;
         changed = true;
     }
-    // Saved at once: a player who leaves the scene right after the game must not lose them.
-    if (changed) SaveData();
+    // Saved at once: a player who leaves the scene right after the game must not lose them. A
+    // save that failed earlier is tried again here even when this game changed nothing.
+    if (changed || PlayerData::HasUnsavedChanges()) SaveData();
     if (auto* ui = UIManager::Instance()) ui->UpdateGameOverData(currentScore, data.highScore, data.cash);
 }
 

@@ -1,7 +1,7 @@
 #include "minigame/SoundManager.h"
 
 #include "engine/core/Engine.h"
-#include "engine/media/AudioListener.h"
+#include "engine/media/AudioSource.h"
 #include "minigame/PlayerData.h"
 #include "minigame/UIManager.h"
 
@@ -19,7 +19,10 @@ void SoundManager::Start() {
 }
 
 void SoundManager::applySoundSetting() {
-    Engine::AudioListener::SetVolume(isSoundOn ? 1.0f : 0.0f);
+    // The game's own source only: the listener's volume is the whole app's, and a presentation
+    // started after the game would inherit the silence. A clip already playing (the button's
+    // own click) plays out.
+    if (audioSource) audioSource->mute = !isSoundOn;
     if (auto* ui = UIManager::Instance()) ui->ToggleSoundSprite(isSoundOn);
 }
 

@@ -7,6 +7,7 @@
 #include "localisation/LocalisationManager.h"
 #include "localisation/UITranslate.h"
 #include "minigame/GameManager.h"
+#include "minigame/PlayerData.h"
 #include "minigame/SoundManager.h"
 
 #include <fmt/format.h>
@@ -31,6 +32,12 @@ void UIManager::AwakeInit() {
         m_GameEvents.push_back(gm->GameContinued.Listen([this] { OpenGameContinueScreen(); }));
         m_GameEvents.push_back(gm->GameOver.Listen([this] { OpenGameOverScreen(); }));
     }
+}
+
+void UIManager::LateUpdate() {
+    // Every save writes the whole record, so whichever save failed last decides.
+    const bool behind = PlayerData::HasUnsavedChanges();
+    if (saveWarning && saveWarning->IsActiveSelf() != behind) saveWarning->SetActive(behind);
 }
 
 void UIManager::OpenHomeScreen() {

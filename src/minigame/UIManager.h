@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Subscription.h"
 #include "engine/render/Sprite.h"
@@ -32,6 +33,8 @@ public:
     Engine::Ref<Engine::Text> cashText;
     Engine::Ref<Engine::Text> buyPopUpText;
     Engine::Ref<Engine::Text> scoreText_Gameover, highScoreText_GameOver, cashText_GameOver;
+    // Shown over every screen while the device holds less progress than the game shows.
+    Engine::Ref<Engine::GameObject> saveWarning;
 
     void OpenHomeScreen();
     void OpenHUDScreen();
@@ -49,6 +52,7 @@ public:
 
 protected:
     void AwakeInit() override;
+    void LateUpdate() override;
 
 private:
     static inline Engine::Ref<UIManager> s_Instance;

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Vextan::Rest {
 namespace {
@@ -92,24 +95,54 @@ bool IsFieldErrorMap(const std::string& key) {
 // Blanks the values held under keys that name a credential. A map of field errors ("modelState"
 // and the like) is keyed by field names, so "password" there names the field a message is
 // about, not a value; those messages stay readable, and a real password inside them is still
-// caught by its value.
-bool Scrub(nlohmann::ordered_json& value, bool fieldErrors = false) {
+// caught by its value. Walked with a stack of its own: an answer's nesting is the server's choice.
+bool Scrub(nlohmann::ordered_json& root) {
     bool changed = false;
-    if (value.is_object()) {
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            if (!fieldErrors && LogRedactor::IsSensitiveName(it.key()) && !it.value().is_null()) {
-                it.value() = kMask;
-                changed = true;
-            } else {
-                changed = Scrub(it.value(), fieldErrors || IsFieldErrorMap(it.key())) || changed;
+    std::vector<std::pair<nlohmann::ordered_json*, bool>> pending{{&root, false}};
+    while (!pending.empty()) {
+        auto [value, fieldErrors] = pending.back();
+        pending.pop_back();
+        if (value->is_object()) {
+            for (auto it = value->begin(); it != value->end(); ++it) {
+                if (!fieldErrors && LogRedactor::IsSensitiveName(it.key()) && !it.value().is_null()) {
+                    it.value() = kMask;
+                    changed = true;
+                } else {
+                    pending.emplace_back(&it.value(), fieldErrors || IsFieldErrorMap(it.key()));
+                }
             }
+        } else if (value->is_array()) {
+            for (auto& item : *value)
+                pending.emplace_back(&item, fieldErrors);
         }
-    } else if (value.is_array()) {
-        for (auto& item : value)
-            changed = Scrub(item, fieldErrors) || changed;
     }
     return changed;
 }
+
+// How deep brackets nest, outside strings. The JSON library writes a document out by recursion,
+// so a text nested deeper than any real answer is not taken apart at all.
+std::size_t Nesting(std::string_view text) {
+    std::size_t depth = 0, deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == '}' || c == ']') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+constexpr std::size_t kMaxNesting = 64;
 
 } // namespace
 
@@ -126,6 +159,11 @@ void LogRedactor::SetSecretsSource(std::function<std::vector<std::string>()> sou
 }
 
 std::string LogRedactor::Redact(std::string_view text, const std::vector<std::string>& extraSecrets) {
+    if (const std::size_t nesting = Nesting(text); nesting > kMaxNesting) {
+        // Nothing of it can be shown without taking it apart; its size is all that is logged.
+        return "(" + std::to_string(text.size()) + " bytes nested " + std::to_string(nesting) +
+               " levels deep, not shown)";
+    }
     std::string out(text);
     if (out.find_first_of("{[") != std::string::npos) {
         auto parsed = nlohmann::ordered_json::parse(out, nullptr, false);

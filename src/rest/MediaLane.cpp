@@ -15,6 +15,7 @@ void MediaLane::Get(const std::string& url, Engine::HttpRequest::Fields headers,
 }
 
 void MediaLane::Start(Item& item) {
+    if (item.attempt == 0) Engine::Log::Info("Making call to: {0}", item.url);
     item.request = std::make_shared<Engine::HttpRequest>(item.url, "GET");
     for (const auto& [name, value] : item.headers)
         item.request->SetRequestHeader(name, value);

@@ -258,15 +258,20 @@ ShopsPanel* CatalogueScreens::BuildShops(GameObject* canvas, GameObject* host) {
 }
 
 Coupon* CatalogueScreens::MakeCouponCard(GameObject* container) {
-    constexpr float pad = 24, side = 172;
+    constexpr float pad = 24, side = 264;
     auto* object = CardObject(container, "Coupon", side + 2 * pad);
     auto* card = object->AddComponent<Coupon>();
-    auto* pictureBox = UiBuilder::Box(object, "Picture", {side, side}, TopLeft, {pad, -pad});
-    card->m_ProductImage = UiBuilder::Fill(pictureBox, Placeholder, 20);
+    auto cover = Framed(object, "Cover", {side, side}, TopLeft, {pad, -pad},
+                        AspectRatioFitter::AspectMode::EnvelopeParent);
+    card->m_ProductImage = cover.frame->GetComponent<Engine::Image>();
+    card->m_Cover = cover.image;
+    card->m_CoverFitter = cover.fitter;
     const float textX = pad + side + 28, textW = W::Column - textX - pad;
-    card->m_ProductNameLabel = Plain(object, "Name", {textW * 0.7f, 60}, {textX, -pad}, 42, W::Ink, true);
-    card->m_Discount = Plain(object, "Discount", {textW * 0.3f, 60}, {textX + textW * 0.7f, -pad}, 42, Sale,
+    card->m_ProductNameLabel = Plain(object, "Name", {textW * 0.72f, 56}, {textX, -pad}, 40, W::Ink, true);
+    card->m_Discount = Plain(object, "Discount", {textW * 0.28f, 56}, {textX + textW * 0.72f, -pad}, 40, Sale,
                              true, TextAnchor::UpperRight);
+    card->m_Code = Plain(object, "Code", {textW, 60}, {textX, -pad - 62}, 44, W::Primary, true);
+    card->m_Details = Plain(object, "Details", {textW, 44}, {textX, -pad - 128}, 30, W::Muted);
     const float buttonW = (textW - 16) / 2, rowY = -(pad + side - 84);
     card->m_MinigameButton =
         Small(object, "PlayButton", "PRODUCT-PLAY", {buttonW, 84}, {textX, rowY}, W::Primary, Color::White());

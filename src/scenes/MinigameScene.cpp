@@ -555,6 +555,14 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
         if (gmRef) gmRef->RateGame();
     });
 
+    // Over every screen, in the band that none of them uses, with a backing of its own.
+    auto* saveWarning = UiBuilder::Box(canvas, "SaveWarning", {1000, 150}, W::Bottom, {0, 400});
+    UiBuilder::Fill(saveWarning, Color::FromRGB(150, 40, 40, 230), 24);
+    W::Translated(UiBuilder::Label(UiBuilder::Panel(saveWarning, "Body", 16), "Text", "MINIGAME-SAVE-FAILED",
+                                   38, Ink, Engine::TextAnchor::MiddleCenter));
+    saveWarning->SetActive(false);
+    ui->saveWarning = saveWarning;
+
     ui->UIScreens = {{"HomeScreen", home},   {"HUD", hud},        {"SkinsShop", shop}, {"GameOver", over},
                      {"ContinueGame", cont}, {"BuyPopUp", popUp}, {"Help", help}};
     Engine::Ref<UIManager> uiRef(ui);

@@ -1,6 +1,8 @@
 // The presentation players on the headless engine with the fake tracker and the fake video
 // decoder, time stepped exactly: the flight, the fade, each asset for its duration, reset, the
 // marker's moves and losses; and the single-screen player.
+#include "FakeImageTracker.h"
+#include "FakeVideoDecoder.h"
 #include "ar/ARPresentationManager.h"
 #include "ar/ARPresentationManagerNew.h"
 #include "ar/AutoRotate.h"
@@ -15,8 +17,6 @@
 #include "engine/core/Services.h"
 #include "engine/core/Time.h"
 #include "engine/media/AudioClip.h"
-#include "engine/media/FakeVideoDecoder.h"
-#include "engine/tracking/FakeImageTracker.h"
 #include "engine/ui/UiBuilder.h"
 #include "scenes/PresentationPlayerBuilder.h"
 

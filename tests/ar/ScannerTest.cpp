@@ -5,6 +5,7 @@
 #include "DemoApp.h"
 #include "DeviceFolders.h"
 #include "FakeCameraService.h"
+#include "FakeImageTracker.h"
 #include "PictureConversions.h"
 #include "PumpUntil.h"
 #include "ar/ARImagesManager.h"
@@ -21,7 +22,6 @@
 #include "engine/storage/Paths.h"
 #include "engine/storage/PreferenceStore.h"
 #include "engine/tracking/DesktopImageTracker.h"
-#include "engine/tracking/FakeImageTracker.h"
 #include "engine/tracking/MarkerRecognizer.h"
 #include "engine/tracking/SyntheticCameraSource.h"
 #include "localisation/LocalisationManager.h"
@@ -149,16 +149,29 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return Scanner() && Scanner()->trackingStarted(); }, 30));
     }
 
-    // The way back: the main scene starts at the sign-in again, which the stored credentials
-    // pass by themselves, and ends at the menu with its hint.
+    // The way back within the run, the token still good: straight to the menu as it was left,
+    // without a second sign-in, the hint or the lists fetched again.
     void BackToMenu() {
         ASSERT_TRUE(PumpUntil(
             [&] { return !engine->FindObjectOfType<Vextan::Framework::SceneManager>()->isLoading; }));
+        const auto before = BackendCalls();
         Scanner()->m_ReturnButton->Press();
-        ASSERT_TRUE(PumpUntil([&] { return !Scanner() && MenuReady(); }, 30));
-        PopUpMessageManager::instance->closeButton->Press();
-        engine->Step();
+        ExpectMenuAsLeft(before);
     }
+    void ExpectMenuAsLeft(std::size_t callsBefore) {
+        ASSERT_TRUE(PumpUntil([&] { return !Scanner() && MenuShown(); }, 30));
+        engine->RunFor(0.5);
+        EXPECT_EQ(PopUpMessageManager::currentMessage(), nullptr) << "the hint came again";
+        EXPECT_EQ(BackendCalls(), callsBefore) << "signed in or fetched the lists again";
+    }
+    // Token, list and record calls the backend answered (media aside).
+    std::size_t BackendCalls() {
+        std::size_t calls = 0;
+        for (const auto& r : server->Requests())
+            calls += r.path.starts_with("/media/") ? 0 : 1;
+        return calls;
+    }
+    bool MenuShown() { return Menu() && Menu()->m_MainMenuPanel && Menu()->m_MainMenuPanel->IsActiveSelf(); }
     bool MenuReady() {
         return Menu() && Menu()->m_MainMenuPanel && Menu()->m_MainMenuPanel->IsActiveSelf() &&
                PopUpMessageManager::currentMessage();
@@ -170,7 +183,7 @@ protected:
         const auto* marker = SavedData::ProductImages().find("1");
         EXPECT_TRUE(marker && *marker);
         auto camera = std::make_unique<Engine::FakeCameraService>(
-            std::make_unique<Engine::SyntheticCameraSource>(ZentrelTest::BgrOf(**marker)));
+            std::make_unique<Engine::SyntheticCameraSource>(ZentrelTest::BgrOf(*(*marker)->Decode())));
         std::string error;
         auto vocabulary = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR, &error);
         EXPECT_TRUE(vocabulary) << error;
@@ -497,8 +510,9 @@ TEST_F(ScannerTest, LeavingMidDownloadDropsWhatIsQueuedAndNothingRefillsTheCache
     ASSERT_LT(Scanner()->DownloadedAssets, Scanner()->TotalAssets());
     ASSERT_TRUE(
         PumpUntil([&] { return !engine->FindObjectOfType<Vextan::Framework::SceneManager>()->isLoading; }));
+    const auto calls = BackendCalls();
     Scanner()->ReturnToMenu();
-    ASSERT_TRUE(PumpUntil([&] { return !Scanner() && MenuReady(); }, 30));
+    ExpectMenuAsLeft(calls);
     EXPECT_FALSE(Overlay());
     engine->RunFor(1.0);
     ASSERT_TRUE(PumpUntil([&] { return Vextan::Rest::RestManager::instance->restUtil->callQueue.empty(); }));

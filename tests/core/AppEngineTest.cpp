@@ -125,6 +125,12 @@ TEST(AppSettingsTest, ParsesTheShippedFileAndNamesTheProblemOtherwise) {
         {R"({"LocalisationDictionaryResourcesPath":"L/","DefaultLocalisationLanguageCulture":"en-GB",
              "RestHost":"h","ApiKey":"a","SecretAppID":"s","SaveFileVersion":"x"})",
          "SaveFileVersion"},
+        {R"({"LocalisationDictionaryResourcesPath":"L/","DefaultLocalisationLanguageCulture":"en-GB",
+             "RestHost":"h","ApiKey":"a","SecretAppID":"s","SaveFileVersion":1e400})",
+         "number overflow"},
+        {R"({"LocalisationDictionaryResourcesPath":"L/","DefaultLocalisationLanguageCulture":"en-GB",
+             "RestHost":"h","ApiKey":"a","SecretAppID":"s","SaveFileVersion":4294967297})",
+         "\"SaveFileVersion\" must be a whole number that fits 32 bits"},
     };
     for (auto& c : cases) {
         std::string err;

@@ -1,12 +1,15 @@
 #include "data/CaseInsensitiveJsonReader.h"
 #include "data/JsonManager.h"
+#include "data/JsonValueKind.h"
 #include "data/Product.h"
 #include "data/ProductInfo.h"
 #include "data/Shop.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -109,6 +112,35 @@ TEST(ExactReaderTest, FillsTheGivenRecordAndWritesBackWhatItReads) {
     std::string error;
     EXPECT_FALSE(JsonManager::SerializedObject(product, &error));
     EXPECT_FALSE(error.empty());
+}
+
+// Whole floats at the edges of the integer range: the largest integer converted to a double
+// rounds up to a value that does not fit, which must be refused rather than cast.
+TEST(JsonValueKindTest, WholeFloatsAtTheEdgesOfTheRange) {
+    using nlohmann::json;
+    using Vextan::Utils::JsonValueKind;
+    struct Case {
+        const char* text;
+        std::optional<std::int64_t> asInt64;
+        std::optional<std::int32_t> asInt32;
+    };
+    const Case cases[] = {
+        {"9223372036854775808.0", std::nullopt, std::nullopt},
+        {"-9223372036854775808.0", INT64_MIN, std::nullopt},
+        {"-9223372036854777856.0", std::nullopt, std::nullopt},
+        {"1e30", std::nullopt, std::nullopt},
+        {"2147483648.0", 2147483648LL, std::nullopt},
+        {"2147483647.0", 2147483647LL, 2147483647},
+        {"-2147483648.0", -2147483648LL, INT32_MIN},
+        {"-2147483649.0", -2147483649LL, std::nullopt},
+        {"3.5", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto v = json::parse(c.text);
+        EXPECT_EQ(JsonValueKind::WholeNumber<std::int64_t>(v), c.asInt64);
+        EXPECT_EQ(JsonValueKind::WholeNumber<std::int32_t>(v), c.asInt32);
+    }
 }
 
 struct ListCase {

@@ -2,6 +2,7 @@
 #include "engine/core/Engine.h"
 
 #include "engine/core/Log.h"
+#include "TestPictures.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,13 @@ namespace {
 
 using Zentrel::Framework::Data::SavedData;
 
-std::vector<std::uint8_t> Bytes(const std::string& text) {
-    return {text.begin(), text.end()};
+// A real picture (markers are checked on arrival), different for every URL and version.
+std::vector<std::uint8_t> PictureOf(const std::string& url, const std::string& tag) {
+    const auto seed = static_cast<std::uint8_t>(std::hash<std::string>{}(url + tag));
+    TestPictures::Bytes rgba(8 * 8 * 4);
+    for (std::size_t i = 0; i < rgba.size(); ++i)
+        rgba[i] = static_cast<std::uint8_t>(seed + i);
+    return TestPictures::Png(8, 8, rgba);
 }
 
 // Answers marker and shop picture requests when the test says, and counts them per URL.
@@ -54,12 +60,15 @@ public:
                 p.onShopLoaded(std::make_shared<Engine::Texture>(2, 2));
             else if (p.etag == tag)
                 p.onAnswer({true, {}, tag, {}});
+            else if (auto body = bodies.find(p.url); body != bodies.end())
+                p.onAnswer({false, body->second, tag, {}});
             else
-                p.onAnswer({false, Bytes("picture of " + p.url + " " + tag), tag, {}});
+                p.onAnswer({false, PictureOf(p.url, tag), tag, {}});
         }
     }
     std::map<std::string, int> asked;
     std::vector<Pending> pending;
+    std::map<std::string, std::vector<std::uint8_t>> bodies; // what a URL answers instead of a picture
 };
 
 bool All(const std::string&) {
@@ -104,7 +113,7 @@ TEST_F(SavedDataTest, MarkersRegisterOnceByDecimalIdAndDownloadPerProduct) {
     EXPECT_EQ(SavedData::MarkersFetching(), 0);
     EXPECT_EQ(arrived, (std::vector<std::string>{"12", "7"}));
     // Held as downloaded, not decoded: without a cache folder, in memory.
-    EXPECT_EQ((*SavedData::ProductImages().find("12"))->Bytes(), Bytes("picture of http://pics/a.png \"v1\""));
+    EXPECT_EQ((*SavedData::ProductImages().find("12"))->Bytes(), PictureOf("http://pics/a.png", "\"v1\""));
     EXPECT_TRUE((*SavedData::ProductImages().find("12"))->file().empty());
 
     // A second sign-in with the same catalogue downloads nothing.
@@ -121,20 +130,28 @@ TEST_F(SavedDataTest, AFailedMarkerIsLeftOutWithAWarningAndAskedForByTheNextPopu
     });
     SavedData::AddImage(1, "http://pics/good.png");
     SavedData::AddImage(2, "http://pics/broken.png");
+    // A proxy's error page where the picture should be: not kept, never handed to the scanner.
+    SavedData::AddImage(3, "http://pics/page.png");
+    const std::string page = "<html>Service unavailable</html>";
+    pictures.bodies["http://pics/page.png"] = {page.begin(), page.end()};
     int completions = 0;
     SavedData::PopulateProductImages([&] { ++completions; });
-    pictures.AnswerAll([](const std::string& url) { return url.find("good") != std::string::npos; });
+    pictures.AnswerAll([](const std::string& url) { return url.find("broken") == std::string::npos; });
     listener.Reset();
 
     EXPECT_EQ(completions, 1);
-    ASSERT_EQ(warnings.size(), 1u);
+    ASSERT_EQ(warnings.size(), 2u);
     EXPECT_EQ(warnings[0], "The marker picture of product 2 could not be fetched; going on without it.");
+    EXPECT_EQ(warnings[1].rfind("The marker picture of product 3 cannot be used (", 0), 0u) << warnings[1];
     EXPECT_TRUE(*SavedData::ProductImages().find("1"));
     EXPECT_FALSE(*SavedData::ProductImages().find("2"));
-    EXPECT_EQ(SavedData::MarkersMissing(), 1);
+    EXPECT_FALSE(*SavedData::ProductImages().find("3"));
+    EXPECT_EQ(SavedData::MarkersMissing(), 2);
 
+    pictures.bodies.clear();
     SavedData::PopulateProductImages([&] { ++completions; });
     EXPECT_EQ(pictures.asked["http://pics/broken.png"], 2);
+    EXPECT_EQ(pictures.asked["http://pics/page.png"], 2);
     EXPECT_EQ(pictures.asked["http://pics/good.png"], 1);
     pictures.AnswerAll(All);
     EXPECT_EQ(SavedData::MarkersMissing(), 0);
@@ -171,14 +188,14 @@ TEST(SavedDataMarkerCache, KeptMarkersAreUsedAtOnceAndOnlyCheckedWithTheServerIn
             EXPECT_TRUE(SavedData::CheckProductImages());
             ASSERT_EQ(pictures.pending.size(), 2u);
             EXPECT_EQ(pictures.pending[0].etag, "\"v1\"");
-            // In the last run the second picture has changed on the server.
+            // In the last run both pictures have changed on the server.
             pictures.AnswerAll(All, run == 2 ? "\"v2\"" : "\"v1\"");
         }
         EXPECT_EQ(completions, 1);
         const auto& one = *SavedData::ProductImages().find("1");
         EXPECT_FALSE(one->file().empty());
         EXPECT_EQ(one->heldBytes(), 0u); // only the file's name in memory
-        EXPECT_EQ(one->Bytes(), Bytes(std::string("picture of http://pics/one.png ") + (run == 2 ? "\"v2\"" : "\"v1\"")));
+        EXPECT_EQ(one->Bytes(), PictureOf("http://pics/one.png", run == 2 ? "\"v2\"" : "\"v1\""));
         EXPECT_EQ(arrived.size(), run == 2 ? 4u : 2u) << "a replaced picture is announced again";
     }
     std::filesystem::remove_all(folder);

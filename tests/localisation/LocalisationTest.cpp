@@ -16,6 +16,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
 
 using namespace Vextan::Localisation;
 namespace fs = std::filesystem;
@@ -205,6 +208,49 @@ TEST(ShippedDictionaries, BothLanguagesHaveTheSameKeysWithRealTexts) {
           "UNAUTHORIZED_MESSAGE", "WEBSERVICE_ERROR_MESSAGE"}) {
         EXPECT_TRUE(enKeys.count(key)) << key;
         EXPECT_NE(en[key], el[key]) << key << " is not translated";
+    }
+}
+
+// Every key the app's code and scene builders name (a literal in capitals, words joined by '-'
+// or '_', as the dictionaries spell them) is in both dictionaries. The engine is generic and
+// names no key; the literals listed below name other things.
+TEST(ShippedDictionaries, HoldEveryKeyTheAppNames) {
+    const std::set<std::string> notKeys{"GET",
+                                        "POST",
+                                        "PUT",
+                                        "PATCH",
+                                        "DELETE",
+                                        "HEAD",
+                                        "CREATE", // HTTP verbs and the legacy call's
+                                        "HUD",
+                                        "UI", // a game screen, a sound clip
+                                        "H",
+                                        "V",
+                                        "ID", // the scanner's two ways of laying out, a settings field
+                                        "ZENTREL_REST_HOST",
+                                        "ZENTREL_API_KEY",
+                                        "ZENTREL_SECRET_APP_ID"}; // environment variables
+    auto read = [](const char* culture) {
+        std::ifstream in(std::string(ZENTREL_ASSETS_DIR) + "/Localisation/" + culture + ".json");
+        return nlohmann::json::parse(in);
+    };
+    const auto en = read("en-GB"), el = read("el-GR");
+    const std::regex literal(R"re("([A-Z][A-Z0-9]*(?:[-_][A-Z0-9]+)*)")re");
+    std::map<std::string, std::string> used; // key -> a file naming it
+    for (const char* folder :
+         {"ar", "beacons", "core", "data", "localisation", "minigame", "rest", "scenes", "ui"})
+        for (const auto& entry :
+             fs::recursive_directory_iterator(fs::path(ZENTREL_SOURCE_DIR) / "src" / folder)) {
+            if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
+            std::ifstream in(entry.path());
+            const std::string code((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            for (std::sregex_iterator m(code.begin(), code.end(), literal), end; m != end; ++m)
+                if (!notKeys.count((*m)[1])) used.emplace((*m)[1], entry.path().filename().string());
+        }
+    EXPECT_GT(used.size(), 150u) << "the scan found too few keys to be reading the sources";
+    for (const auto& [key, file] : used) {
+        EXPECT_TRUE(en.contains(key)) << key << " (named in " << file << ") is not in en-GB";
+        EXPECT_TRUE(el.contains(key)) << key << " (named in " << file << ") is not in el-GR";
     }
 }
 

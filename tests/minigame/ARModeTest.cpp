@@ -20,6 +20,7 @@
 #include "engine/tracking/SyntheticCameraSource.h"
 #include "engine/tracking/SyntheticScenery.h"
 #include "engine/ui/Button.h"
+
 #include "minigame/GameManager.h"
 #include "minigame/GameMode.h"
 #include "minigame/GameplayController.h"
@@ -27,6 +28,7 @@
 #include "minigame/UIManager.h"
 #include "minigame/kit/ObjectPooler.h"
 #include "scenes/MinigameScene.h"
+#include <cmath>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
@@ -115,6 +117,7 @@ TEST_F(ARModeTest, WithoutACameraTheARButtonStaysHiddenAndTheNormalModeIsUntouch
 
 TEST_F(ARModeTest, InARModeTheTowerStandsOnTheMarkerFacingTheCameraAndFollowsTheView) {
     Load(Camera::Marker);
+    const Engine::Vector3 framed = Stack()->transform().position();
     SwitchToARAndFindTheSurface();
     EXPECT_FALSE(Root("Main Camera")->IsActiveSelf());
     EXPECT_TRUE(Root("AR Session")->IsActiveSelf());
@@ -147,10 +150,13 @@ TEST_F(ARModeTest, InARModeTheTowerStandsOnTheMarkerFacingTheCameraAndFollowsThe
     check();
     EXPECT_GT((Stack()->transform().position() - first).Length(), 0.05f);
 
-    // Back to the normal mode: the tower upright at its place, the scene's camera, no shadows.
+    // Back to the normal mode: the tower upright where the scene's camera frames it, no shadows.
     Press("HomeScreen/ARButton");
     EXPECT_FALSE(mode->isARModeOn);
-    EXPECT_EQ(Stack()->transform().position(), (Engine::Vector3{5, -0.5f, 0}));
+    EXPECT_EQ(Stack()->transform().position(), framed);
+    auto* normal = Root("Main Camera")->GetComponent<Engine::Camera>();
+    const Engine::Vector3 seen = normal->WorldToScreenPoint(Stack()->transform().position());
+    EXPECT_LT(std::abs(seen.x - normal->pixelRect().width / 2), normal->pixelRect().width * 0.05f);
     EXPECT_TRUE(Stack()->IsActiveSelf());
     EXPECT_TRUE(Root("Main Camera")->IsActiveSelf());
     EXPECT_FALSE(Root("AR Session")->IsActiveSelf());

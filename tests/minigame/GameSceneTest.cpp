@@ -1,7 +1,9 @@
 // The minigame scene as the app builds it, on the headless engine with exact time steps.
 #include "FakeAudioOutput.h"
 #include "FakeRewardedAdverts.h"
+#include "FaultyFolders.h"
 #include "MinigameSceneTest.h"
+#include "TestPictures.h"
 #include "data/ProductInfo.h"
 #include "data/SavedData.h"
 #include "engine/core/Engine.h"
@@ -12,11 +14,13 @@
 #include "engine/device/HouseAdvertCard.h"
 #include "engine/device/HouseAdverts.h"
 #include "engine/media/AudioListener.h"
+#include "engine/media/AudioSource.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/storage/Paths.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "localisation/LocalisationManager.h"
 #include "minigame/AdsManager.h"
 #include "minigame/BlockScript.h"
 #include "minigame/CameraController.h"
@@ -201,6 +205,40 @@ TEST_F(GameSceneTest, GameOverSavesAtOnceAndReportsTheWholePlayTime) {
     EXPECT_FALSE(fs::exists(dir / "gameData.sv"));
 }
 
+// A save refused by the disk: the game-over card shows a best that the device does not hold, so
+// the player is told, and the next game over writes it even when that game changed nothing.
+TEST_F(GameSceneTest, AFailedSaveIsShownAndWrittenAtTheNextSave) {
+    Load();
+    EXPECT_FALSE(Shown("SaveWarning"));
+    {
+        ZentrelTest::RefusedFolder refused(dir);
+        Start();
+        for (int i = 0; i < 12; ++i)
+            PlaceAt(0);
+        G()->isGameRunning = false;
+        GameManager::Instance()->RaiseGameOver();
+        engine.Step();
+        EXPECT_TRUE(Shown("GameOver"));
+        EXPECT_EQ(Find("GameOver/Card/HighScore/Text")->GetComponent<Engine::Text>()->text(), "12");
+        ASSERT_TRUE(Shown("SaveWarning"));
+        EXPECT_EQ(Find("SaveWarning/Body/Text")->GetComponent<Engine::Text>()->text(),
+                  Vextan::Localisation::LocalisationManager::T("MINIGAME-SAVE-FAILED"));
+        Press("GameOver/PlayAgainButton");
+        engine.Step();
+        EXPECT_TRUE(Shown("SaveWarning")); // still behind, on whichever screen
+    }
+    EXPECT_FALSE(fs::exists(dir / "gameData.sv"));
+    Start();
+    PlaceAt(0);
+    G()->isGameRunning = false;
+    GameManager::Instance()->RaiseGameOver(); // 1 point, no coins: nothing new, but the best is owed
+    engine.Step();
+    EXPECT_FALSE(Shown("SaveWarning"));
+    PlayerData::Forget();
+    PlayerData::Create();
+    EXPECT_EQ(PlayerData::Instance().highScore, 12);
+}
+
 TEST_F(GameSceneTest, MaterialsOfTheLastGameAreReleased) {
     Load();
     Start();
@@ -245,13 +283,14 @@ TEST_F(GameSceneTest, ColoursSwapEveryGameWithTwoEntriesAndTheCameraFollowsAndRe
     EXPECT_FLOAT_EQ(camera->orthographicSize, cam->defaultZoomValue);
 }
 
-TEST_F(GameSceneTest, SoundSettingIsAppliedSavedAndKept) {
+TEST_F(GameSceneTest, SoundSettingGovernsTheGameAloneAndIsSavedAndKept) {
     auto& output = engine.services().Set<Engine::AudioOutput>(std::make_unique<Engine::FakeAudioOutput>());
     Load();
-    EXPECT_EQ(Engine::AudioListener::volume(), 1);
+    // Another source of the app, as a presentation's would be.
+    auto* other = Engine::GameObject::Create("Other")->AddComponent<Engine::AudioSource>();
     EXPECT_EQ(output.decoded, 3u); // perfect, split, UI
     Press("HomeScreen/Buttons/SoundButton");
-    EXPECT_EQ(Engine::AudioListener::volume(), 0);
+    EXPECT_FALSE(SoundManager::Instance()->isSoundOn);
     // The button's click is heard, as the sound goes off after it; what follows is silent.
     ASSERT_EQ(output.voices.size(), 1u);
     EXPECT_EQ(output.voices[0].clip, "UI");
@@ -261,12 +300,21 @@ TEST_F(GameSceneTest, SoundSettingIsAppliedSavedAndKept) {
     EXPECT_EQ(output.voices[1].clip, "split");
     EXPECT_EQ(output.voices[1].volume, 0);
     EXPECT_TRUE(output.voices[0].stopped); // one source: the next sound takes its place
+    // The rest of the app is not silenced.
+    EXPECT_EQ(Engine::AudioListener::volume(), 1);
+    other->clip = SoundManager::Instance()->soundDictionary.at("perfect");
+    other->Play();
+    ASSERT_EQ(output.voices.size(), 3u);
+    EXPECT_EQ(output.voices[2].volume, 1);
+
     engine.LoadScene(Zentrel::Scenes::MinigameScene::Name);
     engine.Step();
     EXPECT_FALSE(SoundManager::Instance()->isSoundOn);
-    EXPECT_EQ(Engine::AudioListener::volume(), 0);
+    SoundManager::Instance()->PlaySound("split");
+    EXPECT_EQ(output.voices.back().volume, 0);
     Press("HomeScreen/Buttons/SoundButton");
-    EXPECT_EQ(Engine::AudioListener::volume(), 1);
+    SoundManager::Instance()->PlaySound("split");
+    EXPECT_EQ(output.voices.back().volume, 1);
     SoundManager::Instance()->PlaySound("nope");
     EXPECT_TRUE(Logged("audio clip does not exist"));
 }
@@ -285,13 +333,15 @@ TEST_F(GameSceneTest, SkinsShopBuysSelectsAndRefuses) {
     shop->BuyItem(); // nothing waits for a decision
     EXPECT_EQ(PlayerData::Instance().cash, 50);
 
+    Vextan::Localisation::LocalisationManager::LoadDicionary("Localisation/", "en-GB");
+    using Vextan::Localisation::LocalisationManager;
     Press("HomeScreen/Buttons/SkinsButton");
     EXPECT_TRUE(Shown("SkinsShop"));
     shop->cells[2]->button->Press(); // 100: too dear
     EXPECT_TRUE(Shown("BuyPopUp"));
     EXPECT_TRUE(Shown("SkinsShop"));
     EXPECT_EQ(Find("BuyPopUp/Card/Message/Text")->GetComponent<Engine::Text>()->text(),
-              "INSUFFICIENT-CASH_NO_KEY_");
+              LocalisationManager::T("INSUFFICIENT-CASH"));
     EXPECT_FALSE(shop->cells[2]->isSelected());
     Press("BuyPopUp/Card/BuyButton"); // only closes it
     EXPECT_FALSE(Shown("BuyPopUp"));
@@ -299,7 +349,7 @@ TEST_F(GameSceneTest, SkinsShopBuysSelectsAndRefuses) {
 
     shop->cells[1]->button->Press(); // 50: exactly what there is
     EXPECT_EQ(Find("BuyPopUp/Card/Message/Text")->GetComponent<Engine::Text>()->text(),
-              "BUY-SKIN-CONFIRM_NO_KEY_");
+              LocalisationManager::T("BUY-SKIN-CONFIRM"));
     Press("BuyPopUp/Card/BuyButton");
     EXPECT_EQ(PlayerData::Instance().cash, 0);
     EXPECT_EQ(PlayerData::Instance().unlockedSkinItems, std::vector<std::int32_t>{1});
@@ -310,9 +360,13 @@ TEST_F(GameSceneTest, SkinsShopBuysSelectsAndRefuses) {
     PlayerData::Create();
     EXPECT_EQ(PlayerData::Instance().selectedSkinID, 1);
 
-    // Back from the shop is the home screen; back again, the shop.
+    // Back from the shop is the home screen, and the game started from the menu has no product
+    // picture: the skin just bought is the blocks' picture.
     Press("SkinsShop/BackButton");
     EXPECT_TRUE(Shown("HomeScreen"));
+    Start();
+    ASSERT_NE(shop->skinList.skins[1].texture, nullptr);
+    EXPECT_EQ(GameplayController::Instance()->selectedSkinTexture, shop->skinList.skins[1].texture);
 }
 
 // The cells sit in the shop screen's grid, the shop on the managers' object: a cell pressed after
@@ -337,7 +391,8 @@ TEST_F(GameSceneTest, HouseAdvertWatchedClosedOrMissingAnswersOnce) {
     SavedData::ProductInfos().push_back({});
     SavedData::ProductInfos().back().productId = 42;
     SavedData::ProductInfos().back().name = "Product forty-two";
-    SavedData::ProductImages()["42"] = std::make_shared<Engine::Texture>(4, 4, "cover");
+    SavedData::ProductImages()["42"] =
+        Engine::EncodedPicture::InMemory(TestPictures::Png(4, 4, TestPictures::Bytes(4 * 4 * 4, 200)));
     Load();
 
     // Watched to the end: the continue is granted and the game goes on.

@@ -6,6 +6,7 @@
 #include "DemoApp.h"
 #include "PumpUntil.h"
 #include "core/MessageType.h"
+#include "core/SceneManager.h"
 #include "data/SavedData.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
@@ -47,8 +48,13 @@ protected:
         ASSERT_FALSE(SavedData::ProductInfos().empty());
         const auto& product = SavedData::ProductInfos().front();
         SavedData::MinigameCouponId() = product.productId;
-        SavedData::MinigameImage() = SavedData::ProductImages()[std::to_string(product.productId)];
+        SavedData::MinigameImage() = SavedData::ProductImages()[std::to_string(product.productId)]->Decode();
         ASSERT_TRUE(SavedData::MinigameImage());
+        // A scene change is refused while the menu's own still fades in.
+        ASSERT_TRUE(PumpUntil([&] {
+            auto* scenes = engine->FindObjectOfType<Vextan::Framework::SceneManager>();
+            return scenes && !scenes->isLoading;
+        }));
         Engine::MessageBus::Instance().Post<std::string>(Vextan::Framework::MessageType::ChangeScene,
                                                          std::string(Zentrel::Scenes::MinigameScene::Name));
         ASSERT_TRUE(

@@ -1,3 +1,4 @@
+#include "FaultyFolders.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Paths.h"
@@ -5,10 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using Zentrel::Minigame::PlayerData;
 namespace fs = std::filesystem;
@@ -144,6 +152,12 @@ TEST_F(SaveFileTest, HostileFilesAreKeptAsBadAndTheGameStartsFresh) {
     PlayerData inf;
     inf.cash = std::numeric_limits<float>::infinity();
     const std::string arrayTail = std::string("\x0f\x04\0\0\0\x02\0\0\0\x08", 10);
+    // A megabyte of library records in front of the skin list's reference: each was once read by
+    // one more level of recursion and compared with every earlier one.
+    std::string libraries;
+    for (std::int32_t id = 100; libraries.size() + bytes.size() < 1'040'000; ++id)
+        libraries += std::string("\x0c", 1) + std::string(reinterpret_cast<const char*>(&id), 4) + '\0';
+    const std::string listReference("\x09\x03\0\0\0", 5);
 
     const std::pair<const char*, std::string> cases[] = {
         {"truncated", bytes.substr(0, bytes.size() / 2)},
@@ -158,6 +172,7 @@ TEST_F(SaveFileTest, HostileFilesAreKeptAsBadAndTheGameStartsFresh) {
         {"infinite cash", inf.Encode()},
         {"size beyond the array", Replace(bytes, std::string("\x09\x04\0\0\0\x02\0\0\0", 9),
                                           std::string("\x09\x04\0\0\0\x03\0\0\0", 9))},
+        {"nested libraries", Replace(bytes, listReference, libraries + listReference)},
         {"no MessageEnd", bytes.substr(0, bytes.size() - 1)},
         {"bytes after MessageEnd", bytes + "x"},
         {"not a save file at all", "{\"cash\": 100}"},
@@ -185,6 +200,87 @@ TEST_F(SaveFileTest, ClearDeletesTheFileAndStartsANewRecord) {
     // Clearing with no file is no failure.
     PlayerData::Clear();
     ExpectFresh(PlayerData::Instance());
+}
+
+// A full disk: the save says it failed, the file keeps the last good record, and the record in
+// memory is not thrown away for that older file by the next load; the next save writes it.
+TEST_F(SaveFileTest, AFailedSaveKeepsTheRecordAndIsWrittenByTheNextOne) {
+    auto& d = PlayerData::Instance();
+    d.highScore = 10;
+    ASSERT_TRUE(d.SaveData());
+    d.highScore = 50;
+    {
+        ZentrelTest::FullDisk full;
+        EXPECT_FALSE(d.SaveData());
+        EXPECT_TRUE(PlayerData::HasUnsavedChanges());
+        PlayerData::Create(); // the scene visited again: the file is older than the game
+        EXPECT_EQ(PlayerData::Instance().highScore, 50);
+        EXPECT_TRUE(PlayerData::HasUnsavedChanges());
+    }
+    ASSERT_TRUE(PlayerData::Decode(ReadFile(file())));
+    EXPECT_EQ(PlayerData::Decode(ReadFile(file()))->highScore, 10);
+    PlayerData::Create(); // room again: written now
+    EXPECT_FALSE(PlayerData::HasUnsavedChanges());
+    EXPECT_EQ(PlayerData::Decode(ReadFile(file()))->highScore, 50);
+    EXPECT_FALSE(fs::exists(bad()));
+}
+
+// A writer killed (SIGKILL) at any moment of a save: the file always holds a whole record, the
+// last one finished or the one being written, and what the kill left beside it is gone at the
+// next load.
+TEST_F(SaveFileTest, AKillDuringASaveLeavesThePreviousSaveLoadable) {
+    PlayerData first;
+    first.highScore = 0;
+    ASSERT_TRUE(first.SaveData());
+    std::mt19937 random(std::random_device{}());
+    int leftOver = 0;
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE(round);
+        const std::int32_t base = PlayerData::Decode(ReadFile(file()))->highScore;
+        int done[2];
+        ASSERT_EQ(::pipe(done), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Saves one higher score after another, saying on the pipe each one that finished.
+            ::close(done[0]);
+            PlayerData d;
+            for (std::int32_t i = 1; i < 100000; ++i) {
+                d.highScore = base + i;
+                if (!d.SaveData() || ::write(done[1], &d.highScore, sizeof d.highScore) < 0) ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        ::close(done[1]);
+        std::int32_t finished = base;
+        // Wait for the first finished save, then kill at a random moment of the following ones.
+        ASSERT_EQ(::read(done[0], &finished, sizeof finished), static_cast<ssize_t>(sizeof finished));
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        for (std::int32_t n; ::read(done[0], &n, sizeof n) == static_cast<ssize_t>(sizeof n);)
+            finished = n;
+        ::close(done[0]);
+
+        auto stored = PlayerData::Decode(ReadFile(file()));
+        ASSERT_TRUE(stored) << "the save file is not whole after the kill";
+        EXPECT_GE(stored->highScore, finished);
+        EXPECT_LE(stored->highScore, finished + 1); // at most the save the kill interrupted
+        for (auto& e : fs::directory_iterator(dir))
+            leftOver += e.path().filename().string().starts_with("gameData.sv.tmp-");
+    }
+    // The next start of the game: the record loads, and nothing unfinished is left.
+    PlayerData::Forget();
+    PlayerData::Create();
+    EXPECT_EQ(PlayerData::Instance().highScore, PlayerData::Decode(ReadFile(file()))->highScore);
+    int entries = 0;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator(dir))
+        ++entries;
+    EXPECT_EQ(entries, 1) << "temporaries left by " << leftOver << " kills are still there";
+    EXPECT_FALSE(fs::exists(bad()));
 }
 
 } // namespace

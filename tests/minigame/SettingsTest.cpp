@@ -39,6 +39,8 @@ TEST(MinigameSettingsTest, ShippedAssetLoadsAndBadValuesAreRefusedWithTheReason)
         {"alpha of 255", [](auto& j) { j["palette"][0]["TopColor"][3] = 255; }, "outside 0–1"},
         {"speed as text", [](auto& j) { j["defaultBlockSpeed"] = "fast"; }, "not a number"},
         {"no skin 0", [](auto& j) { j["skins"][0]["ID"] = 99; }, "no unlocked skin with id 0"},
+        {"skin id beyond 64 bits", [](auto& j) { j["skins"][0]["ID"] = 18446744073709551615u; },
+         "'ID' is 18446744073709551615, out of range"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -53,6 +55,12 @@ TEST(MinigameSettingsTest, ShippedAssetLoadsAndBadValuesAreRefusedWithTheReason)
     j["cashUpdateFrequency"] = 0;
     EXPECT_TRUE(MinigameSettings::Parse(j.dump()));
     EXPECT_FALSE(MinigameSettings::Parse("{ not json"));
+    // A number no double holds is refused by the parser itself, with the reason.
+    auto text = Shipped().dump();
+    text.replace(text.find("\"perfectDist\":") + 14, 0, "1e400,\"x\":");
+    error.clear();
+    EXPECT_FALSE(MinigameSettings::Parse(text, &error));
+    EXPECT_NE(error.find("number overflow parsing '1e400'"), std::string::npos) << error;
 }
 
 TEST(ColorPaletteTest, FixColorAlphaMakesColoursOpaqueInZeroToOne) {

@@ -76,7 +76,8 @@ TEST_F(HostilePeersTest, ABombPictureIsRefusedFromItsHeaderAndTheAssetStaysUnava
     EXPECT_EQ(o.errors, 1);
     EXPECT_NE(o.error.Error.find("30000 x 30000"), std::string::npos) << o.error.Error;
 
-    // A product's marker picture: refused on every attempt, then left out, and the app goes on.
+    // A product's marker picture: refused from its header on arrival (kept encoded, it would
+    // otherwise reach the scanner's decoder), left out, and the app goes on.
     Zentrel::Framework::Data::SavedData::AddImage(7, hostile->host() + "/marker-7.png");
     bool populated = false;
     Zentrel::Framework::Data::SavedData::PopulateProductImages([&] { populated = true; });
@@ -84,7 +85,8 @@ TEST_F(HostilePeersTest, ABombPictureIsRefusedFromItsHeaderAndTheAssetStaysUnava
     auto* slot = Zentrel::Framework::Data::SavedData::ProductImages().find("7");
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(*slot, nullptr);
-    EXPECT_EQ(hostile->requestCount(), 1 + Zentrel::Framework::Data::SavedData::MarkerPictureAttempts);
+    // Asked once: the same bytes would come again.
+    EXPECT_EQ(hostile->requestCount(), 2);
 
     // Decoded, the bomb takes 900 MB as grey and 3.6 GB as RGBA.
     const long grown = peak.mb();

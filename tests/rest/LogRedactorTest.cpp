@@ -45,4 +45,23 @@ TEST(LogRedactorTest, BlanksSecretValuesInEveryEncodingButKeepsFieldErrorsReadab
     }
 }
 
+// An answer's nesting is the server's choice: a deep one is neither walked by recursion nor shown,
+// and one as deep as a real answer may be is still taken apart.
+TEST(LogRedactorTest, DeeplyNestedAnswersAreNotShownAndShallowerOnesAreStillScrubbed) {
+    auto nested = [](std::size_t levels) {
+        return std::string(levels - 1, '[') + R"({"access_token":"AT-1234","note":"kept"})" +
+               std::string(levels - 1, ']');
+    };
+    const std::string deep = nested(100'000);
+    const std::string out = LogRedactor::Redact(deep, {"RT-5678"});
+    EXPECT_EQ(out, "(" + std::to_string(deep.size()) + " bytes nested 100000 levels deep, not shown)");
+
+    const std::string shallow = LogRedactor::Redact(nested(64));
+    EXPECT_EQ(shallow.find("AT-1234"), std::string::npos) << shallow;
+    EXPECT_NE(shallow.find(R"("note":"kept")"), std::string::npos) << shallow;
+    // Brackets inside strings are text, not nesting.
+    const std::string quoted = R"({"password":"x","text":")" + std::string(200, '[') + R"("})";
+    EXPECT_NE(LogRedactor::Redact(quoted).find(std::string(200, '[')), std::string::npos);
+}
+
 } // namespace

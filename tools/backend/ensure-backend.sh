@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Starts zentrel-backend in the background unless something already answers on
-# its port, and waits until it answers. Prints the id of the process it started
-# (nothing when one was running already), so a caller such as run.sh can stop
-# exactly what it started:
+# For ./run.sh: starts zentrel-backend in the background unless one already
+# answers on its port, and waits until it answers. Prints the id of the process
+# it started (nothing when one was running already), so a caller can stop
+# exactly what it started. Something else on the port is not taken for ours:
+# the script fails and says so. Tests do not use this; each starts a backend of
+# its own on port 0 (tests/e2e/e2e-common.sh).
 #
 #   pid=$(tools/backend/ensure-backend.sh build/tools/backend/zentrel-backend)
 #   ...; [ -n "$pid" ] && kill "$pid"
@@ -19,15 +21,27 @@ for ((i = 0; i < ${#args[@]}; i++)); do
 done
 
 answers() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
+# Whether what answers is a zentrel-backend: its GET /about names it.
+ours() {
+  local reply
+  # shellcheck disable=SC2016  # $0 expands in the inner shell
+  reply=$(timeout 5 bash -c 'exec 3<>"/dev/tcp/127.0.0.1/$0" || exit 1
+    printf "GET /about HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n" >&3
+    cat <&3' "$port" 2>/dev/null) || return 1
+  [[ $reply == *'"service":"zentrel-backend"'* ]]
+}
 
 if answers; then
-  exit 0
+  ours && exit 0
+  echo "something other than zentrel-backend answers on port $port; stop it or choose another port" \
+       "(ZENTREL_BACKEND_PORT for ./run.sh)" >&2
+  exit 1
 fi
 log="${TMPDIR:-/tmp}/zentrel-backend-$port.log"
 "$exe" "$@" >"$log" 2>&1 &
 pid=$!
 for _ in $(seq 1 100); do
-  if answers; then
+  if ours; then
     echo "$pid"
     exit 0
   fi

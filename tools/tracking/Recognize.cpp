@@ -1,8 +1,9 @@
 // Measures the marker recogniser on folders of pictures: every picture of --markers becomes a
 // reference (named by its file stem, 0.15 m wide) through the same decoding, validation and
 // indexing as the scanner, then every picture of --scenes is searched, one JSON line each.
+// --explain adds, on standard error, how each search ranked and checked the references.
+#include "PictureFile.h"
 #include "engine/core/Log.h"
-#include "engine/media/ImageDecoder.h"
 #include "engine/tracking/MarkerRecognizer.h"
 
 #include <CLI/CLI.hpp>
@@ -12,9 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -38,22 +37,19 @@ std::vector<fs::path> Pictures(const fs::path& dir) {
     return files;
 }
 
-// Decoded as the app decodes downloaded pictures, then turned grey as the scanner does.
-cv::Mat Load(const fs::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    const Engine::TexturePtr texture = Engine::ImageDecoder::Decode(bytes, &error);
-    if (!texture) {
-        if (error.empty()) error = "the picture could not be decoded";
-        return {};
-    }
-    return Engine::MarkerRecognizer::GreyFromRgba(texture->width(), texture->height(),
-                                                  texture->pixels().data());
-}
-
 double Round(double value, double step) {
     return std::round(value / step) * step;
+}
+
+void Explain(const std::string& scene, const Engine::MarkerRecognizer::SearchReport& report) {
+    std::cerr << scene << ": " << report.frameFeatures << " features, " << report.referencesVoted
+              << " references voted for\n";
+    for (std::size_t r = 0; r < report.candidates.size(); ++r) {
+        const auto& c = report.candidates[r];
+        std::cerr << "  #" << r + 1 << " " << c.id << " score " << Round(c.score, 0.1);
+        if (c.verified) std::cerr << ", " << c.matches << " matches, " << c.inliers << " inliers";
+        std::cerr << ": " << (c.refusal.empty() ? "found" : c.refusal) << "\n";
+    }
 }
 
 } // namespace
@@ -69,6 +65,10 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingDirectory);
     cli.add_option("--assets", assetsDir, "Assets folder holding Tracking/orb-vocabulary.bin")
         ->check(CLI::ExistingDirectory);
+    bool explain = false;
+    cli.add_flag("--explain", explain,
+                 "Per scene, on standard error: the best references after voting, with their scores, "
+                 "the matches and inliers of each one checked and why it was refused");
     CLI11_PARSE(cli, argc, argv);
     // Only the JSON lines go to standard output.
     Engine::Log::SetConsole(false);
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     for (const auto& file : Pictures(markersDir)) {
         const std::string stem = file.stem().string();
         std::string reason;
-        const cv::Mat picture = Load(file, reason);
+        const cv::Mat picture = PictureFile::ReadGrey(file, reason);
         if (!picture.empty()) reason = recognizer.AddReference(stem, picture, kMarkerWidthMetres).refusal;
         if (!reason.empty())
             std::cout << nlohmann::json{{"marker", stem}, {"refused", reason}}.dump() << "\n";
@@ -96,11 +96,14 @@ int main(int argc, char** argv) {
         nlohmann::ordered_json line;
         line["scene"] = file.filename().string();
         std::string reason;
-        const cv::Mat frame = Load(file, reason);
+        const cv::Mat frame = PictureFile::ReadGrey(file, reason);
         const auto start = std::chrono::steady_clock::now();
         // No intrinsics: the recogniser estimates them from the scene's size, as for a camera
         // without a calibration file.
-        const auto found = frame.empty() ? std::nullopt : recognizer.Recognize(frame, k);
+        Engine::MarkerRecognizer::SearchReport report;
+        const auto found = frame.empty()
+                               ? std::nullopt
+                               : recognizer.Recognize(frame, k, nullptr, explain ? &report : nullptr);
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         line["found"] = found ? nlohmann::ordered_json(found->id) : nlohmann::ordered_json(nullptr);
@@ -115,6 +118,8 @@ int main(int argc, char** argv) {
         }
         if (!reason.empty())
             std::cerr << "zentrel-recognize: " << file.filename().string() << ": " << reason << "\n";
+        else if (explain)
+            Explain(file.filename().string(), report);
         std::cout << line.dump() << "\n";
     }
     return 0;

@@ -1,10 +1,10 @@
 // Trains the recogniser's vocabulary once, from generic photographs, and writes the compact file
 // that ships under assets/Tracking/. Never run by the app: see scripts/train-vocabulary.sh.
+#include "PictureFile.h"
 #include "engine/tracking/MarkerRecognizer.h"
 #include "engine/tracking/VocabularyTrainer.h"
 
 #include <CLI/CLI.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -36,9 +36,10 @@ int main(int argc, char** argv) {
     std::vector<std::vector<Engine::BinaryDescriptor>> images;
     std::size_t total = 0;
     for (const auto& file : files) {
-        const cv::Mat grey = cv::imread(file.string(), cv::IMREAD_GRAYSCALE);
+        std::string why;
+        const cv::Mat grey = PictureFile::ReadGrey(file, why);
         if (grey.empty()) {
-            std::cerr << "skipped (unreadable): " << file << "\n";
+            std::cerr << "skipped (" << why << "): " << file << "\n";
             continue;
         }
         for (const auto& [side, features] :

@@ -72,7 +72,7 @@ bool ParseSeconds(const std::string& s, float& out) {
     try {
         std::size_t used = 0;
         out = std::stof(s, &used);
-        return used == s.size() && out >= 0;
+        return used == s.size() && std::isfinite(out) && out >= 0;
     } catch (...) {
         return false;
     }
@@ -86,6 +86,12 @@ bool ParseDistance(const std::string& s, float& out) {
     } catch (...) {
         return false;
     }
+}
+
+std::string SecondsText(float s) {
+    std::ostringstream out;
+    out << s << " s";
+    return out.str();
 }
 
 std::string Point(Vector2 p) {
@@ -314,22 +320,24 @@ void ScriptDriver::Finish(int code) {
 }
 
 // Where a finger would press the widget: its centre, which must be on the screen, inside every
-// mask that clips it, and not under anything else that catches the pointer.
-std::optional<Vector2> ScriptDriver::FingerPoint(const Step& step, GameObject* target) {
+// mask that clips it, and not under anything else that catches the pointer. Something over it (a
+// fader's cover, a pop-up) or a widget that does not catch the pointer yet (a panel fading in) is
+// what a finger waits out, so the step waits within its bound; the rest fail at once.
+ScriptDriver::Reach ScriptDriver::FingerPoint(const Step& step, GameObject* target, Vector2& point) {
     Canvas::LayoutAll();
     auto* rect = target->GetComponent<RectTransform>();
     Canvas* canvas = rect ? rect->rootCanvas() : nullptr;
     if (!rect || !canvas) {
         Fail(step, "'" + PathOf(target) + "' is not a widget on a canvas", step.args[0]);
-        return std::nullopt;
+        return Reach::Failed;
     }
     const Vector2 centre = rect->canvasCenter();
     auto shown = canvas->ScreenPointOf(centre);
     if (!shown) {
         Fail(step, "no camera shows the world-space canvas of '" + PathOf(target) + "'", step.args[0]);
-        return std::nullopt;
+        return Reach::Failed;
     }
-    const Vector2 point = *shown;
+    point = *shown;
     for (GameObject* g = target; g; g = g->parent()) {
         auto* mask = g->GetComponent<RectMask2D>();
         auto* maskRect = g->GetComponent<RectTransform>();
@@ -337,7 +345,7 @@ std::optional<Vector2> ScriptDriver::FingerPoint(const Step& step, GameObject* t
         if (!maskRect->canvasRect().Contains(centre)) {
             Fail(step, "its centre is clipped away by '" + PathOf(g) + "' (scroll it into view first)",
                  step.args[0]);
-            return std::nullopt;
+            return Reach::Failed;
         }
     }
     if (!OnScreen(point)) {
@@ -345,24 +353,24 @@ std::optional<Vector2> ScriptDriver::FingerPoint(const Step& step, GameObject* t
              "its centre " + Point(point) + " is off the screen (" + std::to_string(Screen::width) + " x " +
                  std::to_string(Screen::height) + "): no finger can reach it",
              step.args[0]);
-        return std::nullopt;
+        return Reach::Failed;
     }
     GameObject* hit = EventSystem::ObjectUnder(point);
-    bool inside = false;
     for (GameObject* g = hit; g; g = g->parent())
-        inside = inside || g == target;
-    if (!inside) {
-        Fail(step, hit ? "covered by '" + PathOf(hit) + "'" : "nothing under its centre catches the pointer",
-             step.args[0]);
-        return std::nullopt;
-    }
-    return point;
+        if (g == target) return Reach::Ready;
+    if (Time::unscaledTime() - m_StepStart < defaultTimeout) return Reach::Waiting;
+    const std::string after = " after " + SecondsText(defaultTimeout);
+    Fail(step,
+         hit ? "still covered by '" + PathOf(hit) + "'" + after
+             : "nothing under its centre catches the pointer" + after,
+         step.args[0]);
+    return Reach::Failed;
 }
 
 bool ScriptDriver::PressAt(const Step& step, GameObject* target) {
-    auto point = FingerPoint(step, target);
-    if (!point) return false;
-    Input::mousePosition = {point->x, point->y, 0};
+    Vector2 point;
+    if (FingerPoint(step, target, point) != Reach::Ready) return false;
+    Input::mousePosition = {point.x, point.y, 0};
     Input::Press(0);
     return true;
 }
@@ -382,21 +390,21 @@ bool ScriptDriver::Scroll(Step& step, GameObject* target) {
             Fail(step, "nothing here scrolls", step.args[0]);
             return false;
         }
-        auto start = FingerPoint(step, target);
-        if (!start) return false;
+        Vector2 start;
+        if (FingerPoint(step, target, start) != Reach::Ready) return false;
         float dx = 0, dy = 0;
         ParseDistance(step.args[1], dx);
         ParseDistance(step.args[2], dy);
         Canvas* canvas = target->GetComponent<RectTransform>()->rootCanvas();
-        const Vector2 end = *start + canvas->CanvasToScreen({dx, dy});
+        const Vector2 end = start + canvas->CanvasToScreen({dx, dy});
         if (!OnScreen(end)) {
             Fail(step, "the drag would end at " + Point(end) + ", off the screen: scroll in shorter steps",
                  step.args[0]);
             return false;
         }
-        m_DragFrom = *start;
+        m_DragFrom = start;
         m_DragTo = end;
-        Input::mousePosition = {start->x, start->y, 0};
+        Input::mousePosition = {start.x, start.y, 0};
         Input::Press(0);
         m_Phase = 1;
         return false;
@@ -446,8 +454,8 @@ bool ScriptDriver::RunStep(Step& step) {
         if (visible == (verb == "wait-visible")) return true;
         if (elapsed >= timeoutOf(1)) {
             Fail(step,
-                 verb == "wait-visible" ? "not visible after " + std::to_string(timeoutOf(1)) + " s"
-                                        : "still visible after " + std::to_string(timeoutOf(1)) + " s",
+                 verb == "wait-visible" ? "not visible after " + SecondsText(timeoutOf(1))
+                                        : "still visible after " + SecondsText(timeoutOf(1)),
                  step.args[0]);
         }
         return false;
@@ -459,8 +467,7 @@ bool ScriptDriver::RunStep(Step& step) {
                 ++m_LogCursor;
                 return true;
             }
-        if (elapsed >= timeoutOf(1))
-            Fail(step, "no log line matched within " + std::to_string(timeoutOf(1)) + " s");
+        if (elapsed >= timeoutOf(1)) Fail(step, "no log line matched within " + SecondsText(timeoutOf(1)));
         return false;
     }
     if (verb == "screenshot") {

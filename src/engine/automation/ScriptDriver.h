@@ -21,7 +21,9 @@ class GameObject;
 // PATH is a path of object names from a scene root ("Canvas/LoginPanel/LoginButton"); an
 // argument with spaces goes in double quotes; '#' starts a comment. Waits count engine time
 // (unscaled). `click`, `type`, `clear` and `scroll` act only as a finger could: at the widget's
-// centre, which must be on the screen, not clipped away by a scroll view and not covered.
+// centre, which must be on the screen and not clipped away by a scroll view. A widget covered by
+// something (a fader's cover, a pop-up) or not yet catching the pointer is waited for, as a finger
+// would, for up to `defaultTimeout`; one that stays covered fails the step, naming what covers it.
 // `scroll` drags from there by DX, DY canvas units (y up: a positive DY moves the finger up and
 // brings what lies below into view); `clear` focuses a field and deletes what it holds. A
 // failing step reports itself, the reason and the object tree below the nearest object found,
@@ -66,7 +68,8 @@ private:
               bool hideValue = false);
     static std::string Shown(const Step& step, bool hideValue);
     void Finish(int code);
-    std::optional<Vector2> FingerPoint(const Step& step, GameObject* target);
+    enum class Reach { Ready, Waiting, Failed };
+    Reach FingerPoint(const Step& step, GameObject* target, Vector2& point);
     bool PressAt(const Step& step, GameObject* target);
     bool Scroll(Step& step, GameObject* target);
 

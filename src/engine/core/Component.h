@@ -48,9 +48,6 @@ public:
 
     bool IsEnabled() const { return m_Enabled; }
     void SetEnabled(bool value);
-    // Predicates in the engine are spelled IsX()/HasX(). The Unity-named properties
-    // (enabled, activeSelf, activeInHierarchy) and the lower-case isX() of older widgets follow
-    // as their call sites are next touched.
     bool IsActiveAndEnabled() const;
 
     template <typename T> T* GetComponent() const;

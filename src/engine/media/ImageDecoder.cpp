@@ -1,60 +1,240 @@
 #include "engine/media/ImageDecoder.h"
 
-#include "engine/media/PictureHeader.h"
+#include <png.h>
+#include <turbojpeg.h>
+#include <webp/decode.h>
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
 
 namespace Engine {
+namespace {
+
+using Format = PictureHeader::Format;
+using Header = ImageDecoder::Header;
+
+bool Fail(std::string& error, std::string why) {
+    error = std::move(why);
+    return false;
+}
+
+bool WithinCaps(const Header& h, std::string& error) {
+    if (h.width == 0 || h.height == 0) return Fail(error, "The picture has no pixels");
+    if (h.width > ImageDecoder::MaxSide || h.height > ImageDecoder::MaxSide ||
+        std::uint64_t{h.width} * h.height > ImageDecoder::MaxPixels)
+        return Fail(error, "The picture is " + std::to_string(h.width) + " x " + std::to_string(h.height) +
+                               " pixels, more than the " + std::to_string(ImageDecoder::MaxSide) +
+                               " a side and " + std::to_string(ImageDecoder::MaxPixels) +
+                               " in all that are decoded");
+    return true;
+}
+
+// Each reader reads its format's header with that format's library and, when `pixels` is
+// given, checks the caps on what it has just read and decodes in the same session.
+
+bool ReadJpeg(const std::vector<std::uint8_t>& b, Header& header, std::vector<std::uint8_t>* pixels,
+              std::string& error) {
+    struct Handle {
+        tjhandle h = tjInitDecompress();
+        ~Handle() {
+            if (h) tjDestroy(h);
+        }
+    } tj;
+    if (!tj.h) return Fail(error, "The JPEG decoder could not start");
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    if (tjDecompressHeader3(tj.h, b.data(), b.size(), &width, &height, &subsampling, &colourspace) != 0)
+        return Fail(error, std::string("The JPEG header is damaged: ") + tjGetErrorStr2(tj.h));
+    // Tables without a frame read as a header of no size.
+    if (width <= 0 || height <= 0) return Fail(error, "The JPEG data holds no picture");
+    header.width = static_cast<std::uint32_t>(width);
+    header.height = static_cast<std::uint32_t>(height);
+    if (!pixels) return true;
+    if (!WithinCaps(header, error)) return false;
+
+    // libjpeg-turbo converts CMYK to nothing else; the conversion below takes the inverted
+    // values that Adobe's encoders write, as nearly every CMYK JPEG has them.
+    const bool cmyk = colourspace == TJCS_CMYK || colourspace == TJCS_YCCK;
+    pixels->resize(std::size_t{header.width} * header.height * 4);
+    // A warning is data missing or damaged (a transfer cut short decodes as grey below the cut);
+    // the scan limit stops a progressive file of endless scans from holding a core for minutes.
+    if (tjDecompress2(tj.h, b.data(), b.size(), pixels->data(), width, 0, height,
+                      cmyk ? TJPF_CMYK : TJPF_RGBA, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0)
+        return Fail(error, std::string("The JPEG picture is damaged or cut short: ") + tjGetErrorStr2(tj.h));
+    if (cmyk)
+        for (std::size_t at = 0; at < pixels->size(); at += 4) {
+            std::uint8_t* p = pixels->data() + at;
+            const unsigned k = p[3];
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<std::uint8_t>((p[c] * k + 127) / 255);
+            p[3] = 255;
+        }
+    return true;
+}
+
+struct PngSource {
+    const std::vector<std::uint8_t>& bytes;
+    std::size_t at = 0;
+    char message[160] = {};
+};
+
+void PngError(png_structp png, png_const_charp message) {
+    auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
+    std::snprintf(source->message, sizeof source->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}
+
+void PngRead(png_structp png, png_bytep out, png_size_t count) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (count > source->bytes.size() - source->at) png_error(png, "the data ends early");
+    std::memcpy(out, source->bytes.data() + source->at, count);
+    source->at += count;
+}
+
+// libpng reports an error by jumping back to the setjmp of the call that is running. Every call
+// into it that can fail sits in one of these functions, which hold nothing with a destructor.
+bool PngReadInfo(png_structp png, png_infop info) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_info(png, info);
+    return true;
+}
+
+// To 8-bit RGBA whatever the file holds: palettes and grey widened, transparency made alpha,
+// 16-bit rounded to 8, an opaque alpha added where there is none.
+bool PngReadAsRgba(png_structp png, png_infop info, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != png_get_image_width(png, info) * 4)
+        png_error(png, "the rows do not widen to RGBA");
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+    return true;
+}
+
+bool ReadPng(const std::vector<std::uint8_t>& b, Header& header, std::vector<std::uint8_t>* pixels,
+             std::string& error) {
+    PngSource source{b};
+    struct Handle {
+        png_structp png = nullptr;
+        png_infop info = nullptr;
+        ~Handle() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+    } h;
+    h.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, PngError, PngWarning);
+    if (h.png) h.info = png_create_info_struct(h.png);
+    if (!h.png || !h.info) return Fail(error, "The PNG decoder could not start");
+    png_set_read_fn(h.png, &source, PngRead);
+    // Text and profile chunks are held whole in memory: a few megabytes is more than any picture
+    // we show needs.
+    png_set_chunk_malloc_max(h.png, 8u << 20);
+    if (!PngReadInfo(h.png, h.info))
+        return Fail(error, std::string("The PNG header is damaged: ") + source.message);
+    header.width = png_get_image_width(h.png, h.info);
+    header.height = png_get_image_height(h.png, h.info);
+    if (!pixels) return true;
+    if (!WithinCaps(header, error)) return false;
+
+    pixels->resize(std::size_t{header.width} * header.height * 4);
+    std::vector<png_bytep> rows(header.height);
+    for (std::size_t y = 0; y < rows.size(); ++y)
+        rows[y] = pixels->data() + y * header.width * 4;
+    if (!PngReadAsRgba(h.png, h.info, rows.data()))
+        return Fail(error, std::string("The PNG picture is damaged or cut short: ") + source.message);
+    return true;
+}
+
+const char* WebPProblem(VP8StatusCode status) {
+    switch (status) {
+    case VP8_STATUS_NOT_ENOUGH_DATA:
+        return "it is cut short";
+    case VP8_STATUS_UNSUPPORTED_FEATURE:
+        return "it uses a feature that is not supported";
+    case VP8_STATUS_OUT_OF_MEMORY:
+        return "out of memory";
+    default:
+        return "it is damaged";
+    }
+}
+
+bool ReadWebP(const std::vector<std::uint8_t>& b, Header& header, std::vector<std::uint8_t>* pixels,
+              std::string& error) {
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) return Fail(error, "The WebP decoder could not start");
+    const VP8StatusCode status = WebPGetFeatures(b.data(), b.size(), &config.input);
+    if (status != VP8_STATUS_OK)
+        return Fail(error, std::string("The WebP header cannot be read: ") + WebPProblem(status));
+    header.width = static_cast<std::uint32_t>(config.input.width);
+    header.height = static_cast<std::uint32_t>(config.input.height);
+    if (!pixels) return true;
+    if (!WithinCaps(header, error)) return false;
+    if (config.input.has_animation)
+        return Fail(error, "The WebP picture is animated; only still pictures are shown");
+
+    pixels->resize(std::size_t{header.width} * header.height * 4);
+    // Into our buffer: the decoder refuses to write beyond its size whatever the data claims.
+    config.output.colorspace = MODE_RGBA;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = pixels->data();
+    config.output.u.RGBA.stride = static_cast<int>(header.width * 4);
+    config.output.u.RGBA.size = pixels->size();
+    const VP8StatusCode decoded = WebPDecode(b.data(), b.size(), &config);
+    WebPFreeDecBuffer(&config.output);
+    if (decoded != VP8_STATUS_OK)
+        return Fail(error, std::string("The WebP picture cannot be decoded: ") + WebPProblem(decoded));
+    return true;
+}
+
+bool Read(const std::vector<std::uint8_t>& bytes, Header& header, std::vector<std::uint8_t>* pixels,
+          std::string& error) {
+    const auto format = PictureHeader::Identify(bytes, &error);
+    if (!format) return false;
+    header.format = *format;
+    try {
+        switch (*format) {
+        case Format::Jpeg:
+            return ReadJpeg(bytes, header, pixels, error);
+        case Format::Png:
+            return ReadPng(bytes, header, pixels, error);
+        case Format::WebP:
+            return ReadWebP(bytes, header, pixels, error);
+        }
+    } catch (const std::bad_alloc&) {
+        return Fail(error, "There is not enough memory to decode the picture");
+    }
+    return Fail(error, "The picture format is not handled");
+}
+
+} // namespace
 
 TexturePtr ImageDecoder::Decode(const std::vector<std::uint8_t>& bytes, std::string* error) {
-    auto fail = [&](const std::string& why) -> TexturePtr {
-        if (error) *error = why;
+    Header header;
+    std::vector<std::uint8_t> pixels;
+    std::string why;
+    if (!Read(bytes, header, &pixels, why)) {
+        if (error) *error = std::move(why);
         return nullptr;
-    };
-    if (bytes.empty()) return fail("The picture data is empty");
-    const auto size = PictureHeader::Read(bytes);
-    if (!size) return fail("The data is not a picture in a known format");
-    if (size->width == 0 || size->height == 0) return fail("The picture has no pixels");
-    if (size->width > MaxSide || size->height > MaxSide ||
-        std::uint64_t{size->width} * size->height > MaxPixels)
-        return fail("The picture is " + std::to_string(size->width) + " x " + std::to_string(size->height) +
-                    " pixels, more than the " + std::to_string(MaxSide) + " a side and " +
-                    std::to_string(MaxPixels) + " in all that are decoded");
-    try {
-        cv::Mat encoded(1, static_cast<int>(bytes.size()), CV_8UC1, const_cast<std::uint8_t*>(bytes.data()));
-        cv::Mat decoded = cv::imdecode(encoded, cv::IMREAD_UNCHANGED);
-        if (decoded.empty()) return fail("The data is not a picture in a known format");
-        if (decoded.depth() != CV_8U) {
-            cv::Mat narrowed;
-            double scale =
-                decoded.depth() == CV_16U ? 1.0 / 257.0 : (decoded.depth() == CV_32F ? 255.0 : 1.0);
-            decoded.convertTo(narrowed, CV_8U, scale);
-            decoded = narrowed;
-        }
-        cv::Mat rgba;
-        switch (decoded.channels()) {
-        case 1:
-            cv::cvtColor(decoded, rgba, cv::COLOR_GRAY2RGBA);
-            break;
-        case 3:
-            cv::cvtColor(decoded, rgba, cv::COLOR_BGR2RGBA);
-            break;
-        case 4:
-            cv::cvtColor(decoded, rgba, cv::COLOR_BGRA2RGBA);
-            break;
-        default:
-            return fail("The picture has an unsupported channel layout");
-        }
-        if (!rgba.isContinuous()) rgba = rgba.clone();
-        std::vector<std::uint8_t> pixels(rgba.data, rgba.data + rgba.total() * 4);
-        auto texture = std::make_shared<Texture>();
-        texture->SetPixels(rgba.cols, rgba.rows, std::move(pixels));
-        return texture;
-    } catch (const cv::Exception& e) {
-        return fail(std::string("The picture could not be decoded: ") + e.what());
     }
+    auto texture = std::make_shared<Texture>();
+    texture->SetPixels(static_cast<int>(header.width), static_cast<int>(header.height), std::move(pixels));
+    return texture;
+}
+
+std::optional<ImageDecoder::Header> ImageDecoder::ReadHeader(const std::vector<std::uint8_t>& bytes,
+                                                             std::string* error) {
+    Header header;
+    std::string why;
+    if (!Read(bytes, header, nullptr, why)) {
+        if (error) *error = std::move(why);
+        return std::nullopt;
+    }
+    return header;
 }
 
 } // namespace Engine

@@ -2,22 +2,24 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace Engine {
 
-// The width and height an encoded picture declares in its header, read without
-// decoding any pixel, so a picture too large to hold is refused before its
-// decoder allocates for it. PNG, JPEG, GIF, BMP, TIFF and WebP.
+// Which of the formats we decode an encoded picture is, told from its signature alone. The
+// answer picks the one decoder that may read the bytes: data that fails in that decoder is
+// refused, never handed on to a decoder of some other format.
 class PictureHeader {
 public:
-    struct Size {
-        std::uint32_t width = 0;
-        std::uint32_t height = 0;
-    };
+    enum class Format { Jpeg, Png, WebP };
 
-    // Nothing when the bytes are none of those formats or the header is cut short.
-    static std::optional<Size> Read(const std::vector<std::uint8_t>& bytes);
+    // Nothing, with a reason in `error`, for any other format (naming it when it is one we know,
+    // such as TIFF, BMP, GIF or DICOM) and for data that is no picture at all.
+    static std::optional<Format> Identify(const std::vector<std::uint8_t>& bytes,
+                                          std::string* error = nullptr);
+
+    static const char* Name(Format format);
 };
 
 } // namespace Engine

@@ -11,6 +11,10 @@ class AtomicFile {
 public:
     static bool Write(const std::string& path, std::string_view content, std::string* error = nullptr,
                       bool ownerOnly = false);
+    // Removes the temporaries of `path` that a killed writer left behind ("<path>.tmp-XXXXXX").
+    // A writer holds a lock on its temporary until the rename, so one that another process is
+    // writing right now is left alone. Returns how many were removed.
+    static int RemoveStaleTemporaries(const std::string& path);
 };
 
 } // namespace Engine

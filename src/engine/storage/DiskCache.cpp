@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,8 @@ namespace {
 
 constexpr std::string_view kMagic = "zentrel-cache 1";
 constexpr const char* kEntrySuffix = ".entry";
+// Room for the header lines; a URL or validator that does not fit is not kept.
+constexpr std::size_t kMaxHeaderBytes = 8 * 1024;
 
 std::uint64_t Fnv1a(const std::uint8_t* data, std::size_t size) {
     std::uint64_t hash = 1469598103934665603ull;
@@ -77,8 +80,22 @@ std::optional<std::string> ReadPrefix(const std::string& file, std::size_t limit
 DiskCache::DiskCache(std::string folder, std::uint64_t maxBytes) : m_Folder(std::move(folder)), m_MaxBytes(maxBytes) {
     std::error_code ec;
     fs::create_directories(m_Folder, ec);
+    RemoveStaleTemporaries();
     std::lock_guard lock(m_Mutex);
     Count();
+}
+
+void DiskCache::RemoveStaleTemporaries() {
+    // What a write cut short by a crash leaves. A temporary of a few minutes may belong to
+    // another run of the app writing right now, so only older ones go.
+    const auto before = fs::file_time_type::clock::now() - std::chrono::minutes(10);
+    std::error_code ec;
+    for (fs::directory_iterator it(m_Folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code e;
+        if (it->path().filename().string().find(".tmp-") != std::string::npos && it->last_write_time(e) < before &&
+            !e)
+            fs::remove(it->path(), e);
+    }
 }
 
 std::string DiskCache::Stem(const std::string& url) const {
@@ -90,7 +107,11 @@ std::string DiskCache::EntryFile(const std::string& url) const {
     return Stem(url) + kEntrySuffix;
 }
 
-std::string DiskCache::DerivedFile(const std::string& url, const std::string& suffix) const {
+std::string DiskCache::DerivedFile(const std::string& url, const std::string& suffix) {
+    {
+        std::lock_guard lock(m_Mutex);
+        m_DerivedSuffixes.insert(suffix);
+    }
     return Stem(url) + "." + suffix;
 }
 
@@ -98,7 +119,7 @@ std::optional<DiskCache::Entry> DiskCache::Find(const std::string& url) {
     const std::string file = EntryFile(url);
     std::error_code ec;
     if (!fs::exists(file, ec)) return std::nullopt;
-    auto text = ReadPrefix(file, 16 * 1024);
+    auto text = ReadPrefix(file, kMaxHeaderBytes);
     auto header = text ? ParseHeader(*text) : std::nullopt;
     const auto length = fs::file_size(file, ec);
     if (!header || ec || header->bodyOffset + header->size != length) {
@@ -157,7 +178,9 @@ std::optional<std::vector<std::uint8_t>> DiskCache::ReadBody(const std::string& 
 std::optional<DiskCache::Entry> DiskCache::Store(const std::string& url, const std::vector<std::uint8_t>& body,
                                                  const std::string& etag, const std::string& lastModified) {
     auto oneLine = [](const std::string& s) { return s.find('\n') == std::string::npos; };
-    if (!oneLine(url) || !oneLine(etag) || !oneLine(lastModified)) return std::nullopt;
+    if (!oneLine(url) || !oneLine(etag) || !oneLine(lastModified) ||
+        url.size() + etag.size() + lastModified.size() > kMaxHeaderBytes - 256)
+        return std::nullopt;
     // Whatever was derived from an older body no longer holds.
     Remove(url);
     std::ostringstream head;
@@ -193,12 +216,13 @@ void DiskCache::Touch(const std::string& url) {
 }
 
 void DiskCache::Remove(const std::string& url) {
-    const std::string stem = fs::path(Stem(url)).filename().string();
+    // By name, not by listing the folder: a catalogue's worth of entries would make every
+    // replaced picture cost a walk over thousands of files.
     std::error_code ec;
-    for (fs::directory_iterator it(m_Folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.starts_with(stem + ".")) fs::remove(it->path(), ec);
-    }
+    fs::remove(EntryFile(url), ec);
+    std::lock_guard lock(m_Mutex);
+    for (const auto& suffix : m_DerivedSuffixes)
+        fs::remove(Stem(url) + "." + suffix, ec);
 }
 
 std::uint64_t DiskCache::sizeBytes() const {

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +42,8 @@ public:
     void Touch(const std::string& url);
     void Remove(const std::string& url);
     // Where something derived from the entry of `url` may be kept, named by `suffix`.
-    std::string DerivedFile(const std::string& url, const std::string& suffix) const;
+    // Files derived this way go when their entry is replaced or removed.
+    std::string DerivedFile(const std::string& url, const std::string& suffix);
 
     // A temporary file beside `path`, renamed over it: readers see the old content or the new.
     // Not flushed to the disk, as a cache need not outlive a power cut (checksums catch that).
@@ -59,6 +61,7 @@ private:
     std::string EntryFile(const std::string& url) const;
     std::string Stem(const std::string& url) const;
     void Trim();
+    void RemoveStaleTemporaries();
     void Count();
 
     std::string m_Folder;
@@ -66,6 +69,7 @@ private:
     mutable std::mutex m_Mutex;
     std::uint64_t m_Bytes = 0;
     bool m_WriteFailureLogged = false;
+    std::set<std::string> m_DerivedSuffixes;
 };
 
 } // namespace Engine

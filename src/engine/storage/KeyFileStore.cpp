@@ -36,6 +36,7 @@ std::optional<SecretKey> KeyFileStore::GetOrCreateKey(const std::string& name) {
     std::error_code ec;
     std::filesystem::create_directories(m_Folder, ec);
     ::chmod(m_Folder.c_str(), 0700);
+    AtomicFile::RemoveStaleTemporaries(PathFor(name));
     SecretKey key{};
     randombytes_buf(key.data(), key.size());
     std::string error;

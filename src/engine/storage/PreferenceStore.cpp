@@ -43,24 +43,28 @@ std::string PreferenceStore::GetString(const std::string& key, const std::string
     return Current().GetString(key, defaultValue);
 }
 
-void PreferenceStore::SetInt(const std::string& key, int value) {
-    Current().SetInt(key, value);
+bool PreferenceStore::SetInt(const std::string& key, int value) {
+    return Current().SetInt(key, value);
 }
 
-void PreferenceStore::SetFloat(const std::string& key, float value) {
-    Current().SetFloat(key, value);
+bool PreferenceStore::SetFloat(const std::string& key, float value) {
+    return Current().SetFloat(key, value);
 }
 
-void PreferenceStore::SetString(const std::string& key, const std::string& value) {
-    Current().SetString(key, value);
+bool PreferenceStore::SetString(const std::string& key, const std::string& value) {
+    return Current().SetString(key, value);
 }
 
-void PreferenceStore::DeleteKey(const std::string& key) {
-    Current().DeleteKey(key);
+bool PreferenceStore::DeleteKey(const std::string& key) {
+    return Current().DeleteKey(key);
 }
 
-void PreferenceStore::DeleteAll() {
-    Current().DeleteAll();
+bool PreferenceStore::DeleteAll() {
+    return Current().DeleteAll();
+}
+
+bool PreferenceStore::DeleteAllExcept(const std::vector<std::string>& kept) {
+    return Current().DeleteAllExcept(kept);
 }
 
 bool PreferenceStore::Save() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Engine {
 
@@ -21,12 +22,13 @@ public:
     static int GetInt(const std::string& key, int defaultValue = 0);
     static float GetFloat(const std::string& key, float defaultValue = 0.0f);
     static std::string GetString(const std::string& key, const std::string& defaultValue = "");
-    static void SetInt(const std::string& key, int value);
-    static void SetFloat(const std::string& key, float value);
-    static void SetString(const std::string& key, const std::string& value);
-    static void DeleteKey(const std::string& key);
-    static void DeleteAll();
-    // Returns false (with one error log) when the file cannot be written.
+    // Changes hold for the run at once; false when the file could not be written (see Preferences.h).
+    static bool SetInt(const std::string& key, int value);
+    static bool SetFloat(const std::string& key, float value);
+    static bool SetString(const std::string& key, const std::string& value);
+    static bool DeleteKey(const std::string& key);
+    static bool DeleteAll();
+    static bool DeleteAllExcept(const std::vector<std::string>& kept);
     static bool Save();
 
     // The running engine's service.

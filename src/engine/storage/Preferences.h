@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Engine {
 
@@ -18,12 +19,15 @@ public:
     virtual int GetInt(const std::string& key, int defaultValue) = 0;
     virtual float GetFloat(const std::string& key, float defaultValue) = 0;
     virtual std::string GetString(const std::string& key, const std::string& defaultValue) = 0;
-    virtual void SetInt(const std::string& key, int value) = 0;
-    virtual void SetFloat(const std::string& key, float value) = 0;
-    virtual void SetString(const std::string& key, const std::string& value) = 0;
-    virtual void DeleteKey(const std::string& key) = 0;
-    virtual void DeleteAll() = 0;
-    // Returns false (with one error log) when the values cannot be kept.
+    // Each change holds for the rest of the run at once; the result says whether it was also kept
+    // for the next run (false: with one error log per run of failures, not one per call).
+    virtual bool SetInt(const std::string& key, int value) = 0;
+    virtual bool SetFloat(const std::string& key, float value) = 0;
+    virtual bool SetString(const std::string& key, const std::string& value) = 0;
+    virtual bool DeleteKey(const std::string& key) = 0;
+    virtual bool DeleteAll() = 0;
+    // Deletes every key but those named.
+    virtual bool DeleteAllExcept(const std::vector<std::string>& kept) = 0;
     virtual bool Save() = 0;
 
     // $XDG_CONFIG_HOME/zentrel/preferences.json

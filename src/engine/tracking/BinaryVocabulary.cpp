@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <string>
 
 namespace Engine {
 
@@ -52,6 +53,20 @@ std::shared_ptr<const BinaryVocabulary> BinaryVocabulary::Load(const std::string
     }
     if (branching < 2 || depth < 1 || nodeCount == 0 || nodeCount > 50'000'000) {
         SetError(error, path + " has an implausible vocabulary header");
+        return nullptr;
+    }
+    // The count comes from the file: check that the file holds that many nodes before making room
+    // for them, so a few damaged bytes cannot ask for gigabytes.
+    constexpr std::uint64_t kNodeBytes = sizeof(BinaryDescriptor::bits) + 3 * sizeof(std::uint32_t);
+    const auto headerEnd = in.tellg();
+    in.seekg(0, std::ios::end);
+    const auto fileEnd = in.tellg();
+    in.seekg(headerEnd);
+    const std::uint64_t available = fileEnd > headerEnd ? std::uint64_t(fileEnd - headerEnd) : 0;
+    if (!in || available < nodeCount * kNodeBytes) {
+        SetError(error, path + " is truncated: " + std::to_string(nodeCount) + " nodes need " +
+                            std::to_string(nodeCount * kNodeBytes) + " bytes, the file holds " +
+                            std::to_string(available) + " after the header");
         return nullptr;
     }
     std::vector<Node> nodes(nodeCount);

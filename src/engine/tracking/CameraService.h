@@ -13,7 +13,9 @@ class CameraService {
 public:
     virtual ~CameraService() = default;
 
-    // False with LastError() set when the source cannot be opened.
+    // False with LastError() set when the camera cannot be started. A service that opens its
+    // device in the background may also return true and fail later: IsRunning() then turns
+    // false with LastError() set.
     virtual bool Start() = 0;
     virtual void Stop() = 0;
     virtual bool IsRunning() const = 0;
@@ -22,8 +24,8 @@ public:
     virtual std::string Description() const = 0;
     virtual std::string LastError() const = 0;
 
-    // The engine's default camera when nothing else was installed: the first webcam, else the
-    // synthetic scene (with no marker in it, as no picture was named).
+    // The engine's default camera when nothing else was installed: the first webcam that opens,
+    // else the synthetic scene (with no marker in it, as no picture was named).
     static std::unique_ptr<CameraService> CreateDesktop();
 };
 

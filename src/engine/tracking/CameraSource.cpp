@@ -33,4 +33,15 @@ void CameraSource::FillFrame(CameraFrame& frame, const cv::Mat& bgr, std::uint64
     frame.seconds = seconds;
 }
 
+void CameraSource::FillFrameFromRgba(CameraFrame& frame, int width, int height, const std::uint8_t* rgba,
+                                     std::uint64_t index, double seconds) {
+    frame.width = width;
+    frame.height = height;
+    frame.rgba.assign(rgba, rgba + static_cast<std::size_t>(width) * height * 4);
+    cv::cvtColor(cv::Mat(height, width, CV_8UC4, frame.rgba.data()), frame.grey, cv::COLOR_RGBA2GRAY);
+    frame.intrinsics = IntrinsicsFor(width, height);
+    frame.index = index;
+    frame.seconds = seconds;
+}
+
 } // namespace Engine

@@ -37,6 +37,9 @@ protected:
     CameraIntrinsics IntrinsicsFor(int width, int height);
     // Fills `frame` from a BGR picture: RGBA and grey copies, intrinsics, index and time.
     void FillFrame(CameraFrame& frame, const cv::Mat& bgr, std::uint64_t index, double seconds);
+    // The same from RGBA8 rows, as decoded pictures and videos come.
+    void FillFrameFromRgba(CameraFrame& frame, int width, int height, const std::uint8_t* rgba,
+                           std::uint64_t index, double seconds);
 
 private:
     std::string m_CalibrationFile;

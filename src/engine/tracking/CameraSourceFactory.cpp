@@ -1,6 +1,7 @@
 #include "engine/tracking/CameraSourceFactory.h"
 
 #include "engine/tracking/FileCameraSource.h"
+#include "engine/tracking/FirstWorkingCameraSource.h"
 #include "engine/tracking/SyntheticCameraSource.h"
 #include "engine/tracking/WebcamCameraSource.h"
 
@@ -14,9 +15,13 @@ std::unique_ptr<CameraSource> CameraSourceFactory::Create(const std::string& spe
         return std::make_unique<SyntheticCameraSource>(std::move(picture));
     };
     if (spec.empty()) {
-        if (auto webcam = WebcamCameraSource::FindFirst())
-            return std::make_unique<WebcamCameraSource>(*webcam);
-        return synthetic("");
+        const auto webcams = WebcamCameraSource::DeviceNodes();
+        if (webcams.empty()) return synthetic("");
+        std::vector<std::unique_ptr<CameraSource>> candidates;
+        for (const auto& device : webcams)
+            candidates.push_back(std::make_unique<WebcamCameraSource>(device));
+        candidates.push_back(synthetic(""));
+        return std::make_unique<FirstWorkingCameraSource>(std::move(candidates));
     }
     if (spec == "synthetic") return synthetic("");
     if (spec.rfind("synthetic:", 0) == 0) return synthetic(spec.substr(10));

@@ -12,7 +12,7 @@ namespace Engine {
 //   /dev/videoN        a webcam
 //   synthetic[:ID]     the synthetic scene filming the marker picture that `markerPicture(ID)` gives
 //   anything else      a video or picture file
-//   empty              the first webcam when one exists, else the synthetic scene (ID empty)
+//   empty              the first webcam that opens, else the synthetic scene (ID empty)
 class CameraSourceFactory {
 public:
     // BGR picture of the marker with the given id; empty when there is none.

@@ -141,12 +141,10 @@ DesktopImageTracker* DesktopImageTracker::AddTo(GameObject& host, const std::str
 }
 
 void DesktopImageTracker::Awake() {
-    if (m_Camera) {
-        if (m_Camera->Start())
-            Log::Info("Camera: {0}", m_Camera->Description());
-        else if (m_Problem.empty())
-            m_Problem = "the camera could not be started: " + m_Camera->LastError();
-    }
+    // The camera logs which source it opened once it has; a failure to open shows up later in
+    // unavailableReason.
+    if (m_Camera && !m_Camera->Start() && m_Problem.empty())
+        m_Problem = "the camera could not be started: " + m_Camera->LastError();
     if (!m_Problem.empty()) Log::Warning("Image tracking is unavailable: {0}", m_Problem);
     m_Engine = Engine::Instance();
     if (m_Engine) m_CameraPump = m_Engine->AddPump([this] { PumpCamera(); });

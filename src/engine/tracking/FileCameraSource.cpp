@@ -1,62 +1,106 @@
 #include "engine/tracking/FileCameraSource.h"
 
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
+#include "engine/media/ImageDecoder.h"
+#include "engine/media/PictureHeader.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace Engine {
+namespace {
+
+// Enough for the signature of every picture format we decode, without reading a whole video to
+// find out that it is one.
+constexpr std::size_t kHeaderBytes = 64;
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path, std::size_t limit) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes;
+    if (limit == 0) {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return bytes;
+    }
+    bytes.resize(limit);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(limit));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+} // namespace
 
 FileCameraSource::FileCameraSource(std::string path) : m_Path(std::move(path)) {}
 
+FileCameraSource::~FileCameraSource() = default;
+
 bool FileCameraSource::Open(std::string& error) {
+    Close();
     m_Index = 0;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(m_Path, ec)) {
         error = m_Path + " is not a file";
         return false;
     }
-    try {
-        if (cv::haveImageReader(m_Path)) {
-            m_Still = cv::imread(m_Path, cv::IMREAD_COLOR);
-            if (!m_Still.empty()) return true;
+    if (PictureHeader::Identify(ReadBytes(m_Path, kHeaderBytes))) {
+        std::string why;
+        const TexturePtr picture = ImageDecoder::Decode(ReadBytes(m_Path, 0), &why);
+        if (!picture) {
+            error = m_Path + ": " + why;
+            return false;
         }
-        if (m_Video.open(m_Path, cv::CAP_FFMPEG)) {
-            const double fps = m_Video.get(cv::CAP_PROP_FPS);
-            if (fps > 1 && fps < 241) m_FrameRate = fps;
-            return true;
-        }
-    } catch (const cv::Exception& e) {
-        error = m_Path + ": " + e.what();
+        m_StillWidth = picture->width();
+        m_StillHeight = picture->height();
+        m_Still = std::move(picture->pixels());
+        m_FrameRate = 30;
+        return true;
+    }
+    return OpenVideo(error);
+}
+
+bool FileCameraSource::OpenVideo(std::string& error) {
+    if (!m_Decoder) m_Decoder = VideoDecoder::CreateDesktop();
+    VideoOpenOptions options;
+    options.maxWidth = options.maxHeight = MaxVideoSide;
+    m_Video = m_Decoder->Open(m_Path, options);
+    m_Video->WaitUntilDecoded(0);
+    if (m_Video->status() != VideoStream::Status::Ready) {
+        error = m_Path + " is neither a picture nor a video that can be read: " + m_Video->error();
+        m_Video.reset();
         return false;
     }
-    error = m_Path + " is neither a picture nor a video that can be read";
-    return false;
+    const double fps = m_Video->info().frameRate;
+    m_FrameRate = fps > 1 && fps < 241 ? fps : 30;
+    m_PassStart = m_Index;
+    return true;
 }
 
 bool FileCameraSource::Read(CameraFrame& frame) {
     const double seconds = static_cast<double>(m_Index) / m_FrameRate;
     if (!m_Still.empty()) {
-        FillFrame(frame, m_Still, m_Index++, seconds);
+        FillFrameFromRgba(frame, m_StillWidth, m_StillHeight, m_Still.data(), m_Index++, seconds);
         return true;
     }
-    try {
-        if (!m_Video.isOpened()) return false;
-        if (!m_Video.read(m_Bgr) || m_Bgr.empty()) {
-            // Loop, so a short clip keeps the scanner fed.
-            m_Video.set(cv::CAP_PROP_POS_FRAMES, 0);
-            if (!m_Video.read(m_Bgr) || m_Bgr.empty()) return false;
-        }
-    } catch (const cv::Exception&) {
-        return false;
+    if (!m_Video) return false;
+    const double mediaTime = static_cast<double>(m_Index - m_PassStart) / m_FrameRate;
+    m_Video->WaitUntilDecoded(mediaTime);
+    if (!m_Video->TakeFrame(mediaTime, m_Picture) && m_Video->HasEnded()) {
+        // Loop, so a short clip keeps the scanner fed.
+        std::string error;
+        if (!OpenVideo(error)) return false;
+        m_Video->WaitUntilDecoded(0);
+        if (!m_Video->TakeFrame(0, m_Picture)) return false;
     }
-    FillFrame(frame, m_Bgr, m_Index++, seconds);
+    // Between two pictures of a video with gaps the last one stays on screen.
+    if (m_Picture.pixels.empty()) return false;
+    FillFrameFromRgba(frame, m_Picture.width, m_Picture.height, m_Picture.pixels.data(), m_Index++, seconds);
     return true;
 }
 
 void FileCameraSource::Close() {
-    m_Video.release();
-    m_Still.release();
+    m_Video.reset();
+    m_Picture = {};
+    m_Still.clear();
+    m_Still.shrink_to_fit();
 }
 
 } // namespace Engine

@@ -4,14 +4,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace Engine {
 
-// The two loops recognition spends its time in, written once plainly and once for the vector
-// units when the processor has 64-bit vector popcounts (chosen when the program starts; both
-// give the same answers).
+// The two loops recognition spends its time in, written once plainly and once for each kind of
+// vector unit: AVX2 and AVX-512 on x86-64, NEON on ARM. The best form this processor runs is
+// chosen when the program starts, unless ZENTREL_HAMMING_FORM names another (plain, avx2,
+// avx512, neon); every form gives the same answers.
 class HammingSearch {
 public:
+    enum class Form { Plain, Avx2, Avx512, Neon };
+    static constexpr Form kForms[] = {Form::Plain, Form::Avx2, Form::Avx512, Form::Neon};
+
     // Writes the indices i < count with popcount(signatures[i] ^ query) <= maxBits to `hits`
     // (room for `count`), in increasing order, and returns how many there are.
     static std::size_t FindClose(const std::uint64_t* signatures, std::size_t count, std::uint64_t query,
@@ -28,9 +34,13 @@ public:
                                const BinaryDescriptor* candidates, std::size_t candidateCount,
                                NearestTwo* out);
 
-    // Whether the vector forms are in use; tests switch them off to check the plain forms too.
-    static bool IsVectorised();
-    static void SetVectorised(bool on);
+    // Whether this build and processor can run `form` (the plain form always can).
+    static bool IsAvailable(Form form);
+    static Form CurrentForm();
+    // Switches to `form` for every thread; false, and nothing changes, when it is not available.
+    static bool SetForm(Form form);
+    static std::string_view Name(Form form);
+    static std::optional<Form> FromName(std::string_view name);
 };
 
 } // namespace Engine

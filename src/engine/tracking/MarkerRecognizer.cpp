@@ -477,8 +477,15 @@ std::vector<MarkerRecognizer::Match> MarkerRecognizer::MatchAll(const Reference&
 
 std::optional<MarkerDetection> MarkerRecognizer::Fit(const Reference& reference, const FrameFeatures& frame,
                                                      const std::vector<Match>& matches,
-                                                     const CameraIntrinsics& intrinsics) const {
-    if (static_cast<int>(matches.size()) < m_Settings.minInliers) return std::nullopt;
+                                                     const CameraIntrinsics& intrinsics,
+                                                     Candidate* verdict) const {
+    const auto refuse = [&](auto&&... why) -> std::optional<MarkerDetection> {
+        if (verdict) verdict->refusal = (std::string() + ... + why);
+        return std::nullopt;
+    };
+    const std::string needed = " (" + std::to_string(m_Settings.minInliers) + " needed)";
+    if (verdict) verdict->matches = static_cast<int>(matches.size());
+    if (static_cast<int>(matches.size()) < m_Settings.minInliers) return refuse("too few matches", needed);
     // A picture seen in a frame turns all its features by about the same angle (perspective
     // bends that by a few tens of degrees at most); matches that disagree are dropped before
     // RANSAC, and a reference without enough agreeing matches never gets that far.
@@ -497,7 +504,8 @@ std::optional<MarkerDetection> MarkerRecognizer::Fit(const Reference& reference,
             peak = b;
         }
     }
-    if (peakCount < m_Settings.minInliers) return std::nullopt;
+    if (peakCount < m_Settings.minInliers)
+        return refuse("only ", std::to_string(peakCount), " matches agree on the turn", needed);
     std::vector<cv::Point2f> from, to;
     from.reserve(static_cast<std::size_t>(peakCount));
     to.reserve(static_cast<std::size_t>(peakCount));
@@ -509,7 +517,7 @@ std::optional<MarkerDetection> MarkerRecognizer::Fit(const Reference& reference,
     }
     std::vector<unsigned char> mask;
     const cv::Mat H = cv::findHomography(from, to, cv::RANSAC, m_Settings.ransacThreshold, mask, 1000, 0.995);
-    if (H.empty()) return std::nullopt;
+    if (H.empty()) return refuse("no homography fits the matches");
     int inliers = 0;
     float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
     for (std::size_t i = 0; i < mask.size(); ++i) {
@@ -520,11 +528,15 @@ std::optional<MarkerDetection> MarkerRecognizer::Fit(const Reference& reference,
         minY = std::min(minY, from[i].y);
         maxY = std::max(maxY, from[i].y);
     }
-    if (inliers < m_Settings.minInliers) return std::nullopt;
+    if (verdict) verdict->inliers = inliers;
+    if (inliers < m_Settings.minInliers) return refuse("too few inliers", needed);
     // Chance agreements of a wrong reference bunch up in a small patch; a real sighting agrees
     // over a good part of the picture.
     const double spreadArea = double(maxX - minX) * (maxY - minY);
-    if (spreadArea < 0.08 * reference.size.area()) return std::nullopt;
+    if (spreadArea < 0.08 * reference.size.area())
+        return refuse("the inliers cover ",
+                      std::to_string(std::lround(100 * spreadArea / reference.size.area())),
+                      "% of the picture (8% needed)");
 
     MarkerDetection detection;
     detection.id = reference.id;
@@ -532,15 +544,19 @@ std::optional<MarkerDetection> MarkerRecognizer::Fit(const Reference& reference,
     detection.pictureSize = reference.size;
     detection.widthMetres = reference.widthMetres;
     detection.inliers = inliers;
-    if (!CompleteDetection(detection, intrinsics, frame.size)) return std::nullopt;
-    if (QuadArea(detection.corners) < 0.002 * frame.size.area()) return std::nullopt;
+    if (!CompleteDetection(detection, intrinsics, frame.size))
+        return refuse("the homography does not show the picture from the front");
+    if (QuadArea(detection.corners) < 0.002 * frame.size.area())
+        return refuse("the picture would cover less than 0.2% of the frame");
     return detection;
 }
 
 std::optional<MarkerDetection> MarkerRecognizer::Recognize(const cv::Mat& frame,
                                                            const CameraIntrinsics& intrinsics,
-                                                           SearchProfile* profile) const {
+                                                           SearchProfile* profile,
+                                                           SearchReport* report) const {
     const FrameFeatures features = ExtractFrame(frame, profile);
+    if (report) *report = SearchReport{features.descriptors.size(), 0, {}};
     if (features.descriptors.empty()) return std::nullopt;
     constexpr int kBins = 16; // orientation differences, 22.5 degrees each
     const int signatureBits = m_Settings.signatureBits;
@@ -626,8 +642,15 @@ std::optional<MarkerDetection> MarkerRecognizer::Recognize(const cv::Mat& frame,
     }
     const std::size_t keep =
         std::min<std::size_t>(ranked.size(), static_cast<std::size_t>(m_Settings.candidates));
-    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(keep), ranked.end(),
+    const std::size_t sorted = report ? std::max(keep, std::min(ranked.size(), kReportedCandidates)) : keep;
+    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(sorted), ranked.end(),
                       [](const auto& a, const auto& b) { return a.first > b.first; });
+    if (report) {
+        report->referencesVoted = ranked.size();
+        for (std::size_t r = 0; r < sorted; ++r)
+            report->candidates.push_back({m_Slots[ranked[r].second]->id, ranked[r].first, false, 0, 0,
+                                          r < keep ? "" : "not among the best " + std::to_string(keep)});
+    }
 
     if (profile) {
         profile->selectMs = Milliseconds(start);
@@ -636,20 +659,37 @@ std::optional<MarkerDetection> MarkerRecognizer::Recognize(const cv::Mat& frame,
 
     std::optional<MarkerDetection> best;
     std::size_t c = 0;
+    std::size_t answer = keep;
     for (; c < keep; ++c) {
         // Far behind the leader, or too few votes at all: not worth a full match.
         if (ranked[c].first < m_Settings.minScore || ranked[c].first < 0.25f * ranked[0].first) break;
         // Only the few best references are matched in full: that finds the correspondences the
         // vocabulary split apart, and costs a fraction of a millisecond each.
         const Reference& reference = *m_Slots[ranked[c].second];
-        auto found = Fit(reference, features, MatchAll(reference, features), intrinsics);
-        if (found && (!best || found->inliers > best->inliers)) best = std::move(found);
+        Candidate* verdict = report ? &report->candidates[c] : nullptr;
+        if (verdict) verdict->verified = true;
+        auto found = Fit(reference, features, MatchAll(reference, features), intrinsics, verdict);
+        if (found && (!best || found->inliers > best->inliers)) {
+            if (report && answer < keep)
+                report->candidates[answer].refusal = "fewer inliers than " + reference.id;
+            best = std::move(found);
+            answer = c;
+        } else if (found && verdict) {
+            verdict->refusal = "fewer inliers than " + best->id;
+        }
         // A clear winner needs no further checks.
         if (best && best->inliers >= 3 * m_Settings.minInliers) {
             ++c;
             break;
         }
     }
+    if (report)
+        for (std::size_t r = c; r < keep; ++r)
+            report->candidates[r].refusal =
+                best && best->inliers >= 3 * m_Settings.minInliers ? "not checked: a clear winner came first"
+                : ranked[r].first < m_Settings.minScore
+                    ? "not checked: score below " + std::to_string(static_cast<int>(m_Settings.minScore))
+                    : "not checked: below a quarter of the leader's score";
     if (profile) {
         profile->verifyMs = Milliseconds(start);
         profile->verified = static_cast<int>(c);

@@ -92,9 +92,28 @@ public:
         std::size_t votes = 0;    // votes cast
     };
 
+    // Why a search found what it found: the references that scored best after voting, in rank
+    // order, and for each one matched in full how many matches and inliers it had and why it was
+    // refused (empty when it was the answer).
+    struct Candidate {
+        std::string id;
+        float score = 0;
+        bool verified = false;
+        int matches = 0; // ratio-test matches with the frame
+        int inliers = 0; // homography support (0 when RANSAC was not reached)
+        std::string refusal;
+    };
+    struct SearchReport {
+        std::size_t frameFeatures = 0;
+        std::size_t referencesVoted = 0;
+        std::vector<Candidate> candidates;
+    };
+    static constexpr std::size_t kReportedCandidates = 10;
+
     // The best verified marker in the frame, or nothing.
     std::optional<MarkerDetection> Recognize(const cv::Mat& frame, const CameraIntrinsics& intrinsics,
-                                             SearchProfile* profile = nullptr) const;
+                                             SearchProfile* profile = nullptr,
+                                             SearchReport* report = nullptr) const;
     // The same search done the plain way, every reference matched by brute force and checked
     // with RANSAC; kept to measure the index against.
     std::optional<MarkerDetection> RecognizeBruteForce(const cv::Mat& frame,
@@ -122,8 +141,8 @@ private:
     };
     std::vector<Match> MatchAll(const Reference& reference, const FrameFeatures& frame) const;
     std::optional<MarkerDetection> Fit(const Reference& reference, const FrameFeatures& frame,
-                                       const std::vector<Match>& matches,
-                                       const CameraIntrinsics& intrinsics) const;
+                                       const std::vector<Match>& matches, const CameraIntrinsics& intrinsics,
+                                       Candidate* verdict = nullptr) const;
     void RemoveLocked(std::uint32_t slot);
 
     VocabularyPtr m_Vocabulary;

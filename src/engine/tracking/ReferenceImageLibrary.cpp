@@ -133,6 +133,8 @@ void ReferenceImageLibrary::Complete(const std::string& name, const ReferenceIma
     state->quality = check.quality;
     if (check.accepted) {
         state->status = AddReferenceImageJobStatus::Success;
+        // A picture added again under its name (a newer one) replaces the earlier reference.
+        std::erase_if(m_Images, [&name](const ReferenceImage& image) { return image.name == name; });
         // The physical width is what was asked for; the height follows the picture's aspect.
         m_Images.push_back({name, {state->widthInMeters, check.pictureWidth > 0
                                                               ? state->widthInMeters * check.pictureHeight /

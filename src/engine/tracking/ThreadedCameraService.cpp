@@ -21,11 +21,10 @@ ThreadedCameraService::~ThreadedCameraService() {
 
 bool ThreadedCameraService::Start() {
     if (m_Running) return true;
-    if (m_Thread.joinable()) m_Thread.join(); // a source that ended by itself
-    std::string error;
-    if (!m_Source || !m_Source->Open(error)) {
+    if (m_Thread.joinable()) m_Thread.join(); // a source that ended or failed by itself
+    if (!m_Source) {
         std::lock_guard lock(m_Mutex);
-        m_Error = m_Source ? error : "no camera source";
+        m_Error = "no camera source";
         return false;
     }
     {
@@ -61,6 +60,19 @@ std::string ThreadedCameraService::LastError() const {
 }
 
 void ThreadedCameraService::Capture() {
+    // Opening a webcam can take a good part of a second (it powers up, negotiates a format,
+    // allocates buffers), so it happens here and not in Start, on the main thread.
+    std::string error;
+    if (!m_Source->Open(error)) {
+        {
+            std::lock_guard lock(m_Mutex);
+            m_Error = error;
+        }
+        Log::Warning("Camera: {0}", error);
+        m_Running = false;
+        return;
+    }
+    Log::Info("Camera: {0}", m_Source->Description());
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(1.0 / std::max(1.0, m_Source->FrameRate())));

@@ -10,9 +10,10 @@
 
 namespace Engine {
 
-// The desktop camera service: a capture thread reads the source (paced to its frame rate when it
-// does not pace itself) and keeps only the newest frame, so a slow reader skips frames instead
-// of falling behind.
+// The desktop camera service: a capture thread opens the source, then reads it (paced to its
+// frame rate when it does not pace itself) and keeps only the newest frame, so a slow reader
+// skips frames instead of falling behind. Start returns at once; a source that cannot be opened
+// ends the thread with the reason in LastError, and IsRunning turns false.
 class ThreadedCameraService : public CameraService {
 public:
     explicit ThreadedCameraService(std::unique_ptr<CameraSource> source);

@@ -108,14 +108,9 @@ private:
 
     void TopLevelRecord(std::uint8_t kind) {
         switch (kind) {
-        case BinaryLibrary: {
-            std::int32_t id = Int32();
-            std::string name = String();
-            for (auto& [knownId, knownName] : m_Libraries)
-                if (knownId == id) throw Failure{fmt::format("library id {} appears twice", id)};
-            m_Libraries.emplace_back(id, std::move(name));
+        case BinaryLibrary:
+            LibraryRecord();
             return;
-        }
         case ClassWithMembersAndTypes:
         case SystemClassWithMembersAndTypes:
             ClassRecord(kind, 0);
@@ -126,6 +121,16 @@ private:
         default:
             throw Failure{fmt::format("record type {} is not part of this save format", kind)};
         }
+    }
+
+    // Each library is compared with the earlier ones, so their number is capped like the objects'.
+    void LibraryRecord() {
+        std::int32_t id = Int32();
+        std::string name = String();
+        if (m_Libraries.size() >= NrbfReader::MaxLibraries) throw Failure{"too many library records"};
+        for (auto& [knownId, knownName] : m_Libraries)
+            if (knownId == id) throw Failure{fmt::format("library id {} appears twice", id)};
+        m_Libraries.emplace_back(id, std::move(name));
     }
 
     struct Types {
@@ -219,6 +224,11 @@ private:
     // A member that is an object: a reference to one defined elsewhere, or the object itself.
     std::int32_t ObjectValue(int depth) {
         std::uint8_t kind = Byte();
+        // Libraries may come before the object they serve; read them in a loop, not by recursion.
+        while (kind == BinaryLibrary) {
+            LibraryRecord();
+            kind = Byte();
+        }
         switch (kind) {
         case MemberReference:
             return Int32();
@@ -227,9 +237,6 @@ private:
             return ClassRecord(kind, depth + 1);
         case ArraySinglePrimitive:
             return ArrayRecord();
-        case BinaryLibrary:
-            TopLevelRecord(kind);
-            return ObjectValue(depth);
         default:
             throw Failure{fmt::format("record type {} where an object was expected", kind)};
         }

@@ -19,6 +19,7 @@ public:
     static constexpr std::int32_t MaxMembers = 64;
     static constexpr std::int32_t MaxArrayLength = 1 << 16;
     static constexpr std::size_t MaxObjects = 256;
+    static constexpr std::size_t MaxLibraries = 16;
 
     static std::optional<NrbfGraph> Read(std::string_view bytes, std::string* error = nullptr);
 };

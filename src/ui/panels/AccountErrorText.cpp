@@ -2,6 +2,7 @@
 
 #include "data/JsonManager.h"
 #include "localisation/LocalisationManager.h"
+#include "ui/panels/ServerText.h"
 
 namespace Zentrel::Framework::UI {
 
@@ -13,7 +14,7 @@ std::string AccountErrorText::From(const RestUtil::RestCallError& error) {
         if (line.empty()) return;
         // Only between lines: a body without "message" does not start with an empty line.
         if (!text.empty()) text += '\n';
-        text += line;
+        text += ServerText::Localised(line);
     };
     if (auto body = Vextan::Utils::JsonManager::DeserializedJson<RestUtil::RestAccountCallError>(error.Raw)) {
         append(body->message);
@@ -22,7 +23,8 @@ std::string AccountErrorText::From(const RestUtil::RestCallError& error) {
                 append(line);
     }
     if (!text.empty()) return text;
-    if (error.Response && !error.Response->Message.empty()) return error.Response->Message;
+    if (error.Response && !error.Response->Message.empty())
+        return ServerText::Localised(error.Response->Message);
     if (!error.Description.empty()) return error.Description;
     // No status but the transport's own words: nothing answered. A refused 401 without a refresh
     // token also comes with no status, but with no words either.

@@ -3,6 +3,9 @@
 #include "core/MessageType.h"
 #include "data/SavedData.h"
 #include "engine/core/MessageBus.h"
+#include "ui/panels/CouponWallet.h"
+
+#include <string>
 
 namespace Zentrel::Framework::UI {
 
@@ -14,6 +17,7 @@ void CouponsPanel::Awake() {
 }
 
 void CouponsPanel::OnEnablePanel() {
+    Data::SavedData::UserCoupons() = CouponWallet::Held();
     CreateCoupons(Data::SavedData::UserCoupons());
 }
 
@@ -29,8 +33,16 @@ void CouponsPanel::CreateCoupons(const std::vector<Data::Coupon>& coupons) {
         Coupon* card =
             m_CardFactory && m_CouponsContainer ? m_CardFactory(m_CouponsContainer.Get()) : nullptr;
         if (!card) break;
+        // One name per card, so a script can press the second card's buttons too.
+        card->gameObject().SetName("Coupon-" + std::to_string(m_Coupons.size() + 1));
         card->gameObject().SetActive(true);
-        card->Init(coupon, nullptr, [] { Engine::MessageBus::Instance().Post(MessageType::MenuPostStory); });
+        card->Init(
+            coupon,
+            [] {
+                Engine::MessageBus::Instance().Post<std::string>(MessageType::ChangeScene,
+                                                                 std::string("Minigame-Pilebrick-New"));
+            },
+            [] { Engine::MessageBus::Instance().Post(MessageType::MenuPostStory); });
         m_Coupons.emplace_back(card);
     }
     if (m_CouponTemplate) m_CouponTemplate->gameObject().SetActive(false);

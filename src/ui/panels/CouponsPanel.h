@@ -12,8 +12,9 @@
 
 namespace Zentrel::Framework::UI {
 
-// The user's coupons as the run's cache holds them; no backend call lists them, so the list
-// is empty unless something fills the cache, and then a label says so.
+// The discount codes the user has received (no backend call lists them: the app keeps them,
+// see CouponWallet), each leading to its product's game and story; a label says when there is
+// none yet.
 class CouponsPanel : public MenuPanel {
 public:
     using CardFactory = std::function<Coupon*(Engine::GameObject* container)>;

@@ -12,6 +12,7 @@
 #include "localisation/LocalisationManager.h"
 #include "rest/RestManager.h"
 #include "ui/panels/FormFields.h"
+#include "ui/panels/ServerText.h"
 #include "ui/panels/StoredCredentials.h"
 #include "ui/widgets/LoadingScreenManager.h"
 #include "ui/widgets/PopUpMessage.h"
@@ -50,6 +51,12 @@ void LoginPanel::SetFormInteractable(bool value) {
     if (m_UsernameField) m_UsernameField->interactable = value;
     if (m_PasswordField) m_PasswordField->interactable = value;
     FormFields::SetInteractable(m_LoginButton, value);
+}
+
+void LoginPanel::ForgetSession() {
+    // A sign-in after a sign-out is a new session, perhaps of someone else, who gets the hint.
+    Session().hintShown = false;
+    RestManager::ForgetTokens();
 }
 
 bool LoginPanel::ResumeSession() {
@@ -94,7 +101,7 @@ void LoginPanel::ForgotPassword() {
 
 std::string LoginPanel::HandleErrorMessages(const RestUtil::RestCallError& error) {
     auto body = Vextan::Utils::JsonManager::DeserializedJson<RestUtil::RestLoginError>(error.Raw);
-    return body ? body->error_description : std::string{};
+    return body ? ServerText::Localised(body->error_description) : std::string{};
 }
 
 void LoginPanel::Login() {

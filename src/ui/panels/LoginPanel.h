@@ -45,6 +45,8 @@ private:
     bool ResumeSession();
 
 public:
+    // Signed out: the next menu needs a sign-in again, and shows the hint after it.
+    static void ForgetSession();
     // How long the menu waits for marker pictures before it shows with the rest still coming.
     static constexpr float MarkerWaitSeconds = 2.0f;
 

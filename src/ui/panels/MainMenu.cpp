@@ -4,8 +4,8 @@
 #include "core/MessageType.h"
 #include "data/SavedData.h"
 #include "engine/storage/PreferenceStore.h"
-#include "rest/RestManager.h"
 #include "ui/widgets/MarkerProgress.h"
+#include "ui/panels/CouponWallet.h"
 
 namespace Zentrel::Framework::UI {
 
@@ -117,9 +117,11 @@ void MainMenu::EnableMainMenu() {
 }
 
 void MainMenu::ExitApp(bool keepCredentials) {
-    if (!keepCredentials) Engine::PreferenceStore::DeleteAll();
-    // Back at the sign-in form: the next menu needs a sign-in again.
-    Vextan::Rest::RestManager::ForgetTokens();
+    if (!keepCredentials) {
+        Engine::PreferenceStore::DeleteAll();
+        CouponWallet::Forget(); // the codes belong to the account, whatever else sign-out keeps
+    }
+    LoginPanel::ForgetSession();
     // Signed out: no more scan windows until the next sign-in.
     if (auto* scanner = Zentrel::Framework::Managers::BluetoothManager::Instance()) scanner->Stop();
     DisablePanels();

@@ -9,6 +9,7 @@
 #include "engine/core/MessageBus.h"
 #include "localisation/LocalisationManager.h"
 #include "rest/RestManager.h"
+#include "ui/panels/CouponWallet.h"
 #include "ui/widgets/LoadingScreenManager.h"
 #include "ui/widgets/PopUpMessage.h"
 
@@ -130,11 +131,19 @@ void Product::DiscountCode() {
         self->m_DiscountBusy = false;
         if (self->m_DiscountButton) self->m_DiscountButton->interactable = true;
     };
+    std::string shop;
+    for (const auto& s : SavedData::Shops())
+        if (!beacon.empty() && s.beaconId == beacon) {
+            shop = s.name;
+            break;
+        }
     RestManager::DiscountCode(
         m_Id, beacon,
-        [self, unlock](const Data::ProductDiscount& discount) {
+        // Kept even when the card is gone by then: the backend has issued the code to the user.
+        [self, unlock, product = m_ProductInfo, shop](const Data::ProductDiscount& discount) {
             LoadingScreenManager::HideLoading();
             unlock();
+            CouponWallet::Keep(product, shop, discount.couponCode);
             if (self && self->m_SetupDiscount)
                 self->m_SetupDiscount(discount.couponCode, self->m_ProductTexture);
         },

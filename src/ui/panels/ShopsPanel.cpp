@@ -36,6 +36,9 @@ void ShopsPanel::OnEnablePanel() {
         [self, opening](const std::vector<Data::Shop>& shops) {
             if (!self || opening != self->m_Opening) return;
             SavedData::Shops() = shops;
+            // A picture that failed earlier is asked for again; the ones held are not.
+            for (const auto& shop : shops)
+                SavedData::AddShopImage(shop.shopId, shop.url);
             self->CreateShops(shops);
         },
         [self, opening](const RestUtil::RestCallError& error) {

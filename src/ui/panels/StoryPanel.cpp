@@ -7,7 +7,6 @@
 #include "engine/core/Services.h"
 #include "engine/device/FileChooser.h"
 #include "engine/media/ImageDecoder.h"
-#include "engine/media/PictureHeader.h"
 #include "localisation/LocalisationManager.h"
 #include "rest/RestManager.h"
 #include "ui/widgets/PopUpMessage.h"
@@ -59,7 +58,7 @@ StoryPanel::Picture StoryPanel::ReadPicture(const std::string& path, bool decode
         p.problem = "STORY-PICTURE-UNREADABLE";
         return p;
     }
-    const auto header = Engine::PictureHeader::Read(p.bytes);
+    const auto header = Engine::ImageDecoder::ReadHeader(p.bytes);
     if (!header) {
         p.bytes.clear();
         p.problem = "STORY-PICTURE-UNREADABLE";

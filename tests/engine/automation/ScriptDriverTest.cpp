@@ -160,13 +160,32 @@ TEST_F(ScriptDriverTest, FailureReportsNeverShowAPassword) {
     EXPECT_EQ(report.find("s3cret"), std::string::npos) << report;
 }
 
-TEST_F(ScriptDriverTest, CoveredTargetsFailInsteadOfClickingWhatIsOnTop) {
-    auto* cover = UiBuilder::Panel(
-        FindObjectOfType<Canvas>() ? &FindObjectOfType<Canvas>()->gameObject() : nullptr, "Cover");
+// A cover over the widget (a fader's, a pop-up) is waited out as a finger would: the press lands
+// once it has gone. One that stays fails the step, naming it, and nothing under it is pressed.
+TEST_F(ScriptDriverTest, PressesWaitForACoverToGoAndFailWhenItStays) {
+    auto* cover = UiBuilder::Panel(&FindObjectOfType<Canvas>()->gameObject(), "Cover");
     UiBuilder::Fill(cover, Color{0, 0, 0, 0.5f});
     std::string report;
+    const double start = Time::unscaledTime();
     EXPECT_EQ(Run("click Canvas/Form/Send", &report), 1);
-    EXPECT_NE(report.find("covered by 'Canvas/Cover'"), std::string::npos) << report;
+    EXPECT_NE(
+        report.find("line 1: click Canvas/Form/Send\n  reason: still covered by 'Canvas/Cover' after 10 s"),
+        std::string::npos)
+        << report;
+    EXPECT_GE(Time::unscaledTime() - start, 10.0);
+
+    Ref<GameObject> coverRef = cover;
+    int frames = 0;
+    const int pump = engine.AddPump([&] {
+        if (++frames == 20 && coverRef) coverRef->SetActive(false);
+    });
+    EXPECT_EQ(Run("expect-text Canvas/Form/Status idle\ntype Canvas/Form/Name Ada\nclick Canvas/Form/Send\n"
+                  "expect-text Canvas/Form/Status \"sent Ada\"",
+                  &report),
+              0)
+        << report;
+    EXPECT_GE(frames, 20);
+    engine.RemovePump(pump);
 }
 
 // A script passes only where a finger could: a widget off the screen or scrolled out of its
@@ -233,6 +252,11 @@ TEST(ScriptParse, RejectsMalformedScriptsWithTheLine) {
         {"type A \"open", "line 1: unclosed quote"},
         {"sleep soon", "line 1: 'soon' is not a number of seconds"},
         {"wait-visible A -1", "line 1: '-1' is not a number of seconds"},
+        {"sleep inf", "line 1: 'inf' is not a number of seconds"},
+        {"wait-visible A infinity", "line 1: 'infinity' is not a number of seconds"},
+        {"wait-log x NaN", "line 1: 'NaN' is not a number of seconds"},
+        {"wait-hidden A 1e39", "line 1: '1e39' is not a number of seconds"},
+        {"scroll A 0 inf", "line 1: scroll wants a distance in x and in y, in canvas units"},
         {"expect-interactable A maybe", "line 1: expect-interactable wants true or false"},
         {"wait-log \"(\"", "line 1: bad regular expression '('"},
         {"scroll A 0 far", "line 1: scroll wants a distance in x and in y, in canvas units"},

@@ -1,4 +1,5 @@
 #include "FakeAudioOutput.h"
+#include "FakeVideoDecoder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -6,7 +7,6 @@
 #include "engine/media/AudioClip.h"
 #include "engine/media/AudioListener.h"
 #include "engine/media/AudioSource.h"
-#include "engine/media/FakeVideoDecoder.h"
 #include "engine/media/SdlAudioOutput.h"
 #include "engine/media/VideoPlayer.h"
 

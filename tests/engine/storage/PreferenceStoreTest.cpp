@@ -1,4 +1,5 @@
 #include "engine/storage/PreferenceStore.h"
+#include "FaultyFolders.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
@@ -11,10 +12,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace Engine;
 namespace fs = std::filesystem;
@@ -80,7 +86,7 @@ TEST_F(PreferenceStoreTest, SavingLeavesNoTemporaryFilesAndReplacesWhole) {
     EXPECT_EQ(nlohmann::json::parse(Read()).size(), 20u);
 }
 
-TEST_F(PreferenceStoreTest, DamagedFileIsReportedOnceAndReadAsEmpty) {
+TEST_F(PreferenceStoreTest, DamagedFileIsReportedOnceKeptAsBadAndReadAsEmpty) {
     for (const char* damaged : {"{\"locale\": \"en-", "[1,2,3]", "\x01\x02garbage"}) {
         { std::ofstream(path) << damaged; }
         std::vector<std::string> warnings;
@@ -90,11 +96,126 @@ TEST_F(PreferenceStoreTest, DamagedFileIsReportedOnceAndReadAsEmpty) {
         PreferenceStore::Open(path);
         EXPECT_FALSE(PreferenceStore::HasKey("locale"));
         EXPECT_EQ(PreferenceStore::GetString("locale", "x"), "x");
-        id.Reset();
-        EXPECT_EQ(warnings.size(), 1u) << damaged;
         PreferenceStore::SetString("locale", "en-GB"); // writing repairs the file
+        id.Reset();
+        ASSERT_EQ(warnings.size(), 1u) << damaged;
+        EXPECT_NE(warnings[0].find("kept as " + path + ".bad"), std::string::npos) << warnings[0];
         EXPECT_EQ(nlohmann::json::parse(Read())["locale"], "en-GB");
+        // The damaged bytes are still there to be looked at, not overwritten by that write.
+        std::ifstream bad(path + ".bad", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bad), {}), damaged);
     }
+}
+
+TEST_F(PreferenceStoreTest, AFolderInThePlaceOfTheFileIsNamedForWhatItIs) {
+    fs::create_directories(path);
+    std::vector<std::string> lines;
+    auto id = Log::Listen([&](LogLevel l, const std::string& t) {
+        if (l != LogLevel::Info) lines.push_back(t);
+    });
+    PreferenceStore::Open(path);
+    EXPECT_FALSE(PreferenceStore::SetString("locale", "el-GR"));
+    EXPECT_FALSE(PreferenceStore::SetInt("Autologin", 1));
+    EXPECT_EQ(PreferenceStore::GetString("locale"), "el-GR");
+    id.Reset();
+    ASSERT_EQ(lines.size(), 2u); // what the path is, then one line for both failed writes
+    EXPECT_NE(lines[0].find("is a folder"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find("damaged"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("could not be saved"), std::string::npos) << lines[1];
+    EXPECT_TRUE(fs::is_directory(path)); // nothing of the user's is moved or removed
+}
+
+// A config folder that refuses writes, then a full disk: each change holds for the run, says
+// it was not kept, and a run of failures logs one line; the file on disk stays whole as it was.
+TEST_F(PreferenceStoreTest, RefusedAndFullFoldersKeepTheRunsValuesAndTheOldFile) {
+    const fs::path folder = dir / "config";
+    path = (folder / "preferences.json").string();
+    PreferenceStore::Open(path);
+    ASSERT_TRUE(PreferenceStore::SetString("Username", "first"));
+    const std::string before = Read();
+    std::vector<std::string> errors;
+    auto id = Log::Listen([&](LogLevel l, const std::string& t) {
+        if (l == LogLevel::Error) errors.push_back(t);
+    });
+    {
+        ZentrelTest::RefusedFolder refused(folder);
+        EXPECT_FALSE(PreferenceStore::SetString("Username", "second"));
+        EXPECT_FALSE(PreferenceStore::SetInt("Autologin", 1));
+        EXPECT_FALSE(PreferenceStore::DeleteAllExcept({"locale"}));
+        EXPECT_FALSE(PreferenceStore::HasKey("Username"));
+    }
+    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_EQ(Read(), before);
+    ASSERT_TRUE(PreferenceStore::SetString("Username", "third")); // a good write ends the run of failures
+    const std::string third = Read();
+    {
+        ZentrelTest::FullDisk full;
+        EXPECT_FALSE(PreferenceStore::SetString("Username", "fourth"));
+        EXPECT_FALSE(PreferenceStore::SetString("Username", "fifth"));
+    }
+    EXPECT_EQ(PreferenceStore::GetString("Username"), "fifth");
+    EXPECT_EQ(errors.size(), 2u);
+    id.Reset();
+    EXPECT_EQ(Read(), third);
+    int files = 0;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator(folder))
+        ++files;
+    EXPECT_EQ(files, 1) << "a temporary was left beside the file";
+}
+
+TEST_F(PreferenceStoreTest, KeepsOnlyTheNamedKeys) {
+    PreferenceStore::Open(path);
+    PreferenceStore::SetString("locale", "el-GR");
+    PreferenceStore::SetString("Username", "u");
+    PreferenceStore::SetInt("Autologin", 1);
+    EXPECT_TRUE(PreferenceStore::DeleteAllExcept({"locale", "absent"}));
+    PreferenceStore::Open(path);
+    EXPECT_EQ(PreferenceStore::GetString("locale"), "el-GR");
+    EXPECT_FALSE(PreferenceStore::HasKey("Username"));
+    EXPECT_FALSE(PreferenceStore::HasKey("Autologin"));
+    EXPECT_FALSE(PreferenceStore::HasKey("absent"));
+}
+
+// What a killed run left beside the file goes when the file is opened; a temporary that a live
+// writer holds, and names that only look alike, stay.
+TEST_F(PreferenceStoreTest, OpeningRemovesOnlyStaleTemporariesOfItsOwnFile) {
+    { std::ofstream(path) << "{\"locale\": \"el-GR\"}"; }
+    const std::string stale = path + ".tmp-a1B2c3", held = path + ".tmp-Z9y8X7";
+    const std::vector<std::string> alike = {path + ".tmp-abc", path + ".tmp-abcdefg", path + ".tmp-ab_cd!",
+                                            (dir / "other.json.tmp-a1B2c3").string(), path + ".bad"};
+    for (auto& p : alike)
+        std::ofstream(p) << "x";
+    std::ofstream(stale) << "{\"half";
+    std::ofstream(held) << "{\"locale";
+    int writer = ::open(held.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+    PreferenceStore::Open(path);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(held));
+    for (auto& p : alike)
+        EXPECT_TRUE(fs::exists(p)) << p;
+    EXPECT_EQ(PreferenceStore::GetString("locale"), "el-GR");
+    ::close(writer); // its writer is gone: the next opening removes it
+    PreferenceStore::Open(path);
+    EXPECT_FALSE(fs::exists(held));
+}
+
+TEST_F(PreferenceStoreTest, NumbersNoIntHoldsReadAsTheDefault) {
+    {
+        std::ofstream(path) << R"({"float": 1e30, "big": 3000000000, "low": -3000000000,)"
+                            << R"( "huge": 18446744073709551615, "edge": 2147483648.0,)"
+                            << R"( "min": -2147483648, "whole": 7.0, "max": 2147483647})";
+    }
+    PreferenceStore::Open(path);
+    for (const char* key : {"float", "big", "low", "huge", "edge"}) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(PreferenceStore::HasKey(key));
+        EXPECT_EQ(PreferenceStore::GetInt(key, 42), 42);
+    }
+    EXPECT_EQ(PreferenceStore::GetInt("min", 0), INT32_MIN);
+    EXPECT_EQ(PreferenceStore::GetInt("max", 0), INT32_MAX);
+    EXPECT_EQ(PreferenceStore::GetInt("whole", 0), 7);
 }
 
 class MemoryPreferences : public Preferences {
@@ -108,11 +229,22 @@ public:
     std::string GetString(const std::string& key, const std::string& d) override {
         return HasKey(key) ? m_Values[key] : d;
     }
-    void SetInt(const std::string& key, int v) override { m_Values[key] = std::to_string(v); }
-    void SetFloat(const std::string& key, float v) override { m_Values[key] = std::to_string(v); }
-    void SetString(const std::string& key, const std::string& v) override { m_Values[key] = v; }
-    void DeleteKey(const std::string& key) override { m_Values.erase(key); }
-    void DeleteAll() override { m_Values.clear(); }
+    bool SetInt(const std::string& key, int v) override { return SetString(key, std::to_string(v)); }
+    bool SetFloat(const std::string& key, float v) override { return SetString(key, std::to_string(v)); }
+    bool SetString(const std::string& key, const std::string& v) override {
+        m_Values[key] = v;
+        return true;
+    }
+    bool DeleteKey(const std::string& key) override {
+        m_Values.erase(key);
+        return true;
+    }
+    bool DeleteAll() override { return DeleteAllExcept({}); }
+    bool DeleteAllExcept(const std::vector<std::string>& kept) override {
+        std::erase_if(m_Values,
+                      [&](const auto& kv) { return std::ranges::find(kept, kv.first) == kept.end(); });
+        return true;
+    }
     bool Save() override { return true; }
 
 private:

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <string>
+
+#include <unistd.h>
 
 using namespace Engine;
 
@@ -51,4 +56,24 @@ TEST(BinaryVocabulary, QuantizeFollowsTheNearestBranchAndQuantizeNearStartsWithT
         extra += near.size() - 1;
     }
     EXPECT_GT(extra, descriptors.size()) << "near misses are found at all";
+}
+
+// The node count in the header is checked against what the file holds before anything is made
+// for it: a short file claiming a million nodes is refused by its size, not by reading.
+TEST(BinaryVocabulary, HeaderCountingMoreNodesThanTheFileHoldsIsRefusedAtOnce) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("zentrel-vocabulary-" + std::to_string(::getpid()) + ".bin");
+    const std::uint32_t header[] = {1, 10, 6, 1'000'000};
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write("ZVOC", 4);
+        out.write(reinterpret_cast<const char*>(header), sizeof header);
+        out << std::string(100, '\0');
+    }
+    std::string error;
+    EXPECT_FALSE(BinaryVocabulary::Load(path.string(), &error));
+    EXPECT_NE(error.find("1000000 nodes need 44000000 bytes, the file holds 100 after the header"),
+              std::string::npos)
+        << error;
+    std::filesystem::remove(path);
 }

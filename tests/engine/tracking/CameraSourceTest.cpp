@@ -4,6 +4,7 @@
 
 #include "engine/tracking/CameraSourceFactory.h"
 #include "engine/tracking/FileCameraSource.h"
+#include "engine/tracking/FirstWorkingCameraSource.h"
 #include "engine/tracking/SyntheticCameraSource.h"
 #include "engine/tracking/SyntheticScenery.h"
 #include "engine/tracking/ThreadedCameraService.h"
@@ -13,6 +14,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -90,24 +92,102 @@ TEST(SyntheticCameraSource, FramesAreRepeatableAndCarryIntrinsicsAndTheTrueCorne
 
 TEST(FileCameraSource, PlaysAPictureAndRefusesWhatIsNotOne) {
     const auto dir = TempDir();
-    const auto picture = (dir / "still.png").string();
-    cv::imwrite(picture, SyntheticScenery::Clutter({320, 240}, 4));
-    FileCameraSource still(picture);
-    std::string error;
-    ASSERT_TRUE(still.Open(error)) << error;
-    CameraFrame frame;
-    ASSERT_TRUE(still.Read(frame) && still.Read(frame));
-    EXPECT_EQ(frame.width, 320);
-    EXPECT_EQ(frame.index, 1u);
-    EXPECT_TRUE(frame.intrinsics.IsValid());
+    for (const std::string name : {"still.png", "still.jpg"}) {
+        const auto picture = (dir / name).string();
+        cv::imwrite(picture, SyntheticScenery::Clutter({320, 240}, 4));
+        FileCameraSource still(picture);
+        std::string error;
+        ASSERT_TRUE(still.Open(error)) << name << ": " << error;
+        CameraFrame frame;
+        ASSERT_TRUE(still.Read(frame) && still.Read(frame)) << name;
+        EXPECT_EQ(frame.width, 320);
+        EXPECT_EQ(frame.height, 240);
+        EXPECT_EQ(frame.index, 1u);
+        EXPECT_EQ(frame.rgba.size(), 320u * 240 * 4);
+        EXPECT_EQ(frame.grey.size(), cv::Size(320, 240));
+        EXPECT_TRUE(frame.intrinsics.IsValid());
+    }
 
+    // A picture whose header promises more than its body holds: the picture decoder's reason.
+    const auto cut = (dir / "cut.png").string();
+    {
+        std::vector<std::uint8_t> png;
+        cv::imencode(".png", SyntheticScenery::Clutter({320, 240}, 4), png);
+        std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), 200);
+    }
     const auto junk = (dir / "junk.mp4").string();
     std::ofstream(junk) << "not a video";
-    FileCameraSource bad(junk);
-    EXPECT_FALSE(bad.Open(error));
-    FileCameraSource missing((dir / "none.png").string());
-    EXPECT_FALSE(missing.Open(error));
-    EXPECT_NE(error.find("not a file"), std::string::npos);
+    struct Case {
+        std::string path, reason;
+    };
+    for (const Case& c :
+         {Case{cut, "cut.png: "}, Case{junk, "neither a picture nor a video"},
+          Case{(dir / "none.png").string(), "not a file"}, Case{dir.string(), "not a file"}}) {
+        FileCameraSource bad(c.path);
+        std::string error;
+        EXPECT_FALSE(bad.Open(error)) << c.path;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.path << ": " << error;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// The video is decoded by FFmpeg at its own frame rate and starts again at its end; each of its
+// ten pictures is brighter than the one before, so the order shows in the grey frames.
+TEST(FileCameraSource, PlaysAVideoInALoopAtItsFrameRate) {
+    const auto dir = TempDir();
+    const auto video = (dir / "counting.mp4").string();
+    const std::string command =
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+        "\"color=c=black:s=160x120:r=10:d=1,format=yuv444p,geq=lum='20+N*20':cb=128:cr=128\" "
+        "-c:v libx264 -preset ultrafast -qp 0 -pix_fmt yuv444p \"" +
+        video + "\"";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    FileCameraSource source(video);
+    std::string error;
+    ASSERT_TRUE(source.Open(error)) << error;
+    EXPECT_DOUBLE_EQ(source.FrameRate(), 10);
+    std::vector<double> brightness;
+    CameraFrame frame;
+    for (int i = 0; i < 25; ++i) {
+        ASSERT_TRUE(source.Read(frame)) << "frame " << i;
+        EXPECT_EQ(frame.index, static_cast<std::uint64_t>(i));
+        EXPECT_DOUBLE_EQ(frame.seconds, i / 10.0);
+        brightness.push_back(cv::mean(frame.grey)[0]);
+    }
+    EXPECT_EQ(frame.width, 160);
+    EXPECT_EQ(frame.rgba.size(), 160u * 120 * 4);
+    for (int i = 0; i < 25; ++i) {
+        if (i % 10 == 0) continue;
+        EXPECT_GT(brightness[i], brightness[i - 1] + 10) << "frame " << i;
+    }
+    for (int pass : {10, 20})
+        EXPECT_NEAR(brightness[pass], brightness[0], 2) << "frame " << pass;
+    source.Close();
+    EXPECT_FALSE(source.Read(frame));
+    std::filesystem::remove_all(dir);
+}
+
+// Paths that are no camera: each gets a reason a user can act on, and nothing is left open.
+TEST(WebcamCameraSource, SaysWhyAPathIsNoCamera) {
+    const auto dir = TempDir();
+    const auto regular = (dir / "video0").string();
+    std::ofstream(regular) << "frames";
+    struct Case {
+        std::string device, reason;
+    };
+    for (const Case& c :
+         {Case{"/dev/video-none", "/dev/video-none: no such device"},
+          Case{(dir / "no" / "video0").string(), "no such device"},
+          Case{regular, regular + " is not a video device"}, Case{dir.string(), "is not a video device"},
+          Case{"/dev/null", "/dev/null is not a V4L2 video device"}}) {
+        WebcamCameraSource webcam(c.device);
+        std::string error;
+        EXPECT_FALSE(webcam.Open(error)) << c.device;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.device << ": " << error;
+        CameraFrame frame;
+        EXPECT_FALSE(webcam.Read(frame));
+        webcam.Close();
+    }
     std::filesystem::remove_all(dir);
 }
 
@@ -125,11 +205,48 @@ TEST(CameraSourceFactory, ChoosesTheSourceFromTheCameraOption) {
     EXPECT_TRUE(dynamic_cast<SyntheticCameraSource&>(*synthetic).IsMarkerVisible());
     EXPECT_EQ(CameraSourceFactory::Create("/dev/video7", lookup, error)->Description(), "webcam /dev/video7");
     EXPECT_EQ(CameraSourceFactory::Create("clip.mp4", lookup, error)->Description(), "file clip.mp4");
-    // No option: a webcam only where the machine has one.
-    auto fallback = CameraSourceFactory::Create("", lookup, error);
-    EXPECT_EQ(fallback->Description(), WebcamCameraSource::FindFirst()
-                                           ? "webcam " + *WebcamCameraSource::FindFirst()
-                                           : std::string("synthetic"));
+    // No option: every webcam node in turn, then the synthetic scene; nothing is opened yet.
+    std::string expected = "synthetic";
+    if (const auto nodes = WebcamCameraSource::DeviceNodes(); !nodes.empty()) {
+        expected = "first of: ";
+        for (const auto& node : nodes)
+            expected += "webcam " + node + ", ";
+        expected += "synthetic";
+    }
+    EXPECT_EQ(CameraSourceFactory::Create("", lookup, error)->Description(), expected);
+}
+
+TEST(FirstWorkingCameraSource, OpensTheFirstThatWorksAndGivesItsOwnCalibration) {
+    const auto dir = TempDir();
+    const auto calibration = (dir / "camera.yml").string();
+    {
+        cv::FileStorage file(calibration, cv::FileStorage::WRITE);
+        file << "image_width" << 640 << "image_height" << 480;
+        file << "camera_matrix" << cv::Mat(cv::Matx33d(700, 0, 320, 0, 700, 240, 0, 0, 1));
+    }
+    std::vector<std::unique_ptr<CameraSource>> candidates;
+    candidates.push_back(std::make_unique<WebcamCameraSource>("/dev/video-none"));
+    candidates.push_back(std::make_unique<SyntheticCameraSource>(SyntheticScenery::Marker({200, 200}, 3)));
+    FirstWorkingCameraSource first(std::move(candidates));
+    first.SetCalibrationFile(calibration);
+    EXPECT_EQ(first.Description(), "first of: webcam /dev/video-none, synthetic");
+    std::string error;
+    ASSERT_TRUE(first.Open(error)) << error;
+    EXPECT_EQ(first.Description(), "synthetic");
+    EXPECT_FALSE(first.IsSelfPaced());
+    CameraFrame frame;
+    ASSERT_TRUE(first.Read(frame));
+    EXPECT_DOUBLE_EQ(frame.intrinsics.fx, 700);
+
+    std::vector<std::unique_ptr<CameraSource>> none;
+    none.push_back(std::make_unique<WebcamCameraSource>("/dev/video-none"));
+    none.push_back(std::make_unique<WebcamCameraSource>("/dev/null"));
+    FirstWorkingCameraSource neither(std::move(none));
+    EXPECT_FALSE(neither.Open(error));
+    EXPECT_EQ(error, "/dev/video-none: no such device (is the camera plugged in?); "
+                     "/dev/null is not a V4L2 video device");
+    EXPECT_FALSE(neither.Read(frame));
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ThreadedCameraService, DeliversFramesWithoutBlockingAndReportsAMissingDevice) {
@@ -139,7 +256,7 @@ TEST(ThreadedCameraService, DeliversFramesWithoutBlockingAndReportsAMissingDevic
     EXPECT_TRUE(service.IsRunning());
     // The capture thread runs on real time: wait for its first frame without asserting any time.
     CameraFramePtr frame;
-    for (int i = 0; i < 500 && !frame; ++i) {
+    for (int i = 0; i < 1000 && !frame; ++i) {
         frame = service.LatestFrame();
         if (!frame) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -148,18 +265,29 @@ TEST(ThreadedCameraService, DeliversFramesWithoutBlockingAndReportsAMissingDevic
     service.Stop();
     EXPECT_FALSE(service.IsRunning());
 
+    // The device is opened on the capture thread: Start returns at once and the failure shows
+    // when that thread has ended.
     ThreadedCameraService missing(std::make_unique<WebcamCameraSource>("/dev/video-none"));
-    EXPECT_FALSE(missing.Start());
-    EXPECT_NE(missing.LastError().find("/dev/video-none"), std::string::npos) << missing.LastError();
+    EXPECT_TRUE(missing.Start());
+    for (int i = 0; i < 1000 && missing.IsRunning(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(missing.IsRunning());
+    EXPECT_NE(missing.LastError().find("/dev/video-none: no such device"), std::string::npos)
+        << missing.LastError();
     EXPECT_FALSE(missing.LatestFrame());
+    // Started again, it tries again.
+    EXPECT_TRUE(missing.Start());
+    missing.Stop();
+    EXPECT_FALSE(missing.IsRunning());
 }
 
 TEST(CameraService, IsAnEngineServiceWhoseDefaultIsTheWebcamElseTheSyntheticScene) {
     Services services;
     CameraService& camera = services.Get<CameraService>();
     EXPECT_NE(dynamic_cast<ThreadedCameraService*>(&camera), nullptr);
-    const auto webcam = WebcamCameraSource::FindFirst();
-    EXPECT_EQ(camera.Description(), webcam ? "webcam " + *webcam : std::string("synthetic"));
+    const bool webcams = !WebcamCameraSource::DeviceNodes().empty();
+    EXPECT_EQ(camera.Description().rfind(webcams ? "first of: webcam /dev/video" : "synthetic", 0), 0u)
+        << camera.Description();
     EXPECT_FALSE(camera.IsRunning()); // opened only when someone starts it
 }
 

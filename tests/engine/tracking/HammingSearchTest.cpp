@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdlib>
+#include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace Engine;
@@ -29,14 +32,29 @@ std::vector<BinaryDescriptor> Descriptors(std::size_t count, std::mt19937_64& ra
     return out;
 }
 
-class HammingSearchTest : public ::testing::TestWithParam<bool> {
+using Form = HammingSearch::Form;
+
+} // namespace
+
+namespace Engine {
+void PrintTo(HammingSearch::Form form, std::ostream* out) {
+    *out << HammingSearch::Name(form);
+}
+} // namespace Engine
+
+namespace {
+
+// Each case runs under one form; a form this build or processor cannot run is skipped, saying
+// so, rather than silently re-running the plain loops.
+class HammingSearchTest : public ::testing::TestWithParam<Form> {
 protected:
     void SetUp() override {
-        was = HammingSearch::IsVectorised();
-        HammingSearch::SetVectorised(GetParam());
+        was = HammingSearch::CurrentForm();
+        if (!HammingSearch::SetForm(GetParam()))
+            GTEST_SKIP() << "the " << HammingSearch::Name(GetParam()) << " form cannot run here";
     }
-    void TearDown() override { HammingSearch::SetVectorised(was); }
-    bool was = false;
+    void TearDown() override { HammingSearch::SetForm(was); }
+    Form was = Form::Plain;
 };
 
 } // namespace
@@ -44,13 +62,13 @@ protected:
 // Counts around the vector width, so full blocks, tails and empty inputs are all met.
 TEST_P(HammingSearchTest, FindCloseReturnsExactlyTheEntriesWithinTheLimitInOrder) {
     std::mt19937_64 random(7);
-    for (const std::size_t count : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 100u, 1003u}) {
+    for (const std::size_t count : {0u, 1u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 100u, 1003u}) {
         const auto descriptors = Descriptors(count + 1, random);
         std::vector<std::uint64_t> signatures;
         for (std::size_t i = 0; i < count; ++i)
             signatures.push_back(descriptors[i].bits[0]);
         const std::uint64_t query = descriptors[count].bits[0];
-        for (const int limit : {0, 5, 12, 64}) {
+        for (const int limit : {-1, 0, 5, 12, 64, 70}) {
             std::vector<std::uint32_t> expected;
             for (std::size_t i = 0; i < count; ++i)
                 if (std::popcount(signatures[i] ^ query) <= limit)
@@ -66,41 +84,54 @@ TEST_P(HammingSearchTest, FindCloseReturnsExactlyTheEntriesWithinTheLimitInOrder
 
 TEST_P(HammingSearchTest, FindNearestTwoAgreesWithThePlainSearchIncludingTies) {
     std::mt19937_64 random(11);
-    for (const std::size_t candidates : {1u, 2u, 7u, 8u, 9u, 63u, 500u}) {
-        auto pool = Descriptors(candidates, random);
-        if (candidates > 4) pool[candidates - 1] = pool[2]; // an exact tie: the lower index must win
-        const auto queries = Descriptors(40, random);
-        std::vector<HammingSearch::NearestTwo> found(queries.size());
-        HammingSearch::FindNearestTwo(queries.data(), queries.size(), pool.data(), pool.size(), found.data());
-        for (std::size_t q = 0; q < queries.size(); ++q) {
-            int best = 257, second = 257;
-            std::uint32_t index = 0;
-            for (std::size_t c = 0; c < pool.size(); ++c) {
-                const int d = HammingDistance(queries[q], pool[c]);
-                if (d < best) {
-                    second = best;
-                    best = d;
-                    index = static_cast<std::uint32_t>(c);
-                } else if (d < second) {
-                    second = d;
+    // Sizes around every form's block (four and eight candidates), and pools full of exact ties.
+    for (const std::size_t candidates : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 16u, 17u, 63u, 500u})
+        for (const bool twins : {false, true}) {
+            auto pool = Descriptors(candidates, random);
+            if (candidates > 4) pool[candidates - 1] = pool[2]; // an exact tie: the lower index must win
+            if (twins)
+                for (std::size_t c = 3; c < pool.size(); ++c)
+                    pool[c] = pool[c % 3];
+            const auto queries = Descriptors(40, random);
+            std::vector<HammingSearch::NearestTwo> found(queries.size());
+            HammingSearch::FindNearestTwo(queries.data(), queries.size(), pool.data(), pool.size(),
+                                          found.data());
+            for (std::size_t q = 0; q < queries.size(); ++q) {
+                int best = 257, second = 257;
+                std::uint32_t index = 0;
+                for (std::size_t c = 0; c < pool.size(); ++c) {
+                    const int d = HammingDistance(queries[q], pool[c]);
+                    if (d < best) {
+                        second = best;
+                        best = d;
+                        index = static_cast<std::uint32_t>(c);
+                    } else if (d < second) {
+                        second = d;
+                    }
                 }
+                EXPECT_EQ(found[q].best, best) << candidates << " candidates, query " << q;
+                EXPECT_EQ(found[q].second, second) << candidates << " candidates, query " << q;
+                EXPECT_EQ(found[q].index, index) << candidates << " candidates, query " << q;
             }
-            EXPECT_EQ(found[q].best, best) << candidates << " candidates, query " << q;
-            EXPECT_EQ(found[q].second, second) << candidates << " candidates, query " << q;
-            EXPECT_EQ(found[q].index, index) << candidates << " candidates, query " << q;
         }
-    }
 }
 
-INSTANTIATE_TEST_SUITE_P(PlainAndVector, HammingSearchTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Vector" : "Plain"; });
+INSTANTIATE_TEST_SUITE_P(EveryForm, HammingSearchTest, ::testing::ValuesIn(HammingSearch::kForms),
+                         [](const auto& info) { return std::string(HammingSearch::Name(info.param)); });
 
-TEST(HammingSearch, UsesTheVectorUnitsWhenThisProcessorHasThem) {
+TEST(HammingSearch, StartsWithTheWidestFormThisProcessorRuns) {
+    if (std::getenv("ZENTREL_HAMMING_FORM")) GTEST_SKIP() << "ZENTREL_HAMMING_FORM chooses the form";
 #if defined(__x86_64__)
-    const bool present = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-                         __builtin_cpu_supports("avx512vpopcntdq");
-    EXPECT_EQ(HammingSearch::IsVectorised(), present);
+    const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                        __builtin_cpu_supports("avx512vpopcntdq");
+    const Form widest = avx512 ? Form::Avx512 : __builtin_cpu_supports("avx2") ? Form::Avx2 : Form::Plain;
+#elif defined(__aarch64__)
+    const Form widest = Form::Neon;
 #else
-    EXPECT_FALSE(HammingSearch::IsVectorised());
+    const Form widest = Form::Plain;
 #endif
+    EXPECT_EQ(HammingSearch::Name(HammingSearch::CurrentForm()), HammingSearch::Name(widest));
+    EXPECT_TRUE(HammingSearch::IsAvailable(Form::Plain));
+    EXPECT_EQ(HammingSearch::FromName("avx2"), Form::Avx2);
+    EXPECT_FALSE(HammingSearch::FromName("sse9"));
 }

@@ -1,13 +1,13 @@
 // The tracking service on the headless engine with the fake tracker: the run-time library's
 // background checks, and the added / updated / removed reports with their lost time-out.
 #include "FakeCameraService.h"
+#include "FakeImageTracker.h"
 #include "PumpUntil.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/tracking/DesktopImageTracker.h"
-#include "engine/tracking/FakeImageTracker.h"
 #include "engine/tracking/MarkerRecognizer.h"
 
 #include <gtest/gtest.h>

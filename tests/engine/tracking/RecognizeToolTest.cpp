@@ -6,13 +6,16 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sys/wait.h>
 
 using namespace Engine;
 namespace fs = std::filesystem;
 
 // The measuring tool on a tiny set: three markers, a flat picture it must refuse, and scenes with
-// and without a marker.
+// and without a marker. Run with --explain, which must leave the JSON lines as they are and say
+// on standard error how each search went.
 TEST(RecognizeTool, PrintsOneJsonLinePerSceneAndRefusalsForBadMarkers) {
     const fs::path dir = fs::temp_directory_path() / ("zentrel-recognize-" + std::to_string(::getpid()));
     fs::create_directories(dir / "markers");
@@ -31,7 +34,8 @@ TEST(RecognizeTool, PrintsOneJsonLinePerSceneAndRefusalsForBadMarkers) {
     cv::imwrite((dir / "scenes" / "b-without.png").string(), SyntheticScenery::Clutter({640, 480}, 4));
 
     const std::string command = std::string("'") + ZENTREL_RECOGNIZE_TOOL + "' --markers '" +
-                                (dir / "markers").string() + "' --scenes '" + (dir / "scenes").string() + "'";
+                                (dir / "markers").string() + "' --scenes '" + (dir / "scenes").string() +
+                                "' --explain 2>'" + (dir / "explained.txt").string() + "'";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_TRUE(pipe);
     std::vector<nlohmann::json> lines;
@@ -39,6 +43,9 @@ TEST(RecognizeTool, PrintsOneJsonLinePerSceneAndRefusalsForBadMarkers) {
     while (std::fgets(buffer, sizeof buffer, pipe))
         lines.push_back(nlohmann::json::parse(buffer));
     const int status = ::pclose(pipe);
+    std::ifstream explainedFile(dir / "explained.txt");
+    const std::string explained((std::istreambuf_iterator<char>(explainedFile)),
+                                std::istreambuf_iterator<char>());
     fs::remove_all(dir);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
@@ -66,4 +73,15 @@ TEST(RecognizeTool, PrintsOneJsonLinePerSceneAndRefusalsForBadMarkers) {
     EXPECT_TRUE(empty["corners"].is_null());
     ASSERT_TRUE(empty["ms"].is_number()) << empty.dump();
     EXPECT_GT(empty["ms"].get<double>(), 0.0);
+
+    // The found scene ranks its marker first, checked and accepted; the other references that
+    // were checked say why they lost. The empty scene's candidates are all refused.
+    const auto withAt = explained.find("a-with.jpg: "), withoutAt = explained.find("b-without.png: ");
+    ASSERT_NE(withAt, std::string::npos) << explained;
+    ASSERT_NE(withoutAt, std::string::npos) << explained;
+    const std::string with = explained.substr(withAt, withoutAt - withAt),
+                      without = explained.substr(withoutAt);
+    EXPECT_NE(with.find("\n  #1 product-1 score "), std::string::npos) << with;
+    EXPECT_NE(with.find(" inliers: found\n"), std::string::npos) << with;
+    EXPECT_EQ(without.find(": found\n"), std::string::npos) << without;
 }

@@ -81,6 +81,8 @@ TEST_F(AccountFlowsTest, RegisterConfirmWithTheMailedCodeAndLandSignedIn) {
 TEST_F(AccountFlowsTest, BackendFieldErrorsShowAsLinesAndTheFormComesBackAsTyped) {
     StartBackend();
     StartApp();
+    // The backend answers in English; a Greek user reads its known messages in Greek.
+    LocalisationManager::LoadDicionary("Localisation/", "el-GR");
     Login()->m_RegisterButton->Press();
     // Passes the app's checks; the backend refuses the name's characters and the taken address.
     FillRegistration("not a name", "Kalimera7", "demo@zentrel.test");
@@ -89,8 +91,8 @@ TEST_F(AccountFlowsTest, BackendFieldErrorsShowAsLinesAndTheFormComesBackAsTyped
     EXPECT_FALSE(Loading());
     EXPECT_TRUE(RegistrationLocked());
     const std::string text = PopUpText();
-    EXPECT_EQ(text.rfind("The registration could not be completed.\n", 0), 0u) << text;
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text; // one line per model-state text
+    EXPECT_EQ(text, LocalisationManager::T("SERVER-REGISTRATION-FAILED") + "\n" +
+                        LocalisationManager::T("SERVER-USERNAME-CHARACTERS"));
     EXPECT_EQ(text.find("username"), std::string::npos) << "field names are not shown: " << text;
     ClosePopUp();
     EXPECT_FALSE(RegistrationLocked());
@@ -105,8 +107,9 @@ TEST_F(AccountFlowsTest, BackendFieldErrorsShowAsLinesAndTheFormComesBackAsTyped
     Register()->m_ConfirmTokenField->SetText("WRONGCODE1");
     Register()->m_ConfirmButton->Press();
     ASSERT_TRUE(WaitPopUp());
-    EXPECT_EQ(PopUpText(),
-              "The account could not be confirmed.\nThe confirmation code is not valid or has expired.");
+    EXPECT_EQ(PopUpText(), LocalisationManager::T("SERVER-CONFIRMATION-FAILED") + "\n" +
+                               LocalisationManager::T("SERVER-CONFIRMATION-CODE-INVALID"));
+    EXPECT_NE(PopUpText().find("επιβεβαίωσης"), std::string::npos) << PopUpText();
     ClosePopUp();
     EXPECT_TRUE(Register()->m_ConfirmButton->interactable);
     EXPECT_TRUE(Register()->m_ConfirmCancelButton->interactable);
@@ -178,9 +181,9 @@ TEST_F(AccountFlowsTest, ChangedPasswordIsStoredSoTheNextAutomaticSignInWorks) {
     EXPECT_EQ(StoredPassword(), "Allagi2026");
     ExpectNowhere("Allagi2026");
 
-    // Back from the scanner: the new menu signs in by itself with the stored new password.
+    // The next start signs in by itself with the stored new password.
     log.clear();
-    LoadMain();
+    StartApp();
     ASSERT_TRUE(PumpUntil([&] { return MenuShown() && PopUps::currentMessage() != nullptr; }, 30));
     EXPECT_EQ(PopUpText(), LocalisationManager::T("MENU-HINT"));
 }

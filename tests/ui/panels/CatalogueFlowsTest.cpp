@@ -7,6 +7,7 @@
 #include "engine/device/UrlOpener.h"
 #include "engine/ui/ScrollRect.h"
 #include "localisation/LocalisationButton.h"
+#include "ui/panels/CouponWallet.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@ namespace {
 
 using Vextan::Localisation::LocalisationManager;
 using Zentrel::Framework::Data::SavedData;
+using Zentrel::Framework::UI::CouponWallet;
 using ZentrelTest::PumpUntil;
 using ZentrelTest::SettleQuiet;
 
@@ -340,8 +342,18 @@ TEST_F(CatalogueFlowsTest, CouponsShowTheCacheOrSaySoAndCardsWithoutAProductStay
     Coupons()->m_CouponsCancelButton->Press();
     EXPECT_TRUE(MenuShown());
 
-    const int product = SavedData::ProductInfos().at(0).productId;
-    SavedData::UserCoupons() = {{product, "Olive oil", "10", ""}, {9999, "Old offer", "", ""}};
+    // Kept codes, newest first: one for a product the catalogue still lists, and an older one
+    // for a product it no longer does.
+    const auto listed = SavedData::ProductInfos().at(0);
+    const int product = listed.productId;
+    Zentrel::Framework::Data::ProductInfo gone;
+    gone.productId = 9999;
+    gone.name = "Old offer";
+    CouponWallet::Keep(gone, "", "OLD-1");
+    auto renamed = listed;
+    renamed.name = "Olive oil, as named in the other language";
+    renamed.discount = 10;
+    CouponWallet::Keep(renamed, "Plaka", "Z1-S2-ABC");
     Menu()->m_OpenCouponsButton->Press();
     Coupons()->EnablePanel();
     EXPECT_FALSE(Coupons()->m_NoCouponsLabel->IsActiveSelf());
@@ -350,18 +362,36 @@ TEST_F(CatalogueFlowsTest, CouponsShowTheCacheOrSaySoAndCardsWithoutAProductStay
     EXPECT_EQ(LiveChildren(Coupons()->m_CouponsContainer.Get()), 2);
     auto* tied = Coupons()->m_Coupons[0].Get();
     auto* untied = Coupons()->m_Coupons[1].Get();
-    EXPECT_EQ(tied->m_ProductNameLabel->text(), "Olive oil");
+    EXPECT_EQ(tied->gameObject().name(), "Coupon-1");
+    EXPECT_EQ(untied->gameObject().name(), "Coupon-2");
+    EXPECT_EQ(tied->m_ProductNameLabel->text(), listed.name);
+    EXPECT_EQ(untied->m_ProductNameLabel->text(), "Old offer");
     EXPECT_EQ(tied->m_Discount->text(), "10%");
     EXPECT_EQ(untied->m_Discount->text(), "");
+    EXPECT_EQ(tied->m_Code->text(), "Z1-S2-ABC");
+    EXPECT_EQ(tied->m_Details->text().rfind("Plaka \u00B7 ", 0), 0u);
+    EXPECT_EQ(untied->m_Details->text().rfind(LocalisationManager::T("COUPON-ANY-SHOP"), 0), 0u);
     EXPECT_TRUE(tied->m_StoryButton->interactable && tied->m_MinigameButton->interactable);
     EXPECT_FALSE(untied->m_StoryButton->interactable || untied->m_MinigameButton->interactable);
 
-    tied->m_MinigameButton->Press();
-    EXPECT_EQ(SavedData::MinigameCouponId(), product);
     tied->m_StoryButton->Press();
     EXPECT_EQ(SavedData::StoryCouponId(), product);
     EXPECT_TRUE(Story()->m_StoryPanel->IsActiveSelf());
     EXPECT_FALSE(Coupons()->m_CouponsPanel->IsActiveSelf());
+
+    // The play button starts that product's game with its cover on the blocks.
+    Menu()->EnableMainMenu();
+    Menu()->m_OpenCouponsButton->Press();
+    tied = Coupons()->m_Coupons[0].Get();
+    ASSERT_TRUE(PumpUntil([&] { return tied->m_CoverTexture != nullptr; }));
+    std::vector<std::string> scenes;
+    auto watch = Engine::MessageBus::Instance().Subscribe<std::string>(
+        Vextan::Framework::MessageType::ChangeScene,
+        [&](const std::string& name) { scenes.push_back(name); });
+    tied->m_MinigameButton->Press();
+    EXPECT_EQ(SavedData::MinigameCouponId(), product);
+    EXPECT_EQ(SavedData::MinigameImage(), tied->m_CoverTexture);
+    EXPECT_EQ(scenes, std::vector<std::string>{"Minigame-Pilebrick-New"});
 }
 
 TEST_F(CatalogueFlowsTest, LanguageButtonsTranslateTheOpenScreensAndTheMarkFollowsTheDictionary) {

@@ -6,6 +6,7 @@
 #include "LoopbackServer.h"
 #include "beacons/BluetoothManager.h"
 #include "localisation/LocalisationManager.h"
+#include "ui/panels/CouponWallet.h"
 
 #include <httplib.h>
 
@@ -166,6 +167,54 @@ TEST_F(DiscountFlowTest, AFailedRequestIsShownAndTheButtonComesBackWhenClosed) {
     EXPECT_FALSE(card->m_DiscountButton->interactable);
     ClosePopUp();
     EXPECT_TRUE(card->m_DiscountButton->interactable);
+}
+
+TEST_F(DiscountFlowTest, AReceivedCodeIsListedAfterTheSheetClosesAndARestartAndForgottenOnSignOut) {
+    auto seed = Seed();
+    beacons = {Beacon(BeaconOfShop(seed, 2), -50)};
+    SignedInWithProducts(seed);
+    Card(1)->m_DiscountButton->Press();
+    ASSERT_TRUE(PumpUntil([&] { return DiscountShown(); }));
+    const std::string code = IssuedCode();
+    Products()->m_CloseProductDiscountButton->Press();
+    Products()->m_ProductsCancelButton->Press();
+
+    std::string shop2;
+    for (auto& s : seed["shops"])
+        if (s["shopId"] == 2) shop2 = s["texts"]["en-GB"]["name"];
+    const auto& product = SeedProduct(seed, 1);
+    auto expectListed = [&] {
+        Menu()->m_OpenCouponsButton->Press();
+        EXPECT_FALSE(Coupons()->m_NoCouponsLabel->IsActiveSelf());
+        ASSERT_EQ(Coupons()->m_Coupons.size(), 1u);
+        auto* listed = Coupons()->m_Coupons[0].Get();
+        EXPECT_EQ(listed->m_Code->text(), code);
+        EXPECT_EQ(listed->m_Id, 1);
+        EXPECT_EQ(listed->m_ProductNameLabel->text(), product["texts"]["en-GB"]["name"].get<std::string>());
+        EXPECT_EQ(listed->m_Discount->text(), std::to_string(product["discount"].get<int>()) + "%");
+        EXPECT_EQ(listed->m_Details->text().rfind(shop2 + " \u00B7 ", 0), 0u) << listed->m_Details->text();
+        EXPECT_TRUE(listed->m_MinigameButton->interactable);
+        Coupons()->m_CouponsCancelButton->Press();
+    };
+    expectListed();
+
+    // A new run on the same device signs in by itself and still holds the code.
+    StartApp();
+    ASSERT_TRUE(PumpUntil([&] { return MenuShown() && PopUps::currentMessage() != nullptr; }, 30));
+    ClosePopUp();
+    expectListed();
+
+    // The same code asked for again is not listed twice.
+    Zentrel::Framework::UI::CouponWallet::Keep(Zentrel::Framework::Data::SavedData::ProductInfos().at(0),
+                                               shop2, code);
+    EXPECT_EQ(Zentrel::Framework::UI::CouponWallet::Held().size(), 1u);
+
+    Menu()->ExitApp(false);
+    EXPECT_EQ(PreferenceFile().find(code), std::string::npos);
+    SignedIn(kDemoUser, kDemoPassword);
+    Menu()->m_OpenCouponsButton->Press();
+    EXPECT_TRUE(Coupons()->m_NoCouponsLabel->IsActiveSelf());
+    EXPECT_TRUE(Coupons()->m_Coupons.empty());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/MessageType.h"
 #include "core/PasswordProtector.h"
 #include "data/SavedData.h"
+#include "engine/core/Time.h"
 #include "engine/net/HttpClient.h"
 #include "engine/storage/PreferenceStore.h"
 #include "localisation/LocalisationManager.h"
@@ -98,8 +99,7 @@ TEST_F(SignInTest, WrongPasswordShowsOnePopUpWhoseCloseUnlocksTheForm) {
     ASSERT_TRUE(PumpUntil([&] { return !PopUpText().empty(); }));
     EXPECT_FALSE(LoadingScreenManager::s_LoadingScreenManager->m_LoadingActive);
     EXPECT_TRUE(FormLocked());
-    const std::string text = PopUpText();
-    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(PopUpText(), Vextan::Localisation::LocalisationManager::T("SERVER-WRONG-CREDENTIALS"));
     EXPECT_TRUE(PopUpMessageManager::messagesQueue().empty()); // one pop-up, nothing behind it
     PopUpMessageManager::instance->closeButton->Press();
     engine->Step();
@@ -179,22 +179,41 @@ TEST_F(SignInTest, UnreadableStoredPasswordIsNeverSent) {
     EXPECT_TRUE(warned);
 }
 
-TEST_F(SignInTest, ComingBackSignsInAgainWithEveryMarkerCached) {
+TEST_F(SignInTest, ComingBackWithinTheRunGoesStraightToTheMenuWithWhatItHolds) {
     StartBackend();
     StartApp();
     SignInByHand(kUser, kPassword);
-    ASSERT_TRUE(PumpUntil([&] { return MenuShown(); }, 30));
+    ASSERT_TRUE(PumpUntil([&] { return MenuShown() && !PopUpText().empty(); }, 30));
+    ClosePopUp();
     const auto markers = SavedData::ProductImages().size();
+    const auto products = SavedData::ProductInfos().size();
     log.clear();
-    // Back from the scanner: a new menu, the login panel again, automatic sign-in.
+    // Back from the scanner: a new menu, the token still good.
     SavedData::AssetImages()[1] = nullptr;
     LoadMain();
     EXPECT_TRUE(SavedData::AssetImages().empty());
+    ASSERT_TRUE(PumpUntil([&] { return MenuShown(); }, 5));
+    engine->RunFor(0.5);
+    EXPECT_TRUE(Calls().empty()) << "no second sign-in, no lists or pictures fetched again";
+    EXPECT_EQ(PopUps::currentMessage(), nullptr) << "the hint came again";
+    EXPECT_FALSE(Loading());
     EXPECT_EQ(SavedData::ProductImages().size(), markers);
+    EXPECT_EQ(SavedData::ProductInfos().size(), products);
+
+    // Signed out and in again: a new session, with its sign-in and its hint.
+    Menu()->m_ExitButton->Press();
+    EXPECT_TRUE(LoginShown());
+    SignInByHand(kUser, kPassword);
+    ASSERT_TRUE(PumpUntil([&] { return MenuShown() && !PopUpText().empty(); }, 30));
+    EXPECT_EQ(PopUpText(), Vextan::Localisation::LocalisationManager::T("MENU-HINT"));
+    ClosePopUp();
+    // A token that has run out is not resumed: the sign-in form comes, and signs in by itself.
+    Vextan::Rest::RestManager::instance->accessTokenExpiry = Engine::Time::unscaledTime();
+    log.clear();
+    LoadMain();
     ASSERT_TRUE(PumpUntil([&] { return MenuShown(); }, 30));
-    for (auto& url : Calls())
-        for (auto& product : SavedData::ProductInfos())
-            EXPECT_NE(url, product.image) << "downloaded again";
+    ASSERT_FALSE(Calls().empty());
+    EXPECT_NE(Calls().front().find("/oauth/v2/token"), std::string::npos);
 }
 
 TEST_F(SignInTest, EmptyProductListShowsTheMenuAsSoonAsItArrives) {

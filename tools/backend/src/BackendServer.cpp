@@ -590,6 +590,11 @@ void BackendServer::Routes() {
         };
     };
 
+    // Who answers here: a launcher reuses a server on its port only when it is one of ours.
+    http.Get(Route("about"), [](const httplib::Request&, httplib::Response& res) {
+        Json(res, 200, ordered_json{{"service", "zentrel-backend"}});
+    });
+
     http.Post(Route("oauth/v2/token"), [this, clientOk](const httplib::Request& req, httplib::Response& res) {
         auto form = ReadForm(req, res, Family::OAuth);
         if (!form) return;

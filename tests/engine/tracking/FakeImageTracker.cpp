@@ -1,4 +1,4 @@
-#include "engine/tracking/FakeImageTracker.h"
+#include "FakeImageTracker.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/media/FakeVideoDecoder.h"
+#include "FakeVideoDecoder.h"
 
 #include <algorithm>
 #include <cmath>
