@@ -89,8 +89,9 @@ int main(int argc, char** argv) {
 
     Engine::Engine engine;
     // Marker pictures and what the scanner extracts from them are kept between runs.
-    Zentrel::Framework::Data::SavedData::UseMarkerCache(Engine::Paths::CachePath() + "/markers",
-                                                        Zentrel::Framework::Data::SavedData::DefaultMarkerCacheBytes);
+    Zentrel::Framework::Data::SavedData::UseMarkerCache(
+        Engine::Paths::CachePath() + "/markers",
+        Zentrel::Framework::Data::SavedData::DefaultMarkerCacheBytes);
     // Each visit to the scanner opens the camera anew; a synthetic camera films the marker
     // picture that sign-in cached for the product it names (or the first one).
     auto makeTracker = [cameraSpec, calibrationFile](Engine::GameObject& host) -> Engine::ImageTracker* {

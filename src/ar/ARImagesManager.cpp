@@ -129,8 +129,8 @@ void ARImagesManager::Update() {
     if (m_TrackingStarted && !m_AllSearchableSaid && m_Library && m_Library->pendingJobCount() == 0 &&
         SavedData::MarkersFetching() == 0) {
         m_AllSearchableSaid = true;
-        Engine::Log::Info("Every marker is searchable: {0} accepted, {1} refused, {2} missing", m_Library->count(),
-                          m_Library->refusedCount(), SavedData::MarkersMissing());
+        Engine::Log::Info("Every marker is searchable: {0} accepted, {1} refused, {2} missing",
+                          m_Library->count(), m_Library->refusedCount(), SavedData::MarkersMissing());
     }
     if (!m_MarkersNotice) return;
     std::string text = Zentrel::Framework::UI::MarkerProgress::Text();

@@ -158,7 +158,8 @@ std::string Unusable(const std::vector<std::uint8_t>& bytes) {
     if (header->width == 0 || header->height == 0 || header->width > Engine::ImageDecoder::MaxSide ||
         header->height > Engine::ImageDecoder::MaxSide ||
         std::uint64_t{header->width} * header->height > Engine::ImageDecoder::MaxPixels)
-        return "it declares " + std::to_string(header->width) + " x " + std::to_string(header->height) + " pixels";
+        return "it declares " + std::to_string(header->width) + " x " + std::to_string(header->height) +
+               " pixels";
     return {};
 }
 
@@ -169,7 +170,8 @@ void Place(const std::string& key, Engine::EncodedPicturePtr picture) {
     SavedData::MarkerArrived().Invoke(key);
 }
 
-void RequestMarker(const std::shared_ptr<Population>& population, const std::string& key, const std::string& url) {
+void RequestMarker(const std::shared_ptr<Population>& population, const std::string& key,
+                   const std::string& url) {
     FetchMarker(
         url, {}, {},
         [population, key, url](SavedData::MarkerAnswer answer) {
@@ -178,14 +180,16 @@ void RequestMarker(const std::shared_ptr<Population>& population, const std::str
             if (unusable.empty())
                 Place(key, Keep(url, answer));
             else
-                Engine::Log::Warning("The marker picture of product {0} cannot be used ({1}); going on without it.",
-                                     key, unusable);
+                Engine::Log::Warning(
+                    "The marker picture of product {0} cannot be used ({1}); going on without it.", key,
+                    unusable);
             Settle(population, key);
         },
         [population, key](const std::string& description) {
             SavedData::MarkersInFlight().erase(key);
             Engine::Log::Info(description);
-            Engine::Log::Warning("The marker picture of product {0} could not be fetched; going on without it.", key);
+            Engine::Log::Warning(
+                "The marker picture of product {0} could not be fetched; going on without it.", key);
             Settle(population, key);
         });
 }
@@ -201,15 +205,16 @@ void Revalidate(const std::string& key, const std::string& url, const Engine::Di
                 return;
             }
             if (const std::string unusable = Unusable(answer.bytes); !unusable.empty()) {
-                Engine::Log::Warning("The new marker picture of product {0} cannot be used ({1}); the kept one stays.",
-                                     key, unusable);
+                Engine::Log::Warning(
+                    "The new marker picture of product {0} cannot be used ({1}); the kept one stays.", key,
+                    unusable);
                 return;
             }
             Place(key, Keep(url, answer));
         },
         [url](const std::string& description) {
-            Engine::Log::Info("The kept marker picture {0} could not be checked ({1}); it is used as kept.", url,
-                              description);
+            Engine::Log::Info("The kept marker picture {0} could not be checked ({1}); it is used as kept.",
+                              url, description);
         });
 }
 
@@ -257,7 +262,8 @@ void SavedData::PopulateProductImages(std::function<void()> onCompletion) {
     for (const auto& [key, url] : missing) {
         if (Engine::DiskCache* cache = MarkerCache(); cache && !url.empty())
             if (auto entry = cache->Find(url)) {
-                Place(key, Engine::EncodedPicture::InCacheFile(entry->file, cache->DerivedFile(url, "features")));
+                Place(key,
+                      Engine::EncodedPicture::InCacheFile(entry->file, cache->DerivedFile(url, "features")));
                 Revalidate(key, url, *entry);
                 continue;
             }

@@ -8,8 +8,8 @@
 #include "engine/core/Event.h"
 #include "engine/media/AudioClip.h"
 #include "engine/media/EncodedPicture.h"
-#include "engine/storage/DiskCache.h"
 #include "engine/render/Texture.h"
+#include "engine/storage/DiskCache.h"
 
 #include <cstdint>
 #include <functional>
@@ -62,10 +62,10 @@ public:
         std::string etag;
         std::string lastModified;
     };
-    using MarkerFetcher = std::function<void(const std::string& url, const std::string& etag,
-                                             const std::string& lastModified,
-                                             std::function<void(MarkerAnswer)> onAnswer,
-                                             std::function<void(const std::string& description)> onFailed)>;
+    using MarkerFetcher =
+        std::function<void(const std::string& url, const std::string& etag, const std::string& lastModified,
+                           std::function<void(MarkerAnswer)> onAnswer,
+                           std::function<void(const std::string& description)> onFailed)>;
     static MarkerFetcher& markerFetcher();
 
     // Keeps marker pictures in `folder` between runs (the app's cache folder); without this call

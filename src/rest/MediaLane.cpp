@@ -33,8 +33,8 @@ bool MediaLane::Settle(Item& item) {
         if (item.done) item.done(std::move(answer));
         return true;
     }
-    const std::string why = item.request->error().empty() ? "status " + std::to_string(status)
-                                                          : item.request->error();
+    const std::string why =
+        item.request->error().empty() ? "status " + std::to_string(status) : item.request->error();
     item.request.reset();
     // No answer at all, or the server failing: worth another try later. Anything else
     // (404, a refusal) would say the same again.
@@ -52,17 +52,9 @@ bool MediaLane::Settle(Item& item) {
 Engine::Task MediaLane::Run() {
     while (true) {
         co_await Engine::NextFrame{};
-        const double now = Engine::Time::unscaledTime();
-        for (auto it = m_Waiting.begin(); it != m_Waiting.end() && m_Running.size() < Transfers;) {
-            if (it->due > now) {
-                ++it;
-                continue;
-            }
-            m_Running.push_back(std::move(*it));
-            it = m_Waiting.erase(it);
-            Start(m_Running.back());
-        }
-        // Answers may queue more work; they are given after the running list is settled.
+        // Answers first, so that a slot freed in this frame's pump takes its next picture in this
+        // same frame: a transfer then costs one frame, not two. Answers may queue more work;
+        // they are given after the running list is settled.
         std::vector<Item> finished;
         for (auto it = m_Running.begin(); it != m_Running.end();) {
             if (!it->request->IsDone()) {
@@ -74,6 +66,16 @@ Engine::Task MediaLane::Run() {
         }
         for (auto& item : finished)
             if (!Settle(item)) m_Waiting.push_back(std::move(item));
+        const double now = Engine::Time::unscaledTime();
+        for (auto it = m_Waiting.begin(); it != m_Waiting.end() && m_Running.size() < Transfers;) {
+            if (it->due > now) {
+                ++it;
+                continue;
+            }
+            m_Running.push_back(std::move(*it));
+            it = m_Waiting.erase(it);
+            Start(m_Running.back());
+        }
     }
 }
 

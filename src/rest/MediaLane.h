@@ -26,7 +26,7 @@ public:
     using Done = std::function<void(Answer)>;
     using Failed = std::function<void(const std::string& why)>;
 
-    static constexpr int Transfers = 6;
+    static constexpr int Transfers = 8;
     static constexpr int Attempts = 4;
     static constexpr double FirstRetryDelay = 1.0; // seconds of engine time, then 2, 4, ...
 

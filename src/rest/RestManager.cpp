@@ -137,7 +137,8 @@ RestUtil::CompletionCallback StoreTokens(RestManager::Callback onCompletion, Err
             RestManager::instance->refreshToken = token->RefreshToken;
             // Without a lifetime the token is taken to last the hour such tokens usually do.
             RestManager::instance->accessTokenExpiry =
-                Engine::Time::unscaledTime() + static_cast<double>(token->ExpiresIn > 0 ? token->ExpiresIn : 3600);
+                Engine::Time::unscaledTime() +
+                static_cast<double>(token->ExpiresIn > 0 ? token->ExpiresIn : 3600);
         }
         if (onCompletion) onCompletion();
     };
@@ -206,7 +207,8 @@ void RestManager::Awake() {
             instance->mediaLane->Get(
                 url, std::move(headers),
                 [onAnswer](MediaLane::Answer answer) {
-                    onAnswer({answer.status == 304, std::move(answer.body), HeaderValue(answer.headers, "etag"),
+                    onAnswer({answer.status == 304, std::move(answer.body),
+                              HeaderValue(answer.headers, "etag"),
                               HeaderValue(answer.headers, "last-modified")});
                 },
                 onFailed);

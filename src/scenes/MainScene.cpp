@@ -32,7 +32,8 @@ void MainScene::Build(Engine::Scene&) {
     W::Translated(UiBuilder::Label(tagline, "Text", "MENU-TAGLINE", 40, W::Muted));
     auto* scan = W::KeyButton(menuView, "ScanButton", "SCAN", {W::Column, 240}, W::Top, {0, -420});
     // Markers still arriving after sign-in, or missing: said on the button that needs them.
-    auto* scanProgressBox = UiBuilder::Box(&scan->gameObject(), "Progress", {W::Column - 60, 56}, W::Bottom, {0, 14});
+    auto* scanProgressBox =
+        UiBuilder::Box(&scan->gameObject(), "Progress", {W::Column - 60, 56}, W::Bottom, {0, 14});
     auto* scanProgress = UiBuilder::Label(scanProgressBox, "Text", "", 30, Color::White());
     scanProgress->raycastTarget = false;
     scanProgress->gameObject().SetActive(false);

@@ -165,7 +165,8 @@ std::optional<Engine::HouseAdverts::Advert> PickHouseAdvert() {
     }
     if (choices.empty()) return std::nullopt;
     std::mt19937 generator(std::random_device{}());
-    const auto& [name, picture] = choices[std::uniform_int_distribution<std::size_t>(0, choices.size() - 1)(generator)];
+    const auto& [name, picture] =
+        choices[std::uniform_int_distribution<std::size_t>(0, choices.size() - 1)(generator)];
     // Only the product on show is decoded.
     Engine::TexturePtr cover = picture->Decode();
     if (!cover) return std::nullopt;

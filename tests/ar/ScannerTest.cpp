@@ -34,6 +34,7 @@
 #include "ui/widgets/LoadingScreenManager.h"
 #include "ui/widgets/PopUpMessageManager.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <opencv2/imgproc.hpp>
@@ -90,9 +91,11 @@ protected:
     void StartBackend(const nlohmann::json* products = nullptr) {
         const fs::path seedDir = fs::path(ZENTREL_SOURCE_DIR) / "tools/backend/seed";
         media = dir / "media";
-        fs::copy(seedDir / "media", media, fs::copy_options::recursive);
+        // A restart after an outage finds its media where they were.
+        if (!fs::exists(media)) fs::copy(seedDir / "media", media, fs::copy_options::recursive);
         Zentrel::Backend::BackendOptions o;
-        o.port = 0;
+        o.port = port;
+        o.generatedProducts = generatedProducts;
         o.databaseFile = dir / "backend.db";
         o.dev = true;
         o.hashing = Zentrel::Backend::PasswordHashing::Minimal;
@@ -108,10 +111,18 @@ protected:
         }
         server = std::make_unique<Zentrel::Backend::BackendServer>(o);
         ASSERT_TRUE(server->Start());
+        port = server->Port();
     }
 
     // The app as it starts, signed in with the demo account, at the main menu.
     void StartAndSignIn() {
+        StartAndPressSignIn();
+        ASSERT_TRUE(PumpUntil([&] { return MenuReady(); }, 30));
+        PopUpMessageManager::instance->closeButton->Press();
+        engine->Step();
+    }
+    // The app as it starts, its sign-in with the demo account just pressed.
+    void StartAndPressSignIn() {
         engine = ZentrelTest::EngineOnDevice(dir);
         Zentrel::Scenes::AppScenes::RegisterAll(engine->scenes(),
                                                 ZentrelTest::DemoAppSettings(server->BaseUrl()),
@@ -133,9 +144,6 @@ protected:
         login->m_UsernameField->SetText("demo");
         login->m_PasswordField->SetText("demo-pass-2026");
         login->m_LoginButton->Press();
-        ASSERT_TRUE(PumpUntil([&] { return MenuReady(); }, 30));
-        PopUpMessageManager::instance->closeButton->Press();
-        engine->Step();
     }
 
     // From the menu's scan button to a scanner whose tracking has started.
@@ -218,6 +226,8 @@ protected:
 
     fs::path dir, media;
     const fs::path* extras = nullptr;
+    int generatedProducts = 0; // a generated catalogue of this many instead of the seed's
+    int port = 0;              // the backend's, kept for a restart on it
     std::unique_ptr<Zentrel::Backend::BackendServer> server;
     std::unique_ptr<Engine::Engine> engine;
     Engine::Ref<FakeImageTracker> tracker;
@@ -553,6 +563,41 @@ TEST_F(ScannerTest, ScanningUnavailableIsShownWhenNothingCouldEverBeFound) {
         log.clear();
         BackToMenu();
     }
+}
+
+TEST_F(ScannerTest, MarkersLostInAnOutageAreSaidAndAskedForAgainWhenTheScannerOpens) {
+    generatedProducts = 40;
+    StartBackend();
+    StartAndPressSignIn();
+    // The backend goes away as soon as the product list is in, before most pictures are.
+    ASSERT_TRUE(PumpUntil([&] { return SavedData::ProductInfos().size() == 40u; }, 30));
+    server->Stop();
+    server.reset();
+    // Every try of the rest fails; the menu comes anyway, saying on the scan button how many
+    // products cannot be recognised.
+    ASSERT_TRUE(PumpUntil([&] { return MenuReady() && SavedData::MarkersFetching() == 0; }, 60));
+    const int missing = SavedData::MarkersMissing();
+    ASSERT_GT(missing, 0);
+    engine->Step();
+    const auto* notice = Menu()->m_ScanProgress.Get();
+    EXPECT_TRUE(notice->gameObject().IsActiveSelf());
+    EXPECT_EQ(notice->text(),
+              fmt::format(fmt::runtime(LocalisationManager::T("MARKERS-MISSING-SHORT")), missing));
+    EXPECT_EQ(notice->text().find("_NO_KEY_"), std::string::npos);
+    PopUpMessageManager::instance->closeButton->Press();
+    engine->Step();
+
+    // Back on the same port: the scanner asks for the missing pictures and adds them as they come.
+    StartBackend();
+    OpenScanner();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return SavedData::MarkersMissing() == 0 && tracker->referenceLibrary()->pendingJobCount() == 0 &&
+                   tracker->referenceLibrary()->count() == 40u;
+        },
+        30));
+    ASSERT_TRUE(PumpUntil([&] { return !Scanner()->m_MarkersNotice->gameObject().IsActiveSelf(); }));
+    EXPECT_EQ(LoggedCount("I Every marker is searchable: 40 accepted, 0 refused, 0 missing"), 1);
 }
 
 } // namespace

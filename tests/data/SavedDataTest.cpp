@@ -1,14 +1,14 @@
 #include "data/SavedData.h"
 #include "engine/core/Engine.h"
 
-#include "engine/core/Log.h"
 #include "TestPictures.h"
+#include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -34,8 +34,8 @@ public:
         std::function<void(Engine::TexturePtr)> onShopLoaded;
     };
     FakePictures() {
-        SavedData::markerFetcher() = [this](const std::string& url, const std::string& etag, const std::string&,
-                                            auto onAnswer, auto onFailed) {
+        SavedData::markerFetcher() = [this](const std::string& url, const std::string& etag,
+                                            const std::string&, auto onAnswer, auto onFailed) {
             ++asked[url];
             pending.push_back({url, etag, std::move(onAnswer), std::move(onFailed), nullptr});
         };
@@ -50,7 +50,8 @@ public:
     }
     // Answers everything asked so far (answers may ask again). A request carrying the current
     // tag is answered "not modified".
-    void AnswerAll(const std::function<bool(const std::string&)>& succeeds, const std::string& tag = "\"v1\"") {
+    void AnswerAll(const std::function<bool(const std::string&)>& succeeds,
+                   const std::string& tag = "\"v1\"") {
         auto now = std::move(pending);
         pending.clear();
         for (auto& p : now) {
@@ -97,7 +98,8 @@ TEST_F(SavedDataTest, MarkersRegisterOnceByDecimalIdAndDownloadPerProduct) {
     EXPECT_FALSE(SavedData::CheckProductImages());
 
     std::vector<std::string> arrived;
-    auto listening = SavedData::MarkerArrived().Listen([&](const std::string& key) { arrived.push_back(key); });
+    auto listening =
+        SavedData::MarkerArrived().Listen([&](const std::string& key) { arrived.push_back(key); });
     int completions = 0;
     SavedData::PopulateProductImages([&] { ++completions; });
     EXPECT_EQ(pictures.asked["http://pics/a.png"], 2);
@@ -165,7 +167,8 @@ TEST_F(SavedDataTest, WithoutAPictureSourceThePopulationStillCompletes) {
 }
 
 TEST(SavedDataMarkerCache, KeptMarkersAreUsedAtOnceAndOnlyCheckedWithTheServerInTheNextRun) {
-    const auto folder = std::filesystem::temp_directory_path() / ("zentrel-saveddata-" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("zentrel-saveddata-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
@@ -175,7 +178,8 @@ TEST(SavedDataMarkerCache, KeptMarkersAreUsedAtOnceAndOnlyCheckedWithTheServerIn
         SavedData::AddImage(1, "http://pics/one.png");
         SavedData::AddImage(2, "http://pics/two.png");
         std::vector<std::string> arrived;
-        auto listening = SavedData::MarkerArrived().Listen([&](const std::string& key) { arrived.push_back(key); });
+        auto listening =
+            SavedData::MarkerArrived().Listen([&](const std::string& key) { arrived.push_back(key); });
         int completions = 0;
         SavedData::PopulateProductImages([&] { ++completions; });
         if (run == 0) {

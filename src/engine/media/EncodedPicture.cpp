@@ -11,7 +11,8 @@ std::shared_ptr<const EncodedPicture> EncodedPicture::InMemory(std::vector<std::
     return picture;
 }
 
-std::shared_ptr<const EncodedPicture> EncodedPicture::InCacheFile(std::string file, std::string featuresFile) {
+std::shared_ptr<const EncodedPicture> EncodedPicture::InCacheFile(std::string file,
+                                                                  std::string featuresFile) {
     auto picture = std::make_shared<EncodedPicture>();
     picture->m_File = std::move(file);
     picture->m_FeaturesFile = std::move(featuresFile);

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -77,7 +77,8 @@ std::optional<std::string> ReadPrefix(const std::string& file, std::size_t limit
 
 } // namespace
 
-DiskCache::DiskCache(std::string folder, std::uint64_t maxBytes) : m_Folder(std::move(folder)), m_MaxBytes(maxBytes) {
+DiskCache::DiskCache(std::string folder, std::uint64_t maxBytes)
+    : m_Folder(std::move(folder)), m_MaxBytes(maxBytes) {
     std::error_code ec;
     fs::create_directories(m_Folder, ec);
     RemoveStaleTemporaries();
@@ -92,8 +93,8 @@ void DiskCache::RemoveStaleTemporaries() {
     std::error_code ec;
     for (fs::directory_iterator it(m_Folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code e;
-        if (it->path().filename().string().find(".tmp-") != std::string::npos && it->last_write_time(e) < before &&
-            !e)
+        if (it->path().filename().string().find(".tmp-") != std::string::npos &&
+            it->last_write_time(e) < before && !e)
             fs::remove(it->path(), e);
     }
 }
@@ -170,12 +171,14 @@ std::optional<std::vector<std::uint8_t>> DiskCache::ReadBody(const std::string& 
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto header = ParseHeader(text);
     if (!header || header->bodyOffset + header->size != text.size()) return std::nullopt;
-    std::vector<std::uint8_t> body(text.begin() + static_cast<std::ptrdiff_t>(header->bodyOffset), text.end());
+    std::vector<std::uint8_t> body(text.begin() + static_cast<std::ptrdiff_t>(header->bodyOffset),
+                                   text.end());
     if (Hex(Fnv1a(body.data(), body.size())) != header->checksum) return std::nullopt;
     return body;
 }
 
-std::optional<DiskCache::Entry> DiskCache::Store(const std::string& url, const std::vector<std::uint8_t>& body,
+std::optional<DiskCache::Entry> DiskCache::Store(const std::string& url,
+                                                 const std::vector<std::uint8_t>& body,
                                                  const std::string& etag, const std::string& lastModified) {
     auto oneLine = [](const std::string& s) { return s.find('\n') == std::string::npos; };
     if (!oneLine(url) || !oneLine(etag) || !oneLine(lastModified) ||

@@ -26,17 +26,20 @@ public:
         : recognizer(std::move(recognizer)) {}
 
     ReferenceImageCheck Add(const ReferenceImagePicture& picture) override {
-        const ReferenceQuality q = recognizer->AddReference(picture.name, Grey(picture), picture.widthInMeters);
+        const ReferenceQuality q =
+            recognizer->AddReference(picture.name, Grey(picture), picture.widthInMeters);
         return {q.IsAccepted(), q.score, q.refusal};
     }
 
-    ReferenceImageCheck AddAndKeep(const ReferenceImagePicture& picture, const std::string& keptFile) override {
+    ReferenceImageCheck AddAndKeep(const ReferenceImagePicture& picture,
+                                   const std::string& keptFile) override {
         ReferenceFeatures features = recognizer->ExtractFeatures(Grey(picture));
         // Kept only when accepted: a refused picture is checked again next time, at no loss.
         if (recognizer->Assess(features).IsAccepted() &&
             !ReferenceFeaturesFile::Write(keptFile, features, Extraction()))
             Log::Info("The features of '{0}' could not be kept in {1}", picture.name, keptFile);
-        const ReferenceQuality q = recognizer->AddReference(picture.name, std::move(features), picture.widthInMeters);
+        const ReferenceQuality q =
+            recognizer->AddReference(picture.name, std::move(features), picture.widthInMeters);
         return {q.IsAccepted(), q.score, q.refusal};
     }
 

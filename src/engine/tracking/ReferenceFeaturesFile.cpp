@@ -50,7 +50,8 @@ std::uint64_t Checksum(std::string_view text) {
 
 } // namespace
 
-bool ReferenceFeaturesFile::Write(const std::string& path, const ReferenceFeatures& f, const std::string& extraction) {
+bool ReferenceFeaturesFile::Write(const std::string& path, const ReferenceFeatures& f,
+                                  const std::string& extraction) {
     const std::size_t count = f.points.size();
     if (f.descriptors.size() != count || f.angles.size() != count || f.octaves.size() != count) return false;
     std::string body;
@@ -68,7 +69,8 @@ bool ReferenceFeaturesFile::Write(const std::string& path, const ReferenceFeatur
     return DiskCache::WriteReplacing(path, head, body);
 }
 
-std::optional<ReferenceFeatures> ReferenceFeaturesFile::Read(const std::string& path, const std::string& extraction) {
+std::optional<ReferenceFeatures> ReferenceFeaturesFile::Read(const std::string& path,
+                                                             const std::string& extraction) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -12,7 +12,8 @@ namespace Engine {
 // the features were made with; a file made with others (or damaged) reads as nothing.
 class ReferenceFeaturesFile {
 public:
-    static bool Write(const std::string& path, const ReferenceFeatures& features, const std::string& extraction);
+    static bool Write(const std::string& path, const ReferenceFeatures& features,
+                      const std::string& extraction);
     static std::optional<ReferenceFeatures> Read(const std::string& path, const std::string& extraction);
 };
 

@@ -35,7 +35,8 @@ public:
     virtual ~ReferenceImageIndex() = default;
     virtual ReferenceImageCheck Add(const ReferenceImagePicture& picture) = 0;
     // As `Add`, keeping what was extracted from the picture in `keptFile` for `AddKept`.
-    virtual ReferenceImageCheck AddAndKeep(const ReferenceImagePicture& picture, const std::string& keptFile) {
+    virtual ReferenceImageCheck AddAndKeep(const ReferenceImagePicture& picture,
+                                           const std::string& keptFile) {
         (void)keptFile;
         return Add(picture);
     }

@@ -136,11 +136,12 @@ void ReferenceImageLibrary::Complete(const std::string& name, const ReferenceIma
         // A picture added again under its name (a newer one) replaces the earlier reference.
         std::erase_if(m_Images, [&name](const ReferenceImage& image) { return image.name == name; });
         // The physical width is what was asked for; the height follows the picture's aspect.
-        m_Images.push_back({name, {state->widthInMeters, check.pictureWidth > 0
-                                                              ? state->widthInMeters * check.pictureHeight /
-                                                                    check.pictureWidth
-                                                              : state->widthInMeters},
-                            check.quality});
+        m_Images.push_back(
+            {name,
+             {state->widthInMeters, check.pictureWidth > 0
+                                        ? state->widthInMeters * check.pictureHeight / check.pictureWidth
+                                        : state->widthInMeters},
+             check.quality});
         Log::Info("Reference image '{0}' added, quality {1}", name, check.quality);
     } else {
         Refuse(state, name, check.reason.empty() ? "it failed the check" : check.reason);

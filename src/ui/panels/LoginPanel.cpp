@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MessageBus.h"
+#include "engine/core/Time.h"
 #include "engine/storage/PreferenceStore.h"
 #include "localisation/LocalisationManager.h"
 #include "rest/RestManager.h"
@@ -16,6 +17,8 @@
 #include "ui/panels/StoredCredentials.h"
 #include "ui/widgets/LoadingScreenManager.h"
 #include "ui/widgets/PopUpMessage.h"
+
+#include <algorithm>
 
 namespace Zentrel::Framework::UI {
 
@@ -105,6 +108,7 @@ std::string LoginPanel::HandleErrorMessages(const RestUtil::RestCallError& error
 }
 
 void LoginPanel::Login() {
+    m_SignInStarted = Engine::Time::unscaledTime();
     SetFormInteractable(false);
     LoadingScreenManager::ShowLoading();
     const std::string username = FormFields::TextOf(m_UsernameField);
@@ -156,6 +160,8 @@ void LoginPanel::LoadProducts() {
             for (auto& product : SavedData::ProductInfos())
                 SavedData::AddImage(product.productId, product.image);
             self->m_MenuShown = false;
+            const double budget = std::min(
+                MarkerWaitSeconds, MarkerWaitShare * (Engine::Time::unscaledTime() - self->m_SignInStarted));
             SavedData::PopulateProductImages([self] {
                 if (self)
                     self->ShowMainMenu();
@@ -164,19 +170,32 @@ void LoginPanel::LoadProducts() {
             });
             // A large catalogue keeps arriving behind the menu, its progress on the scan button.
             if (self && !self->m_MenuShown)
-                self->m_MarkerWait = self->Invoke(
-                    [self] {
-                        if (self) self->ShowMainMenu();
-                    },
-                    MarkerWaitSeconds);
+                self->m_MarkerWait = self->StartCoroutine(self->WaitForMarkers(budget));
         },
         ChainError());
 }
 
+Engine::Task LoginPanel::WaitForMarkers(double budget) {
+    const double start = Engine::Time::unscaledTime();
+    while (!m_MenuShown) {
+        const double waited = Engine::Time::unscaledTime() - start;
+        if (waited >= budget) break;
+        // Judged from the pace so far, once a few have come: pictures that will not all be in
+        // within the wait do not hold the menu for the rest of it.
+        const auto total = static_cast<double>(SavedData::ProductImages().size());
+        const auto arrived = total - SavedData::MarkersMissing();
+        if (arrived >= std::min(total, 8.0) && waited / arrived * total > budget) break;
+        co_await Engine::NextFrame{};
+    }
+    ShowMainMenu();
+}
+
 void LoginPanel::ShowMainMenu() {
     if (m_MenuShown) return;
-    m_MenuShown = true;
-    m_MarkerWait.Cancel();
+    m_MenuShown = true; // which also ends WaitForMarkers
+    const auto total = SavedData::ProductImages().size();
+    Engine::Log::Info("Signed in: the menu shows with {0} of {1} marker pictures at hand",
+                      total - static_cast<std::size_t>(SavedData::MarkersMissing()), total);
     Engine::MessageBus::Instance().Post(MessageType::MenuMain);
     LoadingScreenManager::HideLoading();
     if (Session().hintShown) return;

@@ -4,8 +4,8 @@
 #include "core/MessageType.h"
 #include "data/SavedData.h"
 #include "engine/storage/PreferenceStore.h"
-#include "ui/widgets/MarkerProgress.h"
 #include "ui/panels/CouponWallet.h"
+#include "ui/widgets/MarkerProgress.h"
 
 namespace Zentrel::Framework::UI {
 
@@ -57,7 +57,7 @@ void MainMenu::Init() {
 
 void MainMenu::Update() {
     if (!m_ScanProgress) return;
-    std::string text = MarkerProgress::Text();
+    std::string text = MarkerProgress::Text(true);
     if (text == m_ScanProgressShown) return;
     m_ScanProgressShown = text;
     m_ScanProgress->SetText(text);

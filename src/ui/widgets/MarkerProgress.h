@@ -9,7 +9,8 @@ namespace Zentrel::Framework::UI {
 // are asked for again when the scanner opens). Empty once every product can be scanned.
 class MarkerProgress {
 public:
-    static std::string Text();
+    // `brief` for the scan button, which has room for a few words only.
+    static std::string Text(bool brief = false);
 };
 
 } // namespace Zentrel::Framework::UI

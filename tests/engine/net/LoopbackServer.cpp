@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <stdexcept>
 
 namespace ZentrelTest {
 namespace {
@@ -62,7 +63,7 @@ std::string RecordedRequest::Header(const std::string& lowerName) const {
     return it == headers.end() ? std::string() : it->second;
 }
 
-LoopbackServer::LoopbackServer() : m_Server(std::make_unique<httplib::Server>()) {
+LoopbackServer::LoopbackServer(int port) : m_Server(std::make_unique<httplib::Server>()) {
     auto handle = [this](const httplib::Request& req, httplib::Response& res, std::string body,
                          std::vector<RecordedRequest::Part> parts) {
         RecordedRequest record;
@@ -130,7 +131,11 @@ LoopbackServer::LoopbackServer() : m_Server(std::make_unique<httplib::Server>())
     m_Server->set_keep_alive_timeout(1);
     // Headers and body go out in separate writes; with Nagle on, each answer waits for an ACK.
     m_Server->set_tcp_nodelay(true);
-    m_Port = m_Server->bind_to_any_port("127.0.0.1");
+    if (port == 0)
+        m_Port = m_Server->bind_to_any_port("127.0.0.1");
+    else
+        m_Port = m_Server->bind_to_port("127.0.0.1", port) ? port : -1;
+    if (m_Port < 0) throw std::runtime_error("cannot listen on port " + std::to_string(port));
     m_Thread = std::thread([this] { m_Server->listen_after_bind(); });
     while (!m_Server->is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -54,7 +54,9 @@ class LoopbackServer {
 public:
     using Responder = std::function<Reply(const RecordedRequest&)>;
 
-    LoopbackServer();
+    // On `port`, or a free one for 0: a server stopped and started again on its old port is a
+    // backend that goes away and comes back, as in an outage.
+    explicit LoopbackServer(int port = 0);
     ~LoopbackServer();
 
     int port() const { return m_Port; }

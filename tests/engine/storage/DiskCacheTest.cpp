@@ -1,13 +1,16 @@
-#include "engine/core/Log.h"
 #include "engine/storage/DiskCache.h"
+#include "FaultyFolders.h"
+#include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -22,9 +25,9 @@ std::vector<std::uint8_t> Bytes(std::size_t size, std::uint8_t fill) {
 class DiskCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("zentrel-diskcache-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            fs::temp_directory_path() / ("zentrel-diskcache-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
     }
     void TearDown() override {
@@ -73,7 +76,8 @@ TEST_F(DiskCacheTest, DamagedEntriesAreIgnoredWithOneLogLine) {
     };
     const Case cases[] = {
         {"cut short", [](const std::string& f) { fs::resize_file(f, fs::file_size(f) - 10); }, false},
-        {"not ours", [](const std::string& f) { std::ofstream(f, std::ios::trunc) << "<html>oops</html>"; }, false},
+        {"not ours", [](const std::string& f) { std::ofstream(f, std::ios::trunc) << "<html>oops</html>"; },
+         false},
         {"empty", [](const std::string& f) { std::ofstream(f, std::ios::trunc); }, false},
         {"flipped byte",
          [](const std::string& f) {
@@ -121,15 +125,49 @@ TEST_F(DiskCacheTest, PastItsBoundTheEntriesUsedLongestAgoGoFirst) {
     EXPECT_FALSE(cache.Store("http://h/huge", Bytes(20'000, 5), "", ""));
 }
 
-TEST_F(DiskCacheTest, AFolderThatRefusesWritesIsSaidOnceAndNothingIsKept) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+TEST_F(DiskCacheTest, AFolderThatRefusesWritesOrAFullDiskIsSaidOnceAndLeavesNothingBehind) {
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<void>()> fault;
+    };
+    const Case cases[] = {
+        {"refused", [this] { return std::make_shared<ZentrelTest::RefusedFolder>(folder); }},
+        {"full", [] { return std::make_shared<ZentrelTest::FullDisk>(64); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        DiskCache cache(folder.string(), 1 << 20);
+        ASSERT_TRUE(cache.Store("http://h/kept", Bytes(100, 3), "\"k\"", ""));
+        std::vector<std::string> warnings;
+        {
+            auto fault = c.fault();
+            warnings = Warnings([&] {
+                EXPECT_FALSE(cache.Store("http://h/a", Bytes(1000, 1), "", ""));
+                EXPECT_FALSE(cache.Store("http://h/b", Bytes(1000, 1), "", ""));
+            });
+        }
+        EXPECT_EQ(warnings.size(), 1u);
+        // What was kept before stays whole, and no temporary is left beside it.
+        auto kept = cache.Find("http://h/kept");
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(DiskCache::ReadBody(kept->file), Bytes(100, 3));
+        EXPECT_FALSE(cache.Find("http://h/a"));
+        for (const auto& file : fs::directory_iterator(folder))
+            EXPECT_EQ(file.path().filename().string().find(".tmp-"), std::string::npos) << file.path();
+    }
+}
+
+TEST_F(DiskCacheTest, TemporariesLeftByACrashAreClearedAtTheNextOpenUnlessFresh) {
+    fs::create_directories(folder);
+    const auto stale = folder / "0123456789abcdef.entry.tmp-AAAAAA";
+    const auto fresh = folder / "0123456789abcdef.entry.tmp-BBBBBB";
+    std::ofstream(stale) << "half an entry";
+    std::ofstream(fresh) << "another run writing now";
+    fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(1));
     DiskCache cache(folder.string(), 1 << 20);
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    std::vector<std::string> warnings = Warnings([&] {
-        EXPECT_FALSE(cache.Store("http://h/a", Bytes(10, 1), "", ""));
-        EXPECT_FALSE(cache.Store("http://h/b", Bytes(10, 1), "", ""));
-    });
-    EXPECT_EQ(warnings.size(), 1u);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(fresh));
 }
 
 TEST_F(DiskCacheTest, AWriteCutShortLeavesTheOldEntryWhole) {

@@ -7,11 +7,18 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/media/EncodedPicture.h"
+#include "engine/storage/DiskCache.h"
 #include "engine/tracking/DesktopImageTracker.h"
 #include "engine/tracking/MarkerRecognizer.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -218,6 +225,70 @@ TEST(DesktopImageTrackerTest, SaysWhyItCannotWorkAndShowsFramesEvenWhileOff) {
     ASSERT_EQ(working->cameraTexture()->width(), 4);
     EXPECT_EQ(working->cameraTexture()->pixels()[5], 200);
     EXPECT_EQ(working->recognisedFrames(), 0u); // off: shown, not searched
+}
+
+// A marker kept in the download cache is added from the features its first check kept beside
+// it: not decoded again, and nothing of a damaged or missing features file is trusted.
+TEST(DesktopImageTrackerTest, KeptFeaturesStandInForThePictureAndADamagedCopyIsCheckedAnew) {
+    namespace fs = std::filesystem;
+    Engine::Engine engine;
+    std::string error;
+    auto vocabulary = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR, &error);
+    ASSERT_TRUE(vocabulary) << error;
+    const fs::path folder =
+        fs::temp_directory_path() / ("zentrel-kept-features-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    std::ifstream in(fs::path(ZENTREL_SOURCE_DIR) / "tools/backend/seed/media/marker-1.jpg",
+                     std::ios::binary);
+    const std::vector<std::uint8_t> jpeg((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+    ASSERT_FALSE(jpeg.empty());
+    Engine::DiskCache cache(folder.string(), 1 << 24);
+    const std::string url = "http://pics/marker-1.jpg";
+    const auto entry = cache.Store(url, jpeg, "\"v1\"", "");
+    ASSERT_TRUE(entry);
+    const std::string features = cache.DerivedFile(url, "features");
+    const auto picture = Engine::EncodedPicture::InCacheFile(entry->file, features);
+
+    // Each visit of the scanner: a new tracker and library, the same kept picture.
+    auto add = [&](const std::string& name) {
+        auto* tracker = Engine::GameObject::Create(name)->AddComponent<Engine::DesktopImageTracker>(
+            std::make_unique<Engine::FakeCameraService>(), vocabulary);
+        auto library = tracker->CreateRuntimeLibrary();
+        auto job = library->ScheduleAddImageJob(picture, "1", 0.2f);
+        EXPECT_TRUE(ZentrelTest::PumpUntil([&] { return job.IsDone(); }, 30));
+        return std::make_pair(job, library->images());
+    };
+    auto [first, firstImages] = add("first");
+    ASSERT_EQ(first.status(), AddReferenceImageJobStatus::Success) << first.reason();
+    ASSERT_TRUE(fs::exists(features)) << "an accepted picture keeps its features";
+    ASSERT_EQ(firstImages.size(), 1u);
+
+    // The picture itself gone: the kept features alone make the reference, of the same size.
+    const auto body = fs::path(entry->file);
+    fs::rename(body, body.string() + ".away");
+    auto [kept, keptImages] = add("kept");
+    EXPECT_EQ(kept.status(), AddReferenceImageJobStatus::Success) << kept.reason();
+    EXPECT_EQ(kept.quality(), first.quality());
+    ASSERT_EQ(keptImages.size(), 1u);
+    EXPECT_FLOAT_EQ(keptImages[0].size.y, firstImages[0].size.y);
+
+    // Damaged features are not used: without the picture nothing is added, with it the picture
+    // is checked anew and its features kept again.
+    {
+        std::fstream io(features, std::ios::in | std::ios::out | std::ios::binary);
+        io.seekp(-3, std::ios::end);
+        io.put('\x5a');
+    }
+    auto [unread, unreadImages] = add("unread");
+    EXPECT_EQ(unread.status(), AddReferenceImageJobStatus::ErrorInvalidImage);
+    EXPECT_TRUE(unreadImages.empty());
+    fs::rename(body.string() + ".away", body);
+    auto [anew, anewImages] = add("anew");
+    EXPECT_EQ(anew.status(), AddReferenceImageJobStatus::Success) << anew.reason();
+    fs::rename(body, body.string() + ".away");
+    EXPECT_EQ(add("again").first.status(), AddReferenceImageJobStatus::Success) << "kept again";
+    fs::remove_all(folder);
 }
 
 } // namespace

@@ -56,14 +56,16 @@ protected:
         std::filesystem::remove_all(dir);
     }
 
-    // The demo backend, with its own catalogue when `seedFile` names one.
-    void StartBackend(const std::string& seedFile = {}) {
+    // The demo backend, with its own catalogue when `seedFile` names one, or a generated one of
+    // `generatedProducts` products.
+    void StartBackend(const std::string& seedFile = {}, int generatedProducts = 0) {
         Zentrel::Backend::BackendOptions o;
         o.port = 0;
         o.databaseFile = dir / "backend.db";
         o.dev = true;
         o.hashing = Zentrel::Backend::PasswordHashing::Minimal;
         if (!seedFile.empty()) o.seedFile = seedFile;
+        o.generatedProducts = generatedProducts;
         backend = std::make_unique<Zentrel::Backend::BackendServer>(o);
         ASSERT_TRUE(backend->Start());
         host = backend->BaseUrl();

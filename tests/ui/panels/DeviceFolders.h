@@ -2,6 +2,7 @@
 
 // What a device keeps for the app, in a folder of the running test's own: data and config
 // folders, the preference file and the key folder.
+#include "data/SavedData.h"
 #include "engine/core/Engine.h"
 #include "engine/storage/JsonFilePreferences.h"
 #include "engine/storage/KeyFileStore.h"
@@ -28,14 +29,18 @@ inline std::filesystem::path FreshDeviceFolders(const std::string& prefix) {
     std::filesystem::create_directories(dir);
     Engine::Paths::SetPersistentDataPath((dir / "data").string());
     Engine::Paths::SetConfigPath((dir / "config").string());
+    Engine::Paths::SetCachePath((dir / "cache").string());
     Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
     return dir;
 }
 
-// A run of the app: an engine whose preference file and key folder are those in `dir`, so what
-// one run stored is there for the next, as on a device.
+// A run of the app: an engine whose preference file, key folder and marker cache are those in
+// `dir`, so what one run stored is there for the next, as on a device.
 inline std::unique_ptr<Engine::Engine> EngineOnDevice(const std::filesystem::path& dir) {
     auto engine = std::make_unique<Engine::Engine>();
+    // As the app's start sets it up.
+    Zentrel::Framework::Data::SavedData::UseMarkerCache(
+        (dir / "cache" / "markers").string(), Zentrel::Framework::Data::SavedData::DefaultMarkerCacheBytes);
     engine->services().Set<Engine::Preferences>(
         std::make_unique<Engine::JsonFilePreferences>((dir / "preferences.json").string()));
     engine->services().Set<Engine::SecureKeyStore>(

@@ -216,6 +216,60 @@ TEST_F(SignInTest, ComingBackWithinTheRunGoesStraightToTheMenuWithWhatItHolds) {
     EXPECT_NE(Calls().front().find("/oauth/v2/token"), std::string::npos);
 }
 
+TEST_F(SignInTest, ASecondSignInDownloadsNoUnchangedMarkerPictureAndAChangedOneAgain) {
+    constexpr int kProducts = 30;
+    StartBackend({}, kProducts);
+    auto markerAnswers = [&](int status) {
+        int count = 0;
+        for (const auto& r : backend->Requests())
+            count += r.path.find("marker-") != std::string::npos && r.status == status;
+        return count;
+    };
+    // Signed in, the menu shown and every picture in and checked with the server.
+    auto signedInAndSettled = [&](int notModified) {
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                return MenuShown() && SavedData::MarkersFetching() == 0 && SavedData::MarkersMissing() == 0 &&
+                       markerAnswers(200) + markerAnswers(304) >= kProducts + notModified;
+            },
+            30));
+        ASSERT_TRUE(ZentrelTest::SettleQuiet());
+    };
+    StartApp();
+    SignInByHand(kUser, kPassword);
+    signedInAndSettled(0);
+    ASSERT_EQ(SavedData::ProductImages().size(), static_cast<std::size_t>(kProducts));
+    EXPECT_EQ(markerAnswers(200), kProducts);
+    EXPECT_EQ(markerAnswers(304), 0);
+
+    // The next start signs in by itself: every picture is at hand from the cache at once, and
+    // the server is only asked whether each changed.
+    StartApp();
+    signedInAndSettled(kProducts);
+    EXPECT_EQ(markerAnswers(200), kProducts) << "an unchanged picture was downloaded again";
+    EXPECT_EQ(markerAnswers(304), kProducts);
+    for (const auto& [key, picture] : SavedData::ProductImages()) {
+        ASSERT_TRUE(picture) << key;
+        EXPECT_EQ(picture->heldBytes(), 0u) << "held in the cache folder, not in memory";
+    }
+
+    // A kept copy that was damaged on the disk is fetched whole again, the others are not.
+    const auto entries =
+        std::vector<fs::directory_entry>(fs::directory_iterator(dir / "cache" / "markers"), {});
+    std::string damaged;
+    for (const auto& entry : entries)
+        if (entry.path().extension() == ".entry") {
+            fs::resize_file(entry.path(), fs::file_size(entry.path()) / 2);
+            damaged = entry.path().string();
+            break;
+        }
+    ASSERT_FALSE(damaged.empty());
+    StartApp();
+    signedInAndSettled(2 * kProducts - 1);
+    EXPECT_EQ(markerAnswers(200), kProducts + 1);
+    EXPECT_EQ(markerAnswers(304), 2 * kProducts - 1);
+}
+
 TEST_F(SignInTest, EmptyProductListShowsTheMenuAsSoonAsItArrives) {
     nlohmann::json seed;
     {

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace Zentrel::Backend {
 
@@ -241,6 +242,9 @@ void Catalogue::Seed(const std::filesystem::path& seedFile, const std::filesyste
 ordered_json Catalogue::ProductList(const std::string& culture) {
     return m_Db.Read([&](Database::Connection& c) {
         ordered_json list = ordered_json::array();
+        // Where each product sits in the list, so that its shops are found at once in a
+        // catalogue of thousands.
+        std::unordered_map<std::int64_t, std::size_t> at;
         auto st = c.Prepare("SELECT p.id, t.name, p.discount, p.image, p.cover, t.info, p.marker_width "
                             "FROM products p JOIN product_texts t ON t.product_id = p.id AND t.culture = ? "
                             "ORDER BY p.position");
@@ -255,12 +259,13 @@ ordered_json Catalogue::ProductList(const std::string& culture) {
             entry["info"] = st.Text(5);
             entry["storeIds"] = ordered_json::array();
             entry["MarkerWidth"] = st.Int(6);
+            at.emplace(st.Int(0), list.size());
             list.push_back(std::move(entry));
         }
         auto shops = c.Prepare("SELECT product_id, shop_id FROM product_shops ORDER BY product_id, position");
         while (shops.Step())
-            for (auto& entry : list)
-                if (entry["productId"] == shops.Int(0)) entry["storeIds"].push_back(shops.Int(1));
+            if (auto product = at.find(shops.Int(0)); product != at.end())
+                list[product->second]["storeIds"].push_back(shops.Int(1));
         return list;
     });
 }
