@@ -25,11 +25,12 @@ protected:
         std::ifstream in(std::string(ZENTREL_BACKEND_SEED_DIR) + "/catalogue.json");
         return nlohmann::json::parse(in);
     }
-    // The demo backend serving `seed` (the shipped catalogue unless a test changed it).
-    void StartBackendWith(const nlohmann::json& seed) {
+    // The demo backend serving `seed` (the shipped catalogue unless a test changed it), on
+    // `port` when one is given (a restart after an outage).
+    void StartBackendWith(const nlohmann::json& seed, int port = 0) {
         std::ofstream(dir / "catalogue.json") << seed.dump();
         Zentrel::Backend::BackendOptions o;
-        o.port = 0;
+        o.port = port;
         o.databaseFile = dir / "backend.db";
         o.seedFile = dir / "catalogue.json";
         o.dev = true;

@@ -231,6 +231,48 @@ TEST_F(CatalogueFlowsTest, AFailedListTakesTheOverlayDownAndLeadsBack) {
     EXPECT_TRUE(MenuShown());
 }
 
+TEST_F(CatalogueFlowsTest, ShopPicturesLostInAnOutageAreAskedForAgainByTheNextSignInAndTheShopList) {
+    StartBackendWith(Seed());
+    StartApp();
+    SignInByHand(kDemoUser, kDemoPassword);
+    // The backend goes away as soon as the shop list is in, before its pictures are.
+    ASSERT_TRUE(PumpUntil([&] { return !SavedData::Shops().empty(); }, 30));
+    const int port = backend->Port();
+    backend.reset();
+    ASSERT_TRUE(WaitPopUp(60));
+    EXPECT_EQ(PopUpText(), LocalisationManager::T("LOGIN-CATALOGUE-FAILED"));
+    ClosePopUp();
+    const std::size_t shops = SavedData::Shops().size();
+    auto held = [] {
+        std::size_t n = 0;
+        for (const auto& [key, picture] : SavedData::ShopImages())
+            n += picture != nullptr;
+        return n;
+    };
+    ASSERT_LT(held(), shops) << "the outage came too late to lose a picture";
+    EXPECT_EQ(SavedData::ShopImages().size(), held()) << "a failed picture is not taken as held";
+
+    // Back on the same port: the next sign-in asks for every missing picture.
+    StartBackendWith(Seed(), port);
+    SignedIn(kDemoUser, kDemoPassword);
+    ASSERT_TRUE(PumpUntil([&] { return held() == shops; }, 30));
+
+    // One lost again is asked for when the shop list opens, and only that one.
+    const std::string first = std::to_string(SavedData::Shops().front().shopId);
+    SavedData::ShopImages().erase(first);
+    auto pictures = [&] {
+        int n = 0;
+        for (const auto& r : backend->Requests())
+            n += r.path.starts_with("/media/shop-");
+        return n;
+    };
+    const int before = pictures();
+    Menu()->m_ShopsButton->Press();
+    ASSERT_TRUE(PumpUntil([&] { return held() == shops; }, 30));
+    ASSERT_TRUE(SettleQuiet());
+    EXPECT_EQ(pictures(), before + 1);
+}
+
 // Links open through the engine's link service; this one only notes them, or fails.
 class NotedLinks : public Engine::UrlOpener {
 public:
