@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
     };
     Zentrel::Scenes::AppScenes::RegisterAll(engine.scenes(), *settings, makeTracker);
     Zentrel::Scenes::GalleryScene::Register(engine.scenes());
-    Engine::Log::Info("Zentrel {0} starting{1}.", ZENTREL_VERSION, headless ? " headless" : "");
+    Engine::Log::Info("Zentrel {0} starting{1}, assets from {2}.", ZENTREL_VERSION,
+                      headless ? " headless" : "", Engine::Paths::ResourcesPath());
 
     // Headless runs draw at the reference resolution, so screenshots show every pixel of it.
     Engine::WindowOptions window;

@@ -35,6 +35,18 @@ std::string FromXdg(const char* variable, const char* fallbackUnderHome) {
     return (base / "zentrel").string();
 }
 
+// An installed app keeps its assets in <prefix>/share/zentrel beside <prefix>/bin, wherever the
+// prefix is; a build-tree app has no such folder and uses the source tree's.
+std::optional<std::string> InstalledResources() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    const fs::path share = executable.parent_path().parent_path() / "share" / "zentrel";
+    if (!fs::is_regular_file(share / "AppSettings.json", ec)) return std::nullopt;
+    return share.string();
+}
+
 std::string Ensure(const std::string& dir) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
@@ -58,8 +70,10 @@ std::string Paths::ConfigPath() {
 std::string Paths::ResourcesPath() {
     std::lock_guard lock(State().mutex);
     if (!State().resources) {
-        if (const char* v = std::getenv("ZENTREL_ASSETS"); v && *v)
+        if (const char* v = std::getenv("ZENTREL_ASSETS_DIR"); v && *v)
             State().resources = v;
+        else if (auto installed = InstalledResources())
+            State().resources = *installed;
         else
             State().resources = ZENTREL_ASSETS_DIR;
     }

@@ -11,7 +11,8 @@ public:
     static std::string PersistentDataPath();
     // $XDG_CONFIG_HOME/zentrel (else ~/.config/zentrel); created on first use.
     static std::string ConfigPath();
-    // The assets folder: $ZENTREL_ASSETS, else the one the build was made from.
+    // The assets folder: $ZENTREL_ASSETS_DIR, else share/zentrel beside the executable's bin/
+    // folder (an installed app), else the one the build was made from.
     static std::string ResourcesPath();
 
     static void SetPersistentDataPath(const std::string& path);
