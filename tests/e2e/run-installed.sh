@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and runs what landed there, with nothing taken from the
 # source tree: the layout, the desktop entry and metainfo through their validators, the installed
-# demo backend on its installed catalogue, and the installed app signing in on its installed
-# assets. Last, ZENTREL_ASSETS_DIR still wins over the installed assets.
+# demo backend on its installed catalogue, and the installed app, started by the menu entry's
+# launcher, signing in on its installed assets. Last, ZENTREL_ASSETS_DIR still wins over the
+# installed assets.
 #   run-installed.sh BUILD_DIR SCRIPT OUTDIR APP_ID
 set -euo pipefail
 source "$(dirname "$0")/e2e-common.sh"
@@ -43,7 +44,10 @@ if ! grep -qF "from $prefix/share/zentrel-backend/media" "$work/backend.log"; th
 fi
 prepare_app
 cd "$out"
-"$prefix/bin/zentrel" --headless --script "$script" --log-file "$out/app.log" --run-for 120
+# Through the menu entry's launcher, which finds this run's backend answering on its port and
+# leaves it be.
+ZENTREL_BACKEND_PORT=$port "$prefix/bin/zentrel-demo" --headless --script "$script" --log-file "$out/app.log" \
+  --run-for 120
 if ! grep -qF "assets from $prefix/share/zentrel." "$out/app.log"; then
   echo "the installed app did not read its installed assets:" >&2
   grep -F "starting" "$out/app.log" >&2
