@@ -220,8 +220,9 @@ TEST_F(GameSceneTest, AFailedSaveIsShownAndWrittenAtTheNextSave) {
         EXPECT_TRUE(Shown("GameOver"));
         EXPECT_EQ(Find("GameOver/Card/HighScore/Text")->GetComponent<Engine::Text>()->text(), "12");
         ASSERT_TRUE(Shown("SaveWarning"));
-        EXPECT_EQ(Find("SaveWarning/Body/Text")->GetComponent<Engine::Text>()->text(),
-                  Vextan::Localisation::LocalisationManager::T("MINIGAME-SAVE-FAILED"));
+        EXPECT_EQ(
+            Find("SaveWarning/Body/Text")->GetComponent<Engine::Text>()->text(),
+            "Your progress could not be saved on this device. It will be tried again at the next save.");
         Press("GameOver/PlayAgainButton");
         engine.Step();
         EXPECT_TRUE(Shown("SaveWarning")); // still behind, on whichever screen
@@ -332,7 +333,6 @@ TEST_F(GameSceneTest, SkinsShopBuysSelectsAndRefuses) {
     shop->BuyItem(); // nothing waits for a decision
     EXPECT_EQ(PlayerData::Instance().cash, 50);
 
-    Vextan::Localisation::LocalisationManager::LoadDicionary("Localisation/", "en-GB");
     using Vextan::Localisation::LocalisationManager;
     Press("HomeScreen/Buttons/SkinsButton");
     EXPECT_TRUE(Shown("SkinsShop"));
