@@ -4,6 +4,7 @@
 #include "engine/automation/ScriptDriver.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/QuitSignals.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/Resources.h"
 #include "engine/tracking/DesktopImageTracker.h"
@@ -39,7 +40,9 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"info", "warning", "error"}));
     cli.add_option("--screenshot", screenshotPath,
                    "Write a PNG of the last frame to this file when the run ends");
-    cli.add_option("--script", scriptPath, "Run a script of UI steps; the exit code says whether it passed")
+    cli.add_option("--script", scriptPath,
+                   "Run a script of UI steps; exit code 0 when it passed, 1 when a step failed or the run "
+                   "ended first, 143 when SIGTERM cut it short (130 for SIGINT)")
         ->check(CLI::ExistingFile);
     std::string cameraSpec, calibrationFile;
     cli.add_option("--camera", cameraSpec,
@@ -109,6 +112,7 @@ int main(int argc, char** argv) {
     Engine::Log::Info("Zentrel {0} starting{1}, assets from {2}.", ZENTREL_VERSION,
                       headless ? " headless" : "", Engine::Paths::ResourcesPath());
 
+    Engine::QuitSignals::Install();
     // Headless runs draw at the reference resolution, so screenshots show every pixel of it.
     Engine::WindowOptions window;
     window.headless = headless;
@@ -131,7 +135,11 @@ int main(int argc, char** argv) {
 
     int code = 0;
     if (script) {
-        if (!script->IsFinished()) {
+        if (const int signal = Engine::QuitSignals::Received(); signal && !script->IsFinished()) {
+            // As a shell reports a program the signal ended, but after a clean stop.
+            std::cerr << "zentrel: the script was cut short by signal " << signal << "\n";
+            code = 128 + signal;
+        } else if (!script->IsFinished()) {
             std::cerr << "zentrel: the script had not finished when the run ended\n";
             code = 1;
         } else {

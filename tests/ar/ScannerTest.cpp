@@ -142,7 +142,7 @@ protected:
     void OpenScanner() {
         ASSERT_TRUE(PumpUntil(
             [&] { return Menu() && Menu()->m_ScanButton && Menu()->m_ScanButton->IsInteractable(); }));
-        // A scene change is refused while the last one still fades out.
+        // A scene change is refused while the last one still loads.
         ASSERT_TRUE(PumpUntil(
             [&] { return !engine->FindObjectOfType<Vextan::Framework::SceneManager>()->isLoading; }));
         Menu()->m_ScanButton->Press();
