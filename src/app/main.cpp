@@ -2,6 +2,7 @@
 #include "core/AppSettings.h"
 #include "data/SavedData.h"
 #include "engine/automation/ScriptDriver.h"
+#include "engine/core/AppIdentity.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/QuitSignals.h"
@@ -26,6 +27,8 @@
 #endif
 
 int main(int argc, char** argv) {
+    // Before anything finds a folder or a key: the names every earlier run's files and keys have.
+    Engine::AppIdentity::Set({"Zentrel", "zentrel", "org.zentrel.Key"});
     CLI::App cli{"Zentrel: scan a product's marker and watch its presentation."};
     cli.set_version_flag("--version", std::string("zentrel ") + ZENTREL_VERSION);
     bool headless = false;

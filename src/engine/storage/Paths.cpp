@@ -1,5 +1,7 @@
 #include "engine/storage/Paths.h"
 
+#include "engine/core/AppIdentity.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -32,7 +34,7 @@ std::string FromXdg(const char* variable, const char* fallbackUnderHome) {
         base = fs::path(home) / fallbackUnderHome;
     else
         base = fs::temp_directory_path();
-    return (base / "zentrel").string();
+    return (base / AppIdentity::Get().folder).string();
 }
 
 // An installed app keeps its assets in <prefix>/share/zentrel beside <prefix>/bin, wherever the
