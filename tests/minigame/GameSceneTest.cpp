@@ -1,4 +1,5 @@
 // The minigame scene as the app builds it, on the headless engine with exact time steps.
+#include "AmbiguousPaths.h"
 #include "FakeAudioOutput.h"
 #include "FakeRewardedAdverts.h"
 #include "FaultyFolders.h"
@@ -317,6 +318,21 @@ TEST_F(GameSceneTest, SoundSettingGovernsTheGameAloneAndIsSavedAndKept) {
     EXPECT_EQ(output.voices.back().volume, 1);
     SoundManager::Instance()->PlaySound("nope");
     EXPECT_TRUE(Logged("audio clip does not exist"));
+}
+
+// Every cell of the shop, and every other widget, has a path of its own: a script can press
+// any skin.
+TEST_F(GameSceneTest, EveryWidgetHasAPathOfItsOwn) {
+    PlayerData::Instance().cash = 0;
+    Load();
+    engine.RunFor(0.2);
+    EXPECT_EQ(ZentrelTest::AmbiguousWidgetPaths(Root("Canvas")), std::vector<std::string>{});
+    auto* shop = engine.FindObjectOfType<SkinsShopManager>();
+    ASSERT_GE(shop->cells.size(), 3u);
+    Press("HomeScreen/Buttons/SkinsButton");
+    Press("SkinsShop/Grid/Content/Skin-" + std::to_string(shop->cells[2]->itemData.ID));
+    EXPECT_TRUE(Shown("BuyPopUp"));
+    EXPECT_EQ(shop->selectedShopItemforBuying.Get(), shop->cells[2].Get());
 }
 
 // The shop on the saved record: buying, selecting, and the pop-up's two texts.
