@@ -72,6 +72,13 @@ bool LoginPanel::ResumeSession() {
 void LoginPanel::OnEnablePanel() {
     if (ResumeSession()) return;
     SetFormInteractable(true);
+    // Signed in earlier in this run but not remembered: the token still answers, so the catalogue
+    // is fetched with it rather than asking for a password the user typed minutes ago.
+    if (StoredCredentials::SignInHeld()) {
+        SetFormInteractable(false);
+        LoadingScreenManager::ShowLoading();
+        return SignedIn();
+    }
     if (!StoredCredentials::AutologinOn()) return;
     // The user name is stored in the clear and stays usable whatever became of the password.
     if (m_UsernameField && PreferenceStore::HasKey(kUsername))
@@ -119,9 +126,7 @@ void LoginPanel::Login() {
         [self, username, password] {
             if (!self) return LoadingScreenManager::HideLoading();
             StoredCredentials::Store(username, password);
-            // Not awaited: the shop list is fetched while the radio comes up.
-            if (auto* scanner = Zentrel::Framework::Managers::BluetoothManager::Instance()) scanner->Init();
-            self->LoadShops();
+            self->SignedIn();
         },
         [self](const RestUtil::RestCallError& error) {
             LoadingScreenManager::HideLoading();
@@ -136,6 +141,12 @@ void LoginPanel::Login() {
                 FormFields::Empty(self->m_PasswordField);
             })->ShowMessage();
         });
+}
+
+void LoginPanel::SignedIn() {
+    // Not awaited: the shop list is fetched while the radio comes up.
+    if (auto* scanner = Zentrel::Framework::Managers::BluetoothManager::Instance()) scanner->Init();
+    LoadShops();
 }
 
 void LoginPanel::LoadShops() {
@@ -201,6 +212,8 @@ void LoginPanel::ShowMainMenu() {
     if (Session().hintShown) return;
     Session().hintShown = true;
     std::make_shared<PopUpMessage>(LocalisationManager::T("MENU-HINT"), false)->ShowMessage();
+    if (StoredCredentials::TakeNotice())
+        std::make_shared<PopUpMessage>(LocalisationManager::T("LOGIN-NOT-REMEMBERED"))->ShowMessage();
 }
 
 std::function<void(const RestUtil::RestCallError&)> LoginPanel::ChainError() {
@@ -214,6 +227,8 @@ std::function<void(const RestUtil::RestCallError&)> LoginPanel::ChainError() {
 
 void LoginPanel::FailChain(const RestUtil::RestCallError& error) {
     Engine::Log::Warning("{0}", error.Summary());
+    // The form is back: a token that no longer brings the catalogue is not tried at every return.
+    StoredCredentials::EndHeldSignIn();
     LoadingScreenManager::HideLoading();
     Engine::Ref<LoginPanel> self = this;
     std::make_shared<PopUpMessage>(LocalisationManager::T("LOGIN-CATALOGUE-FAILED"), [self] {

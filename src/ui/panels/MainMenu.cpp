@@ -4,8 +4,11 @@
 #include "core/MessageType.h"
 #include "data/SavedData.h"
 #include "engine/storage/PreferenceStore.h"
+#include "localisation/LocalisationManager.h"
 #include "ui/panels/CouponWallet.h"
+#include "ui/panels/StoredCredentials.h"
 #include "ui/widgets/MarkerProgress.h"
+#include "ui/widgets/PopUpMessage.h"
 
 namespace Zentrel::Framework::UI {
 
@@ -117,8 +120,11 @@ void MainMenu::EnableMainMenu() {
 }
 
 void MainMenu::ExitApp(bool keepCredentials) {
+    bool kept = true;
     if (!keepCredentials) {
-        Engine::PreferenceStore::DeleteAll();
+        StoredCredentials::EndHeldSignIn();
+        // The run forgets at once either way; only the file may still hold the credentials.
+        kept = Engine::PreferenceStore::DeleteAll();
         CouponWallet::Forget(); // the codes belong to the account, whatever else sign-out keeps
     }
     LoginPanel::ForgetSession();
@@ -126,6 +132,10 @@ void MainMenu::ExitApp(bool keepCredentials) {
     if (auto* scanner = Zentrel::Framework::Managers::BluetoothManager::Instance()) scanner->Stop();
     DisablePanels();
     if (m_LoginPanel) m_LoginPanel->EnablePanel();
+    if (!kept)
+        std::make_shared<Vextan::PopUpUI::PopUpMessage>(
+            Vextan::Localisation::LocalisationManager::T("SIGN-OUT-NOT-KEPT"))
+            ->ShowMessage();
 }
 
 void MainMenu::PlayMinigame() {
