@@ -99,8 +99,8 @@ void ScannerScene::Build(Engine::Scene&, const TrackerFactory& makeTracker) {
     auto* topBar = UiBuilder::Box(canvas, "TopBar", {1080, 250}, W::Top);
     UiBuilder::Fill(topBar, kShade);
     auto* title = W::Title(topBar, "SCAN-TITLE", -118, 44, Color::White());
-    // Between the two buttons; a longer translation shrinks to fit there.
-    UiBuilder::RectOf(title)->sizeDelta = {400, 72};
+    // Between the two buttons, clear of each; a longer translation shrinks to fit there.
+    UiBuilder::RectOf(title)->sizeDelta = {360, 72};
     auto* titleText = title->GetComponentInChildren<Engine::Text>(true);
     titleText->raycastTarget = false;
     auto* infoButton = W::KeyButton(topBar, "InfoButton", "SCAN-CREATOR", {300, 110}, {1, 0.5f}, {-40, -30},
