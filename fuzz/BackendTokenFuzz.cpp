@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -24,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       "Authorization: Bearer " +
                       token + "\r\n\r\n");
     FUZZ_CHECK(!AnyServerError(answer), "an authenticated call failed on its token");
+    if (answer.rfind("HTTP/1.1 ", 0) != 0)
+        std::fprintf(stderr, "answer (%zu bytes): %.200s\n", answer.size(), answer.c_str());
     FUZZ_CHECK(answer.rfind("HTTP/1.1 ", 0) == 0, "an authenticated call was not answered");
     return 0;
 }
