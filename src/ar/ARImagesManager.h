@@ -80,7 +80,8 @@ public:
     void GetProduct(const std::string& productId, std::function<void()> completion);
     void DownloadedAsset();
     void SetupInfoPanel();
-    void EnablePlayHint(bool enable);
+    // Shown with the text of `key` (the hint to tap play, or that the presentation has ended).
+    void EnablePlayHint(bool enable, const std::string& key = "PLAY-HINT");
     void ReturnToMenu();
 
 protected:

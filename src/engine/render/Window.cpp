@@ -148,7 +148,7 @@ void Window::HandleKey(int sym, int mod) {
         Input::keysPressed.push_back(Key::Escape);
         break;
     case SDLK_TAB:
-        Input::keysPressed.push_back(Key::Tab);
+        Input::keysPressed.push_back((mod & KMOD_SHIFT) != 0 ? Key::BackTab : Key::Tab);
         break;
     case SDLK_v:
         if (ctrl) {
