@@ -96,7 +96,7 @@ TEST_F(SignInStorageFaultsTest, AnUnrememberedSignInHoldsForTheRunAndIsToldOnce)
 
         // Once the token is past its time, the held sign-in fetches the catalogue anew on it,
         // without a password.
-        Vextan::Rest::RestManager::instance->accessTokenExpiry = 0;
+        Vextan::Rest::RestManager::Instance()->accessTokenExpiry = 0;
         LoadMain();
         ASSERT_TRUE(PumpUntil([&] { return MenuShown(); }, 30)) << "login form shown: " << LoginShown();
         EXPECT_EQ(NextPopUp(1), "");
@@ -132,7 +132,7 @@ TEST_F(SignInStorageFaultsTest, AHeldSignInWhoseCatalogueFailsGivesTheFormBack) 
     Engine::HttpClient::Instance().CloseIdleConnections();
     backend.reset(); // nothing answers any more
     // A return with a token still good goes straight to the menu; this one has run out.
-    Vextan::Rest::RestManager::instance->accessTokenExpiry = 0;
+    Vextan::Rest::RestManager::Instance()->accessTokenExpiry = 0;
     LoadMain();
     EXPECT_EQ(NextPopUp(30), LocalisationManager::T("LOGIN-CATALOGUE-FAILED"));
     EXPECT_TRUE(LoginShown());

@@ -60,9 +60,9 @@ TEST_F(SignInTest, ByHandRunsTheWholeChainInOrderThenShowsTheMenuAndTheHint) {
     log.clear();
     SignInByHand(kUser, kPassword);
     EXPECT_TRUE(FormLocked());
-    EXPECT_TRUE(LoadingScreenManager::s_LoadingScreenManager->m_LoadingActive);
+    EXPECT_TRUE(LoadingScreenManager::Instance()->m_LoadingActive);
     ASSERT_TRUE(PumpUntil([&] { return MenuShown(); }, 30));
-    EXPECT_FALSE(LoadingScreenManager::s_LoadingScreenManager->m_LoadingActive);
+    EXPECT_FALSE(LoadingScreenManager::Instance()->m_LoadingActive);
     ASSERT_TRUE(PumpUntil([&] { return !PopUpText().empty(); }));
     EXPECT_EQ(PopUpText(), Vextan::Localisation::LocalisationManager::T("MENU-HINT"));
     EXPECT_EQ(PopUpText().find("_NO_KEY_"), std::string::npos);
@@ -97,11 +97,11 @@ TEST_F(SignInTest, WrongPasswordShowsOnePopUpWhoseCloseUnlocksTheForm) {
     StartApp();
     SignInByHand(kUser, "not-the-password1");
     ASSERT_TRUE(PumpUntil([&] { return !PopUpText().empty(); }));
-    EXPECT_FALSE(LoadingScreenManager::s_LoadingScreenManager->m_LoadingActive);
+    EXPECT_FALSE(LoadingScreenManager::Instance()->m_LoadingActive);
     EXPECT_TRUE(FormLocked());
     EXPECT_EQ(PopUpText(), Vextan::Localisation::LocalisationManager::T("SERVER-WRONG-CREDENTIALS"));
     EXPECT_TRUE(PopUpMessageManager::messagesQueue().empty()); // one pop-up, nothing behind it
-    PopUpMessageManager::instance->closeButton->Press();
+    PopUpMessageManager::Instance()->closeButton->Press();
     engine->Step();
     EXPECT_FALSE(FormLocked());
     EXPECT_EQ(Login()->m_PasswordField->text(), "");
@@ -119,7 +119,7 @@ TEST_F(SignInTest, UnreachableServerGetsAReadableMessageAndReleasesTheForm) {
     ASSERT_TRUE(PumpUntil([&] { return !PopUpText().empty(); }, 30));
     EXPECT_EQ(PopUpText(), Vextan::Localisation::LocalisationManager::T("LOGIN-SERVER-UNREACHABLE"));
     EXPECT_EQ(PopUpText().find("_NO_KEY_"), std::string::npos);
-    PopUpMessageManager::instance->closeButton->Press();
+    PopUpMessageManager::Instance()->closeButton->Press();
     engine->Step();
     EXPECT_FALSE(FormLocked());
 }
@@ -208,7 +208,7 @@ TEST_F(SignInTest, ComingBackWithinTheRunGoesStraightToTheMenuWithWhatItHolds) {
     EXPECT_EQ(PopUpText(), Vextan::Localisation::LocalisationManager::T("MENU-HINT"));
     ClosePopUp();
     // A token that has run out is not resumed: the sign-in form comes, and signs in by itself.
-    Vextan::Rest::RestManager::instance->accessTokenExpiry = Engine::Time::unscaledTime();
+    Vextan::Rest::RestManager::Instance()->accessTokenExpiry = Engine::Time::unscaledTime();
     log.clear();
     LoadMain();
     ASSERT_TRUE(PumpUntil([&] { return MenuShown(); }, 30));
@@ -284,7 +284,7 @@ TEST_F(SignInTest, EmptyProductListShowsTheMenuAsSoonAsItArrives) {
     SignInByHand(kUser, kPassword);
     ASSERT_TRUE(PumpUntil([&] { return MenuShown(); }, 30));
     EXPECT_TRUE(SavedData::ProductInfos().empty());
-    EXPECT_FALSE(LoadingScreenManager::s_LoadingScreenManager->m_LoadingActive);
+    EXPECT_FALSE(LoadingScreenManager::Instance()->m_LoadingActive);
 }
 
 TEST_F(SignInTest, SignOutForgetsEverythingAndLeftScenesHearNothing) {
