@@ -201,7 +201,8 @@ TEST_F(StoryFlowsTest, ARefusedStorySaysWhyAndALimitTheServerLowersIsLearnedAndN
 
     // The server comes back taking smaller photos than the panel last heard of.
     OpenFor(2);
-    ASSERT_TRUE(PumpUntil([&] { return Story()->LimitStated(); }));
+    ASSERT_TRUE(SettleQuiet()); // this opening's question about the limit answered too
+    EXPECT_EQ(Story()->MaxFileBytes(), 7u * 1024 * 1024);
     const int port = backend->Port();
     backend.reset();
     tuneBackend = [port](Zentrel::Backend::BackendOptions& o) {

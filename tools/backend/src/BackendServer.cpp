@@ -33,8 +33,9 @@ namespace {
 using nlohmann::ordered_json;
 
 constexpr std::size_t kMaxCaption = 500;
-// Room in a story's body for the multipart headers around the picture.
-constexpr std::size_t kStoryFormAllowance = 64 * 1024;
+// Room in a story's body for the multipart headers around the picture (the caption travels in
+// the query): a boundary, a disposition with a file name of at most 255 bytes, a type.
+constexpr std::size_t kStoryFormAllowance = 2 * 1024;
 constexpr std::size_t kMaxAction = 100;
 constexpr std::int32_t kMaxPointsPerGame = 1'000'000;
 constexpr const char* kStoryTypeHeader = "X-Zentrel-Story-Content-Type";

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--max-story-picture", options.maxStoryPictureBytes,
                    "Largest story picture accepted, in bytes (stated to the app; at most the body limit "
-                   "less 64 KiB for the form around it)")
+                   "less 2 KiB for the form around it)")
         ->capture_default_str();
     app.add_option("--password-hashing", hashing, "Cost of password hashing: interactive, moderate or min")
         ->capture_default_str()
