@@ -139,10 +139,8 @@ Product* CatalogueScreens::MakeProductCard(GameObject* container) {
     card->m_ProductDiscount = discount;
     const float textX = pad + coverW + 28, textW = W::Column - textX - pad;
     card->m_ProductNameLabel = Plain(object, "Name", {textW, 150}, {textX, -pad}, 44, W::Ink, true);
-    auto* more = Plain(object, "Hint", {textW, 60}, {textX, -pad - 160}, 32, W::Muted);
-    more->SetText("PRODUCT-CARD-HINT");
-    more->richText = true;
-    W::Translated(more);
+    card->m_ProductDescriptionLabel =
+        Plain(object, "Description", {textW, 60}, {textX, -pad - 160}, 32, W::Muted);
 
     const float rowY = -(pad + coverH + 24), gap = 12, buttonW = (CardInner - 4 * gap) / 5;
     auto x = [&](int i) { return pad + i * (buttonW + gap); };
