@@ -285,11 +285,13 @@ TEST(CatalogueGenerated, EveryProductHasItsOwnLastingMarkerPicture) {
     const json product = Body(backend.Get("/api/v2/product/" + std::to_string(kProducts) + "/en-GB", token));
     EXPECT_FALSE(product.at("productAssets").empty());
     std::set<std::int64_t> assetIds;
-    for (const auto& info : list)
-        for (const auto& asset :
-             Body(backend.Get("/api/v2/product/" + info.at("productId").dump() + "/en-GB", token))
-                 .at("productAssets"))
+    for (const auto& info : list) {
+        // Held here: a range over a member of a temporary would outlive the temporary.
+        const json record =
+            Body(backend.Get("/api/v2/product/" + info.at("productId").dump() + "/en-GB", token));
+        for (const auto& asset : record.at("productAssets"))
             EXPECT_TRUE(assetIds.insert(asset.at("id").get<std::int64_t>()).second);
+    }
 
     EXPECT_EQ(backend.Get("/media/generated/marker-" + std::to_string(kProducts + 1) + ".jpg")->status, 404);
     EXPECT_EQ(backend.Get("/media/generated/marker-0.jpg")->status, 404);
