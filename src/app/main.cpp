@@ -2,8 +2,10 @@
 #include "core/AppSettings.h"
 #include "data/SavedData.h"
 #include "engine/automation/ScriptDriver.h"
+#include "engine/core/AppIdentity.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/QuitSignals.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/Resources.h"
 #include "engine/tracking/DesktopImageTracker.h"
@@ -25,6 +27,8 @@
 #endif
 
 int main(int argc, char** argv) {
+    // Before anything finds a folder or a key: the names every earlier run's files and keys have.
+    Engine::AppIdentity::Set({"Zentrel", "zentrel", "org.zentrel.Key"});
     CLI::App cli{"Zentrel: scan a product's marker and watch its presentation."};
     cli.set_version_flag("--version", std::string("zentrel ") + ZENTREL_VERSION);
     bool headless = false;
@@ -39,7 +43,9 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"info", "warning", "error"}));
     cli.add_option("--screenshot", screenshotPath,
                    "Write a PNG of the last frame to this file when the run ends");
-    cli.add_option("--script", scriptPath, "Run a script of UI steps; the exit code says whether it passed")
+    cli.add_option("--script", scriptPath,
+                   "Run a script of UI steps; exit code 0 when it passed, 1 when a step failed or the run "
+                   "ended first, 143 when SIGTERM cut it short (130 for SIGINT)")
         ->check(CLI::ExistingFile);
     std::string cameraSpec, calibrationFile;
     cli.add_option("--camera", cameraSpec,
@@ -106,8 +112,10 @@ int main(int argc, char** argv) {
     };
     Zentrel::Scenes::AppScenes::RegisterAll(engine.scenes(), *settings, makeTracker);
     Zentrel::Scenes::GalleryScene::Register(engine.scenes());
-    Engine::Log::Info("Zentrel {0} starting{1}.", ZENTREL_VERSION, headless ? " headless" : "");
+    Engine::Log::Info("Zentrel {0} starting{1}, assets from {2}.", ZENTREL_VERSION,
+                      headless ? " headless" : "", Engine::Paths::ResourcesPath());
 
+    Engine::QuitSignals::Install();
     // Headless runs draw at the reference resolution, so screenshots show every pixel of it.
     Engine::WindowOptions window;
     window.headless = headless;
@@ -130,7 +138,11 @@ int main(int argc, char** argv) {
 
     int code = 0;
     if (script) {
-        if (!script->IsFinished()) {
+        if (const int signal = Engine::QuitSignals::Received(); signal && !script->IsFinished()) {
+            // As a shell reports a program the signal ended, but after a clean stop.
+            std::cerr << "zentrel: the script was cut short by signal " << signal << "\n";
+            code = 128 + signal;
+        } else if (!script->IsFinished()) {
             std::cerr << "zentrel: the script had not finished when the run ended\n";
             code = 1;
         } else {

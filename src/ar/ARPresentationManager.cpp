@@ -34,6 +34,7 @@ void ARPresentationManager::SetupPresentation() {
     }
     if (m_Title) m_Title->SetText(m_Product->title);
     if (m_Description) m_Description->SetText(m_Product->description);
+    PresentationMedia::ShowMissing(m_MissingNotice, m_MissingNoticeText, m_Product);
     m_Index = 0;
     const double first =
         PresentationMedia::AssetCount(m_Product) > 0 ? (*m_Product->productAssets)[0].duration : 0;

@@ -32,6 +32,9 @@ public:
     Engine::Ref<Engine::VideoPlayer> m_VideoPlayer;
     Engine::Ref<Engine::Text> m_Title;
     Engine::Ref<Engine::Text> m_Description;
+    // Over the media: how many items could not be shown, while the rest plays.
+    Engine::Ref<Engine::GameObject> m_MissingNotice;
+    Engine::Ref<Engine::Text> m_MissingNoticeText;
     Engine::Ref<Engine::AudioSource> m_AudioSource;
 
     bool m_Started = false;

@@ -4,7 +4,10 @@
 #include "data/SavedData.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "localisation/LocalisationManager.h"
 #include "ui/widgets/DebugManager.h"
+
+#include <fmt/format.h>
 
 namespace Zentrel::Framework::Managers {
 
@@ -31,6 +34,27 @@ std::string PresentationMedia::Unplayable(const ProductAsset& asset) {
     default:
         return SavedData::AssetVideos().contains(asset.id) ? "" : "its video did not arrive";
     }
+}
+
+int PresentationMedia::MissingCount(const std::optional<Data::Product>& product) {
+    int missing = 0;
+    for (std::size_t i = 0; i < AssetCount(product); ++i) {
+        const ProductAsset& asset = (*product->productAssets)[i];
+        // A model is never part of a presentation: nothing is missing when it is left out.
+        if (asset.type != AssetType::model && !Unplayable(asset).empty()) ++missing;
+    }
+    return missing;
+}
+
+void PresentationMedia::ShowMissing(Engine::Ref<Engine::GameObject>& notice, Engine::Ref<Engine::Text>& text,
+                                    const std::optional<Data::Product>& product) {
+    const int missing = MissingCount(product);
+    if (text && missing > 0)
+        text->SetText(missing == 1 ? Vextan::Localisation::LocalisationManager::T("PRESENTATION-ITEM-MISSING")
+                                   : fmt::format(fmt::runtime(Vextan::Localisation::LocalisationManager::T(
+                                                     "PRESENTATION-ITEMS-MISSING")),
+                                                 missing));
+    if (notice) notice->SetActive(missing > 0);
 }
 
 void PresentationMedia::Present(const ProductAsset& asset, const std::string& textureName) {

@@ -8,6 +8,7 @@
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
 
 #include <cstddef>
 #include <optional>
@@ -38,6 +39,12 @@ public:
     static const Data::ProductAsset* AssetAt(const std::optional<Data::Product>& product, int index);
     // Why the asset cannot be shown (its download failed, or nothing plays its type); empty if it can.
     static std::string Unplayable(const Data::ProductAsset& asset);
+    // The product's pictures and videos whose download (or the writing of it) failed.
+    static int MissingCount(const std::optional<Data::Product>& product);
+    // Says on `notice` how many items of the product will be left out, shown only when any is;
+    // the rest plays as usual, and the user does not wonder where the video went.
+    static void ShowMissing(Engine::Ref<Engine::GameObject>& notice, Engine::Ref<Engine::Text>& text,
+                            const std::optional<Data::Product>& product);
 
     // The asset on the widgets: its picture or its video, then its sound.
     void Present(const Data::ProductAsset& asset, const std::string& textureName);

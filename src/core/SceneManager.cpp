@@ -42,10 +42,12 @@ Engine::Task SceneManager::LoadingTask(std::string sceneName) {
     // A name that is not a scene of the app leaves the current scene in place; say so rather
     // than announcing a finished load.
     Engine::Log::Info("ChangeSceneEnded: {0}", load->succeeded);
-    bus.Post<bool>(MessageType::ChangeSceneEnded, load->succeeded);
-    float fadeOut = fadeCanvasGroupUI ? fadeCanvasGroupUI->FadeOut() : 0.0f;
-    co_await Engine::Seconds(fadeOut);
+    // The scene in place is live from here, its buttons uncovered while the fader fades out: a
+    // press there (Back, say) starts the next change at once, fading the cover back in from
+    // where it is, rather than being refused while the fade runs and lost.
     isLoading = false;
+    bus.Post<bool>(MessageType::ChangeSceneEnded, load->succeeded);
+    if (fadeCanvasGroupUI) fadeCanvasGroupUI->FadeOut();
 }
 
 } // namespace Vextan::Framework

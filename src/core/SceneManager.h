@@ -10,7 +10,9 @@
 
 namespace Vextan::Framework {
 
-// Performs every scene change behind a full-screen fader; refuses a request while one runs.
+// Performs every scene change behind a full-screen fader; refuses a request while the fader
+// covers the old scene and the new one loads. Once it has loaded, a request is taken at once,
+// even while the fader still fades out.
 class SceneManager : public Engine::Component {
 public:
     Engine::Ref<FadeCanvasGroupUI> fadeCanvasGroupUI;

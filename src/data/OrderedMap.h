@@ -8,6 +8,9 @@
 namespace Zentrel::Framework::Data {
 
 // A map that walks its entries in the order they were first inserted, with hashed look-up.
+// nlohmann's ordered_map keeps the order too but finds by a linear scan: filling one with
+// 10,000 marker URLs and looking each up once took 180 ms against 6.6 ms here (1,000: 1.7 ms
+// against 0.2 ms), and the catalogue's maps are filled and searched at that size.
 template <typename K, typename V> class OrderedMap {
 public:
     using Entry = std::pair<K, V>;

@@ -10,11 +10,14 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <set>
+
 namespace Vextan::Localisation {
 
 struct LocalisationManager::State {
     std::map<std::string, std::string> dictionary;
     std::string culture;
+    std::set<std::string> missingReported; // of the dictionary loaded last
     Engine::Event<> onLanguageChange;
     bool startupLoadAdded = false;
 };
@@ -71,14 +74,19 @@ bool LocalisationManager::LoadDicionary(const std::string& path, const std::stri
     }
     state.culture = languageCulture;
     state.dictionary = std::move(decoded);
+    state.missingReported.clear();
     state.onLanguageChange.Invoke();
     return true;
 }
 
 std::string LocalisationManager::T(const std::string& key) {
     std::string upper = ToUpper(key);
-    const auto& dictionary = Current().dictionary;
-    if (auto it = dictionary.find(upper); it != dictionary.end()) return it->second;
+    State& state = Current();
+    if (auto it = state.dictionary.find(upper); it != state.dictionary.end()) return it->second;
+    // Said once per key and dictionary, so that a text built from a key nobody wrote down (a
+    // prefix and a value, say) is seen in any run; before the first load every key is missing.
+    if (!state.culture.empty() && state.missingReported.insert(upper).second)
+        Engine::Log::Warning("The {0} dictionary has no text for {1}.", state.culture, upper);
     return upper + "_NO_KEY_";
 }
 

@@ -23,7 +23,8 @@ public:
     // changes nothing; so does a malformed one (the previous dictionary and culture stay, with
     // a warning), rather than leaving the app without texts.
     static bool LoadDicionary(const std::string& path, const std::string& languageCulture);
-    // The text of a key in any letter case; "<KEY>_NO_KEY_" when the dictionary lacks it.
+    // The text of a key in any letter case; "<KEY>_NO_KEY_" when the dictionary lacks it, with a
+    // warning (once per key) when a dictionary is loaded.
     static std::string T(const std::string& key);
     static std::string ToUpper(const std::string& text);
 

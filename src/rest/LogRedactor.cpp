@@ -3,6 +3,7 @@
 #include "engine/net/UrlEncoding.h"
 
 #include <nlohmann/json.hpp>
+#include <sodium.h>
 
 #include <algorithm>
 #include <cctype>
@@ -34,17 +35,13 @@ std::string LowerHex(std::string escaped) {
     return escaped;
 }
 
+// Only the whole groups: the last one or two characters depend on what follows the secret.
 std::string Base64(const std::string& bytes) {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        unsigned n = static_cast<unsigned char>(bytes[i]) << 16 |
-                     static_cast<unsigned char>(bytes[i + 1]) << 8 | static_cast<unsigned char>(bytes[i + 2]);
-        for (int shift = 18; shift >= 0; shift -= 6)
-            out.push_back(kAlphabet[(n >> shift) & 63]);
-    }
-    // Only the whole groups: the last one or two characters depend on what follows the secret.
+    const std::size_t whole = bytes.size() / 3 * 3;
+    std::string out(sodium_base64_ENCODED_LEN(whole, sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), whole,
+                      sodium_base64_VARIANT_ORIGINAL);
+    out.resize(whole / 3 * 4);
     return out;
 }
 

@@ -32,8 +32,9 @@ constexpr Color Shade = Color::FromRGB(15, 20, 35, 150);
 constexpr float CardInner = W::Column - 48;
 
 Engine::Button* Back(GameObject* parent, const std::string& name) {
-    return W::KeyButton(parent, name, "BACK", {W::Column, 130}, W::Bottom, {0, 120}, W::Secondary,
-                        W::Primary);
+    return W::Shortcut(
+        W::KeyButton(parent, name, "BACK", {W::Column, 130}, W::Bottom, {0, 120}, W::Secondary, W::Primary),
+        Engine::Key::Escape);
 }
 
 // A scrolling list between the title and the back button; cards go under the returned content.
@@ -113,7 +114,9 @@ GameObject* Sheet(GameObject* root, const std::string& name, float height, Engin
     UiBuilder::Fill(view, Shade);
     auto* sheet = UiBuilder::Box(view, "Sheet", {W::Column + 40, height}, W::Middle, {0, 40});
     UiBuilder::Fill(sheet, Card, 36);
-    *close = W::KeyButton(sheet, "CloseButton", "CLOSE", {W::Column - 80, 120}, W::Bottom, {0, 40});
+    *close =
+        W::Shortcut(W::KeyButton(sheet, "CloseButton", "CLOSE", {W::Column - 80, 120}, W::Bottom, {0, 40}),
+                    Engine::Key::Escape);
     view->SetActive(false);
     return view;
 }
@@ -318,7 +321,8 @@ StoryPanel* CatalogueScreens::BuildStory(GameObject* canvas, GameObject* host) {
         W::KeyButton(root, "PickPhotoButton", "PICK-PHOTO", {W::Column, 130}, W::Top, {0, -1270},
                      W::Secondary, W::Primary);
     panel->m_SaveStoryButton =
-        W::KeyButton(root, "PostButton", "POST-STORY", {W::Column, 140}, W::Top, {0, -1430});
+        W::Shortcut(W::KeyButton(root, "PostButton", "POST-STORY", {W::Column, 140}, W::Top, {0, -1430}),
+                    Engine::Key::Enter);
     panel->m_CancelStoryButton = Back(root, "BackButton");
     root->SetActive(false);
     return panel;

@@ -6,7 +6,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Services.h"
 #include "engine/core/SubscriptionHolder.h"
-#include "engine/device/HouseAdverts.h"
 #include "engine/media/AudioClip.h"
 #include "engine/media/AudioSource.h"
 #include "engine/media/ImageDecoder.h"
@@ -19,6 +18,7 @@
 #include "engine/tracking/ImageTracker.h"
 #include "engine/tracking/ReferenceImageLibrary.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/HouseAdverts.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
@@ -388,7 +388,9 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
     Pill(bar, "HelpButton", "MINIGAME-HELP", {330, 120}, {0.5f, 0.5f}, {0, 0});
     auto* soundButton = Pill(bar, "SoundButton", "MINIGAME-SOUND-ON", {300, 120}, {1, 0.5f}, {0, 0});
     // Top left, so the AR button fits beside it at the top right.
-    Pill(home, "BackToAppButton", "MINIGAME-BACK-TO-APP", {560, 110}, {0, 1}, {30, -60}, Shade, Ink);
+    W::Shortcut(
+        Pill(home, "BackToAppButton", "MINIGAME-BACK-TO-APP", {560, 110}, {0, 1}, {30, -60}, Shade, Ink),
+        Engine::Key::Escape);
 #ifdef ZENTREL_DEVELOPMENT_BUILD
     // Cash shortcuts for trying the shop; release builds have none.
     auto* plus =
@@ -430,7 +432,9 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
     UiBuilder::OnClick(again, [] {
         if (auto* g = GameManager::Instance()) g->InitGame();
     });
-    Pill(over, "BackToAppButton", "MINIGAME-BACK-TO-APP", {620, 120}, W::Bottom, {0, 90}, Shade, Ink);
+    W::Shortcut(
+        Pill(over, "BackToAppButton", "MINIGAME-BACK-TO-APP", {620, 120}, W::Bottom, {0, 90}, Shade, Ink),
+        Engine::Key::Escape);
 
     // Continue? A ring that empties while the offer lasts.
     auto* cont = ScreenRoot(canvas, "ContinueGame");
@@ -513,7 +517,9 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
     UiBuilder::OnClick(watchForCash, [shopRef] {
         if (shopRef) shopRef->WatchAdForCash();
     });
-    auto* shopBack = Pill(shop, "BackButton", "MINIGAME-BACK", {420, 120}, W::Bottom, {0, 90}, Shade, Ink);
+    auto* shopBack =
+        W::Shortcut(Pill(shop, "BackButton", "MINIGAME-BACK", {420, 120}, W::Bottom, {0, 90}, Shade, Ink),
+                    Engine::Key::Escape);
 
     // The purchase pop-up over the shop.
     auto* popUp = ScreenRoot(canvas, "BuyPopUp");
@@ -524,8 +530,9 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
         Label(popCard, "Message", "", 56, {760, 200}, W::Top, {0, -60}, false, AccentInk, true);
     auto* buy = Pill(popCard, "BuyButton", "MINIGAME-BUY", {340, 120}, {0.27f, 0}, {0, 70},
                      Color::FromRGB(52, 64, 110), Ink);
-    auto* closePop = Pill(popCard, "CloseButton", "MINIGAME-CLOSE", {340, 120}, {0.73f, 0}, {0, 70},
-                          Color::FromRGB(226, 233, 248), AccentInk);
+    auto* closePop = W::Shortcut(Pill(popCard, "CloseButton", "MINIGAME-CLOSE", {340, 120}, {0.73f, 0},
+                                      {0, 70}, Color::FromRGB(226, 233, 248), AccentInk),
+                                 Engine::Key::Escape);
     UiBuilder::OnClick(buy, [shopRef] {
         if (shopRef) shopRef->BuyItem();
     });
@@ -543,7 +550,9 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
     auto* helpText = UiBuilder::Label(UiBuilder::Panel(helpCard, "Body", 50), "Text", "MINIGAME-HELP-TEXT",
                                       46, AccentInk, Engine::TextAnchor::MiddleCenter);
     W::Translated(helpText);
-    auto* helpBack = Pill(help, "BackButton", "MINIGAME-BACK", {420, 120}, W::Bottom, {0, 140}, Shade, Ink);
+    auto* helpBack =
+        W::Shortcut(Pill(help, "BackButton", "MINIGAME-BACK", {420, 120}, W::Bottom, {0, 140}, Shade, Ink),
+                    Engine::Key::Escape);
     auto* rate = Pill(help, "RateButton", "MINIGAME-RATE", {420, 120}, W::Bottom, {0, 290});
     rate->gameObject().SetActive(!s.playStoreURL.empty());
     UiBuilder::OnClick(rate, [gmRef = Engine::Ref<GameManager>(gm)] {

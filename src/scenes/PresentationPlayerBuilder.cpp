@@ -147,6 +147,12 @@ ARPresentationManagerNew* PresentationPlayerBuilder::Build(GameObject* parent, i
     player->m_VideoAspectRatioFilter = videoObject->AddComponent<Engine::AspectRatioFitter>(
         Engine::AspectRatioFitter::AspectMode::FitInParent, 16.0f / 9.0f);
     videoObject->SetActive(false);
+    auto* notice = UiBuilder::Box(media, "MissingNotice", {920, 100}, W::Bottom);
+    UiBuilder::Fill(notice, Color{0, 0, 0, 0.72f}, 28);
+    player->m_MissingNoticeText =
+        UiBuilder::Label(UiBuilder::Panel(notice, "Margin", 24), "Text", "", 34, Color::White());
+    notice->SetActive(false);
+    player->m_MissingNotice = notice;
 
     auto* descriptionBox = UiBuilder::Box(card, "Description", {880, 290}, W::Top, {0, -1040});
     player->m_Description =

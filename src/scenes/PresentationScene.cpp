@@ -28,8 +28,9 @@ void PresentationScene::Build(Engine::Scene&) {
     auto* titleBox = UiBuilder::Box(header, "Title", {700, 140}, W::Bottom, {0, 40});
     auto* title = UiBuilder::Label(titleBox, "Text", "", 60, palette.ink);
     title->fontStyle = Engine::FontStyle::Bold;
-    auto* back =
-        W::KeyButton(header, "BackButton", "BACK", {200, 110}, {0, 1}, {40, -100}, Color::White(), W::Ink);
+    auto* back = W::Shortcut(
+        W::KeyButton(header, "BackButton", "BACK", {200, 110}, {0, 1}, {40, -100}, Color::White(), W::Ink),
+        Engine::Key::Escape);
 
     auto* media = UiBuilder::Box(screen, "Media", {1000, 1000}, W::Top, {0, -360});
     UiBuilder::Fill(media, Color::FromRGB(18, 20, 28), 32);
@@ -44,6 +45,11 @@ void PresentationScene::Build(Engine::Scene&) {
     auto* videoFitter = videoObject->AddComponent<Engine::AspectRatioFitter>(
         Engine::AspectRatioFitter::AspectMode::FitInParent, 16.0f / 9.0f);
     videoObject->SetActive(false);
+    auto* notice = UiBuilder::Box(media, "MissingNotice", {1000, 110}, W::Bottom);
+    UiBuilder::Fill(notice, Color{0, 0, 0, 0.72f}, 32);
+    auto* noticeText =
+        UiBuilder::Label(UiBuilder::Panel(notice, "Margin", 24), "Text", "", 38, Color::White());
+    notice->SetActive(false);
     auto* descriptionBox = UiBuilder::Box(screen, "Description", {W::Column, 420}, W::Top, {0, -1400});
     auto* description =
         UiBuilder::Label(descriptionBox, "Text", "", 40, W::Ink, Engine::TextAnchor::UpperLeft);
@@ -56,6 +62,8 @@ void PresentationScene::Build(Engine::Scene&) {
     player->m_VideoAspectRatioFilter = videoFitter;
     player->m_Title = title;
     player->m_Description = description;
+    player->m_MissingNotice = notice;
+    player->m_MissingNoticeText = noticeText;
     player->m_AudioSource = playerObject->AddComponent<Engine::AudioSource>();
     auto* videoSound = playerObject->AddComponent<Engine::AudioSource>();
     auto* videoPlayer = playerObject->AddComponent<Engine::VideoPlayer>();

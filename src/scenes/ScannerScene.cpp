@@ -99,8 +99,8 @@ void ScannerScene::Build(Engine::Scene&, const TrackerFactory& makeTracker) {
     auto* topBar = UiBuilder::Box(canvas, "TopBar", {1080, 250}, W::Top);
     UiBuilder::Fill(topBar, kShade);
     auto* title = W::Title(topBar, "SCAN-TITLE", -118, 44, Color::White());
-    // Between the two buttons; a longer translation shrinks to fit there.
-    UiBuilder::RectOf(title)->sizeDelta = {400, 72};
+    // Between the two buttons, clear of each; a longer translation shrinks to fit there.
+    UiBuilder::RectOf(title)->sizeDelta = {360, 72};
     auto* titleText = title->GetComponentInChildren<Engine::Text>(true);
     titleText->raycastTarget = false;
     auto* infoButton = W::KeyButton(topBar, "InfoButton", "SCAN-CREATOR", {300, 110}, {1, 0.5f}, {-40, -30},
@@ -148,16 +148,18 @@ void ScannerScene::Build(Engine::Scene&, const TrackerFactory& makeTracker) {
     auto* descriptionBox = UiBuilder::Box(card, "Description", {W::Column - 100, 360}, W::Top, {0, -780});
     auto* description =
         UiBuilder::Label(descriptionBox, "Text", "", 38, W::Muted, Engine::TextAnchor::UpperCenter);
-    auto* closeInfo = W::KeyButton(card, "CloseInfoButton", "CLOSE", {W::Column - 100, 130}, W::Bottom,
-                                   {0, 50}, W::Secondary, W::Primary);
+    auto* closeInfo = W::Shortcut(W::KeyButton(card, "CloseInfoButton", "CLOSE", {W::Column - 100, 130},
+                                               W::Bottom, {0, 50}, W::Secondary, W::Primary),
+                                  Engine::Key::Escape);
     infoPanel->SetActive(false);
 
     // Above the loading overlay, so the way back stays open during a long download.
     auto* returnCanvas =
         &UiBuilder::MakeCanvas("ReturnCanvas", Zentrel::Framework::UI::AppWidgets::LoadingSortingOrder + 5)
              ->gameObject();
-    auto* returnButton = W::KeyButton(returnCanvas, "ReturnButton", "BACK", {200, 110}, {0, 1}, {40, -100},
-                                      Color::White(), W::Ink);
+    auto* returnButton = W::Shortcut(W::KeyButton(returnCanvas, "ReturnButton", "BACK", {200, 110}, {0, 1},
+                                                  {40, -100}, Color::White(), W::Ink),
+                                     Engine::Key::Escape);
 
     // Ends a running presentation; shown only while one flies or plays, over the bottom bar.
     auto* resetButton = W::KeyButton(canvas, "ResetButton", "PRESENTATION-RESET", {520, 130}, W::Bottom,

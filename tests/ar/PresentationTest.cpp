@@ -17,7 +17,9 @@
 #include "engine/core/Services.h"
 #include "engine/core/Time.h"
 #include "engine/media/AudioClip.h"
+#include "engine/storage/Paths.h"
 #include "engine/ui/UiBuilder.h"
+#include "localisation/LocalisationManager.h"
 #include "scenes/PresentationPlayerBuilder.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +33,7 @@
 namespace {
 
 using Engine::Vector3;
+using Vextan::Localisation::LocalisationManager;
 using Zentrel::Framework::Data::AssetType;
 using Zentrel::Framework::Data::Product;
 using Zentrel::Framework::Data::ProductAsset;
@@ -89,6 +92,8 @@ protected:
     void SetUp() override {
         engine = std::make_unique<Engine::Engine>();
         decoder = &engine->services().Set<Engine::VideoDecoder>(std::make_unique<Engine::FakeVideoDecoder>());
+        Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
+        LocalisationManager::LoadDicionary("Localisation/", "en-GB");
         logListener =
             Engine::Log::Listen([this](Engine::LogLevel, const std::string& line) { log.push_back(line); });
         sceneChanges = 0;
@@ -367,6 +372,7 @@ TEST_F(PresentationTest, AnEmptyListFinishesAtOnceAndMissingAssetsAreSkipped) {
     RunFor(2.0 + 2 * kDt);
     EXPECT_EQ(player->state(), PlayerState::Ready);
     EXPECT_TRUE(Spans(samples).empty());
+    EXPECT_FALSE(player->m_MissingNotice->IsActiveSelf());
     TearDown();
 
     SetUp();
@@ -377,9 +383,12 @@ TEST_F(PresentationTest, AnEmptyListFinishesAtOnceAndMissingAssetsAreSkipped) {
     ToReady();
     Start();
     RunFor(2.0 + 2 * kDt);
-    // Straight to the video: the failed picture and the model are left out, with a log line.
+    // Straight to the video: the failed picture and the model are left out, with a log line,
+    // and the user is told of the picture (a model is never shown, so it is not missing).
     ASSERT_TRUE(player->currentAsset());
     EXPECT_EQ(player->currentAsset()->id, 2);
+    EXPECT_TRUE(Shown(player->m_MissingNoticeText.Get()));
+    EXPECT_EQ(player->m_MissingNoticeText->text(), LocalisationManager::T("PRESENTATION-ITEM-MISSING"));
     EXPECT_NE(std::find(log.begin(), log.end(), "Skipping asset 1: its picture did not arrive"), log.end());
     EXPECT_NE(std::find(log.begin(), log.end(), "Skipping asset 4: 3D models are not part of a presentation"),
               log.end());
@@ -453,6 +462,8 @@ protected:
         auto* video = Engine::UiBuilder::Panel(root, "Video");
         p->m_Video = video->AddComponent<Engine::RawImage>();
         p->m_Title = Engine::UiBuilder::Label(root, "Title", "");
+        p->m_MissingNotice = Engine::UiBuilder::Panel(root, "MissingNotice");
+        p->m_MissingNoticeText = Engine::UiBuilder::Label(p->m_MissingNotice.Get(), "Text", "");
         p->m_AudioSource = root->AddComponent<Engine::AudioSource>();
         p->m_AudioSource->mute = true; // as the scanner's player leaves it
         p->m_VideoPlayer = root->AddComponent<Engine::VideoPlayer>();
@@ -507,10 +518,14 @@ TEST_F(SingleScreenTest, TheFirstAssetStaysSevenSecondsLongerThenTheMainSceneLoa
 }
 
 TEST_F(SingleScreenTest, StopsTheVideoBetweenAssetsUnmutesAndLeavesWithoutAProduct) {
-    Present({Asset(2, AssetType::video, 1), Asset(1, AssetType::image, 2, "a.mp3")});
+    Present({Asset(2, AssetType::video, 1), Asset(6, AssetType::video, 1),
+             Asset(1, AssetType::image, 2, "a.mp3"), Asset(8, AssetType::image, 1)});
     Run(8.1);
     ASSERT_TRUE(single->currentAsset());
     EXPECT_EQ(single->currentAsset()->id, 1);
+    // Video 6 and picture 8 never arrived: the screen says how many items are left out.
+    EXPECT_TRUE(single->m_MissingNotice->IsActiveSelf());
+    EXPECT_EQ(single->m_MissingNoticeText->text(), "2 items of this presentation could not be shown.");
     EXPECT_FALSE(single->m_VideoPlayer->IsPlaying());
     EXPECT_TRUE(single->m_AudioSource->IsPlaying());
     EXPECT_FALSE(single->m_AudioSource->mute);

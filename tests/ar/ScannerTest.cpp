@@ -6,6 +6,7 @@
 #include "DeviceFolders.h"
 #include "FakeCameraService.h"
 #include "FakeImageTracker.h"
+#include "FaultyFolders.h"
 #include "PictureConversions.h"
 #include "PumpUntil.h"
 #include "ar/ARImagesManager.h"
@@ -142,7 +143,7 @@ protected:
     void OpenScanner() {
         ASSERT_TRUE(PumpUntil(
             [&] { return Menu() && Menu()->m_ScanButton && Menu()->m_ScanButton->IsInteractable(); }));
-        // A scene change is refused while the last one still fades out.
+        // A scene change is refused while the last one still loads.
         ASSERT_TRUE(PumpUntil(
             [&] { return !engine->FindObjectOfType<Vextan::Framework::SceneManager>()->isLoading; }));
         Menu()->m_ScanButton->Press();
@@ -446,6 +447,32 @@ TEST_F(ScannerTest, OddProductsAndFailedMediaStillReachReadyWithAnHonestMessage)
     EXPECT_GE(LoggedCount("W The creator picture could not be downloaded: status 404"), 1);
     EXPECT_GE(LoggedCount("W Could not download texture 51: status 404"), 1);
     EXPECT_GE(LoggedCount("W Could not download video 61"), 1);
+}
+
+TEST_F(ScannerTest, AVideoAFullDiskRefusesIsLeftOutAndThePresentationSaysSo) {
+    StartBackend();
+    StartAndSignIn();
+    OpenScanner();
+    {
+        // Product 1: two pictures (kept in memory) and a video, which goes to the data folder.
+        ZentrelTest::FullDisk full;
+        tracker->Show("1", {0.05f, -0.02f, 0.35f});
+        ASSERT_TRUE(PumpUntil([&] { return Scanner()->state() == State::Ready; }, 30));
+    }
+    EXPECT_EQ(Scanner()->m_UnavailableAssets, std::set<std::int32_t>{102});
+    EXPECT_GE(LoggedCount("W Could not download video 102"), 1);
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "data"))
+        EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+    EXPECT_TRUE(Scanner()->m_PlayHint->gameObject().IsActiveSelf());
+
+    auto& player = *Scanner()->m_ArPresentationManagerCircles;
+    player.m_StartButton->Press();
+    ASSERT_TRUE(PumpUntil([&] { return player.currentAsset() != nullptr; }, 30));
+    EXPECT_TRUE(player.m_MissingNotice->IsActiveInHierarchy());
+    EXPECT_EQ(player.m_MissingNoticeText->text(), LocalisationManager::T("PRESENTATION-ITEM-MISSING"));
+    // The pictures still play, one after the other, without the video.
+    ASSERT_TRUE(PumpUntil([&] { return player.currentAsset() && player.currentAsset()->id == 103; }, 30));
+    EXPECT_TRUE(player.m_MissingNotice->IsActiveInHierarchy());
 }
 
 TEST_F(ScannerTest, AFailedRecordTakesTheOverlayDownSaysSoAndScansAgainOnceClosed) {

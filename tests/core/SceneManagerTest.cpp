@@ -56,9 +56,28 @@ TEST_F(SceneManagerTest, SecondRequestDuringALoadIsDroppedAndTheFirstCompletes) 
     engine.RunFor(0.2);
     EXPECT_EQ(engine.activeScene().name(), "Next");
     EXPECT_EQ(events.back(), "ended true");
-    EXPECT_TRUE(manager->isLoading); // until the fade-out has finished
-    engine.RunFor(0.6);
     EXPECT_FALSE(manager->isLoading);
+    engine.RunFor(0.6);
+    EXPECT_FLOAT_EQ(group->alpha, 0.0f);
+}
+
+// The new scene's Back pressed while the cover still fades out is not lost: the next change
+// starts at once, the cover fading back in from where it was.
+TEST_F(SceneManagerTest, ARequestWhileTheNewSceneFadesInIsTakenAtOnce) {
+    engine.scenes().Register("Other", [](Engine::Scene&) { Engine::GameObject::Create("OtherRoot"); });
+    Vextan::Utils::Extensions::ChangeScene("Next");
+    ASSERT_TRUE(engine.RunUntil([&] { return engine.activeScene().name() == "Next"; }, 200));
+    engine.RunFor(0.2);
+    const float half = group->alpha;
+    EXPECT_GT(half, 0.0f);
+    EXPECT_LT(half, 1.0f);
+    Vextan::Utils::Extensions::ChangeScene("Other");
+    EXPECT_EQ(events, (std::vector<std::string>{"started Next", "ended true", "started Other"}));
+    engine.Step();
+    EXPECT_GE(group->alpha, half); // covering again, not from black
+    engine.RunFor(1.5);
+    EXPECT_EQ(engine.activeScene().name(), "Other");
+    EXPECT_EQ(events.back(), "ended true");
     EXPECT_FLOAT_EQ(group->alpha, 0.0f);
 }
 

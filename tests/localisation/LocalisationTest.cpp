@@ -86,6 +86,29 @@ TEST_F(LocalisationTest, LooksUpKeysInAnyCaseAndMarksMissingOnes) {
         EXPECT_EQ(LocalisationManager::T(key), text) << key;
 }
 
+// A key the loaded dictionary lacks is reported once per dictionary: the warning is what fails
+// a scene test or a scripted run that uses such a key. Before any load nothing is reported.
+TEST_F(LocalisationTest, MissingKeysAreReportedOncePerDictionary) {
+    // All warnings, or those with exactly `text`.
+    auto warnings = [this](const std::string& text = "") {
+        int n = 0;
+        for (auto& [l, t] : log)
+            n += l == Engine::LogLevel::Warning && (text.empty() || t == text);
+        return n;
+    };
+    LocalisationManager::T("missing");
+    EXPECT_EQ(warnings(), 0);
+    ASSERT_TRUE(LocalisationManager::LoadDicionary("Dict/", "en-GB"));
+    LocalisationManager::T("missing");
+    LocalisationManager::T("Missing");
+    LocalisationManager::T("hello");
+    EXPECT_EQ(warnings("The en-GB dictionary has no text for MISSING."), 1);
+    ASSERT_TRUE(LocalisationManager::LoadDicionary("Dict/", "el-GR"));
+    LocalisationManager::T("missing");
+    EXPECT_EQ(warnings("The el-GR dictionary has no text for MISSING."), 1);
+    EXPECT_EQ(warnings(), 2) << "HELLO is in both";
+}
+
 TEST_F(LocalisationTest, MissingOrMalformedResourcesLeaveThePreviousDictionary) {
     ASSERT_TRUE(LocalisationManager::LoadDicionary("Dict/", "el-GR"));
     int changes = 0;
@@ -212,8 +235,10 @@ TEST(ShippedDictionaries, BothLanguagesHaveTheSameKeysWithRealTexts) {
 }
 
 // Every key the app's code and scene builders name (a literal in capitals, words joined by '-'
-// or '_', as the dictionaries spell them) is in both dictionaries. The engine is generic and
-// names no key; the literals listed below name other things.
+// or '_', as the dictionaries spell them, or any literal handed straight to a lookup, which
+// ignores letter case) is in both dictionaries. The engine is generic and names no key; the
+// literals listed below name other things. Keys put together at run time are not in the sources:
+// the lookup reports those, and every test and scripted run fails on that report.
 TEST(ShippedDictionaries, HoldEveryKeyTheAppNames) {
     const std::set<std::string> notKeys{"GET",
                                         "POST",
@@ -236,6 +261,7 @@ TEST(ShippedDictionaries, HoldEveryKeyTheAppNames) {
     };
     const auto en = read("en-GB"), el = read("el-GR");
     const std::regex literal(R"re("([A-Z][A-Z0-9]*(?:[-_][A-Z0-9]+)*)")re");
+    const std::regex lookup(R"re((?:::T|LocalisationTextTag>)\(\s*"([^"]+)")re");
     std::map<std::string, std::string> used; // key -> a file naming it
     for (const char* folder :
          {"ar", "beacons", "core", "data", "localisation", "minigame", "rest", "scenes", "ui"})
@@ -246,6 +272,8 @@ TEST(ShippedDictionaries, HoldEveryKeyTheAppNames) {
             const std::string code((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             for (std::sregex_iterator m(code.begin(), code.end(), literal), end; m != end; ++m)
                 if (!notKeys.count((*m)[1])) used.emplace((*m)[1], entry.path().filename().string());
+            for (std::sregex_iterator m(code.begin(), code.end(), lookup), end; m != end; ++m)
+                used.emplace(LocalisationManager::ToUpper((*m)[1]), entry.path().filename().string());
         }
     EXPECT_GT(used.size(), 150u) << "the scan found too few keys to be reading the sources";
     for (const auto& [key, file] : used) {

@@ -72,7 +72,7 @@ protected:
 TEST_F(ARRunTest, TheMarkerIsFoundTheTowerStandsOnItTwelveBlocksAndGameOver) {
     StartBackend();
     StartWholeApp();
-    SignInAndOpenTheFirstProductsGame();
+    ASSERT_NO_FATAL_FAILURE(SignInAndOpenTheFirstProductsGame());
     auto* mode = GameManager::Instance()->gameMode.Get();
     ASSERT_TRUE(mode);
 

@@ -1,4 +1,5 @@
 // The minigame scene as the app builds it, on the headless engine with exact time steps.
+#include "AmbiguousPaths.h"
 #include "FakeAudioOutput.h"
 #include "FakeRewardedAdverts.h"
 #include "FaultyFolders.h"
@@ -10,14 +11,14 @@
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "engine/device/HouseAdvertCard.h"
-#include "engine/device/HouseAdverts.h"
 #include "engine/media/AudioListener.h"
 #include "engine/media/AudioSource.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/storage/Paths.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/HouseAdvertCard.h"
+#include "engine/ui/HouseAdverts.h"
 #include "engine/ui/Text.h"
 #include "localisation/LocalisationManager.h"
 #include "minigame/AdsManager.h"
@@ -220,8 +221,9 @@ TEST_F(GameSceneTest, AFailedSaveIsShownAndWrittenAtTheNextSave) {
         EXPECT_TRUE(Shown("GameOver"));
         EXPECT_EQ(Find("GameOver/Card/HighScore/Text")->GetComponent<Engine::Text>()->text(), "12");
         ASSERT_TRUE(Shown("SaveWarning"));
-        EXPECT_EQ(Find("SaveWarning/Body/Text")->GetComponent<Engine::Text>()->text(),
-                  Vextan::Localisation::LocalisationManager::T("MINIGAME-SAVE-FAILED"));
+        EXPECT_EQ(
+            Find("SaveWarning/Body/Text")->GetComponent<Engine::Text>()->text(),
+            "Your progress could not be saved on this device. It will be tried again at the next save.");
         Press("GameOver/PlayAgainButton");
         engine.Step();
         EXPECT_TRUE(Shown("SaveWarning")); // still behind, on whichever screen
@@ -318,6 +320,21 @@ TEST_F(GameSceneTest, SoundSettingGovernsTheGameAloneAndIsSavedAndKept) {
     EXPECT_TRUE(Logged("audio clip does not exist"));
 }
 
+// Every cell of the shop, and every other widget, has a path of its own: a script can press
+// any skin.
+TEST_F(GameSceneTest, EveryWidgetHasAPathOfItsOwn) {
+    PlayerData::Instance().cash = 0;
+    Load();
+    engine.RunFor(0.2);
+    EXPECT_EQ(ZentrelTest::AmbiguousWidgetPaths(Root("Canvas")), std::vector<std::string>{});
+    auto* shop = engine.FindObjectOfType<SkinsShopManager>();
+    ASSERT_GE(shop->cells.size(), 3u);
+    Press("HomeScreen/Buttons/SkinsButton");
+    Press("SkinsShop/Grid/Content/Skin-" + std::to_string(shop->cells[2]->itemData.ID));
+    EXPECT_TRUE(Shown("BuyPopUp"));
+    EXPECT_EQ(shop->selectedShopItemforBuying.Get(), shop->cells[2].Get());
+}
+
 // The shop on the saved record: buying, selecting, and the pop-up's two texts.
 TEST_F(GameSceneTest, SkinsShopBuysSelectsAndRefuses) {
     PlayerData::Instance().selectedSkinID = 5; // not owned: falls back to skin 0
@@ -332,7 +349,6 @@ TEST_F(GameSceneTest, SkinsShopBuysSelectsAndRefuses) {
     shop->BuyItem(); // nothing waits for a decision
     EXPECT_EQ(PlayerData::Instance().cash, 50);
 
-    Vextan::Localisation::LocalisationManager::LoadDicionary("Localisation/", "en-GB");
     using Vextan::Localisation::LocalisationManager;
     Press("HomeScreen/Buttons/SkinsButton");
     EXPECT_TRUE(Shown("SkinsShop"));

@@ -40,6 +40,8 @@ protected:
 
     // Signed in as the demo user, then into the minigame as the first product's card hands over:
     // the product's id and picture, then the scene change; returns once the home screen shows.
+    // A quiet machine gets there in about 3 s, a loaded one once took over 20 s: the bound only
+    // catches a hang.
     void SignInAndOpenTheFirstProductsGame() {
         using Zentrel::Framework::Data::SavedData;
         ASSERT_TRUE(PumpUntil([&] { return Menu() != nullptr && Login() != nullptr; }, 20));
@@ -52,7 +54,7 @@ protected:
         Engine::MessageBus::Instance().Post<std::string>(Vextan::Framework::MessageType::ChangeScene,
                                                          std::string(Zentrel::Scenes::MinigameScene::Name));
         ASSERT_TRUE(
-            PumpUntil([&] { return Zentrel::Minigame::GameManager::Instance() && Shown("HomeScreen"); }, 20));
+            PumpUntil([&] { return Zentrel::Minigame::GameManager::Instance() && Shown("HomeScreen"); }, 90));
     }
 
     Engine::GameObject* Find(const std::string& path) {

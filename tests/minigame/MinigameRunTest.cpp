@@ -66,7 +66,7 @@ protected:
 TEST_F(MinigameRunTest, FromTheMenuThroughAWholeGameAndBackSignedIn) {
     StartBackend();
     StartWholeApp();
-    SignInAndOpenTheFirstProductsGame();
+    ASSERT_NO_FATAL_FAILURE(SignInAndOpenTheFirstProductsGame());
     engine->RunFor(1.0); // the fader clears
     Shot("minigame-home.png");
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The minigame scene on its own headless engine: a fresh save folder per test, and the player's
-// record, the app's run-wide data and the touches cleared on both sides of it.
+// The minigame scene on its own headless engine with the English texts: a fresh save folder per
+// test, and the player's record, the app's run-wide data and the touches cleared on both sides of it.
 #include "data/SavedData.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -10,6 +10,7 @@
 #include "engine/core/Transform.h"
 #include "engine/storage/Paths.h"
 #include "engine/ui/Button.h"
+#include "localisation/LocalisationManager.h"
 #include "minigame/GameplayController.h"
 #include "minigame/PlayerData.h"
 
@@ -31,6 +32,9 @@ protected:
         std::filesystem::create_directories(dir);
         Engine::Paths::SetPersistentDataPath(dir.string());
         Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
+        // The shipped texts, as the app runs: a key the scene names that the dictionary lacks
+        // is reported, and fails the test.
+        Vextan::Localisation::LocalisationManager::LoadDicionary("Localisation/", "en-GB");
         Engine::Input::Reset();
     }
     void TearDown() override {

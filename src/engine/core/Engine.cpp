@@ -7,6 +7,7 @@
 #include "engine/core/JobExecutor.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "engine/core/QuitSignals.h"
 #include "engine/core/Scene.h"
 
 #include <algorithm>
@@ -126,7 +127,7 @@ void Engine::Run(double realSeconds, int framesPerSecond) {
     const Duration start = clock.Now();
     Duration last = start;
     Duration next = start;
-    while (!m_QuitRequested) {
+    while (!m_QuitRequested && !QuitSignals::Received()) {
         const Duration now = clock.Now();
         const double elapsed = std::chrono::duration<double>(now - last).count();
         last = now;

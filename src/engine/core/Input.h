@@ -21,6 +21,7 @@ enum class Key {
     Enter,
     Escape,
     Tab,
+    BackTab, // Tab with Shift held
     Paste,
     Copy,
     SelectAll

@@ -1,5 +1,10 @@
 #include "engine/net/UrlEncoding.h"
 
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <limits>
+
 namespace Engine {
 
 namespace {
@@ -13,44 +18,33 @@ void AppendEscaped(std::string& out, unsigned char c) {
 
 } // namespace
 
+// libcurl ignores the handle argument of its escaping calls since 7.82, and both are
+// length-bounded by an int: longer text than that is no query value or form field.
 std::string UrlEncoding::Escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() * 3 / 2 + 4);
-    for (unsigned char c : text) {
-        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                          c == '-' || c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            AppendEscaped(out, c);
-        }
-    }
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return {};
+    char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
+    if (!escaped) return {};
+    std::string out(escaped);
+    curl_free(escaped);
     return out;
 }
 
 std::string UrlEncoding::Unescape(std::string_view text) {
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '+') {
-            out.push_back(' ');
-        } else if (c == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(c);
-        }
-    }
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return {};
+    // A form writes a space as '+' and a real plus as %2B, so the '+' can go first.
+    std::string spaced(text);
+    std::replace(spaced.begin(), spaced.end(), '+', ' ');
+    int length = 0;
+    char* raw = curl_easy_unescape(nullptr, spaced.data(), static_cast<int>(spaced.size()), &length);
+    if (!raw) return {};
+    std::string out(raw, static_cast<std::size_t>(length));
+    curl_free(raw);
     return out;
 }
 
+// Hand-written rather than curl_url: the URLs the backend gives are often relative paths
+// ("covers/summer box.jpg"), which curl_url refuses without a base, and encoding must be
+// idempotent so a URL that arrives already encoded is sent unchanged.
 std::string UrlEncoding::EncodeUrl(std::string_view url) {
     static constexpr std::string_view kAllowed = "-._~:/?#[]@!$&'()*+,;=";
     auto isHex = [](char c) {

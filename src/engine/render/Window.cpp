@@ -1,5 +1,6 @@
 #include "engine/render/Window.h"
 
+#include "engine/core/AppIdentity.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
@@ -78,7 +79,8 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     std::unique_ptr<Window> w(new Window());
     w->m_Headless = headless;
     w->m_Driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    w->m_Window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    const std::string title = options.title.empty() ? AppIdentity::Get().name : options.title;
+    w->m_Window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    options.width, options.height, flags);
     if (!w->m_Window) return fail(std::string("SDL window: ") + SDL_GetError());
     w->m_Context = SDL_GL_CreateContext(w->m_Window);
@@ -146,7 +148,7 @@ void Window::HandleKey(int sym, int mod) {
         Input::keysPressed.push_back(Key::Escape);
         break;
     case SDLK_TAB:
-        Input::keysPressed.push_back(Key::Tab);
+        Input::keysPressed.push_back((mod & KMOD_SHIFT) != 0 ? Key::BackTab : Key::Tab);
         break;
     case SDLK_v:
         if (ctrl) {

@@ -15,20 +15,20 @@
 namespace Engine {
 namespace {
 
-const SecretSchema* Schema() {
-    static const SecretSchema schema = {
-        "org.zentrel.Key",
-        SECRET_SCHEMA_NONE,
-        {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        0,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr};
-    return &schema;
+// The schema's name is the id the app's keys are found by: a store under another name would
+// find none of the keys an earlier run kept.
+SecretSchema SchemaNamed(const char* name) {
+    return {name,
+            SECRET_SCHEMA_NONE,
+            {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+            0,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr};
 }
 
 std::optional<SecretKey> Decode(const char* text) {
@@ -66,6 +66,8 @@ bool KeyringOnBus() {
 
 } // namespace
 
+SecretServiceStore::SecretServiceStore() : m_Identity(AppIdentity::Get()) {}
+
 bool SecretServiceStore::IsAvailable() {
     // Without a session bus libsecret would try to start one; there is nothing to ask then.
     // Opening a session proves a keyring answers: a bus with nobody owning the service name
@@ -83,8 +85,9 @@ bool SecretServiceStore::IsAvailable() {
 }
 
 std::optional<SecretKey> SecretServiceStore::GetKey(const std::string& name) {
+    const SecretSchema schema = SchemaNamed(m_Identity.keyringId.c_str());
     GError* error = nullptr;
-    gchar* text = secret_password_lookup_sync(Schema(), nullptr, &error, "name", name.c_str(), nullptr);
+    gchar* text = secret_password_lookup_sync(&schema, nullptr, &error, "name", name.c_str(), nullptr);
     if (error) {
         Log::Warning("The keyring could not be read: {0}", error->message);
         g_error_free(error);
@@ -103,9 +106,10 @@ std::optional<SecretKey> SecretServiceStore::GetOrCreateKey(const std::string& n
     randombytes_buf(key.data(), key.size());
     char encoded[sodium_base64_ENCODED_LEN(32, sodium_base64_VARIANT_ORIGINAL)];
     sodium_bin2base64(encoded, sizeof encoded, key.data(), key.size(), sodium_base64_VARIANT_ORIGINAL);
+    const SecretSchema schema = SchemaNamed(m_Identity.keyringId.c_str());
     GError* error = nullptr;
-    const std::string label = "Zentrel " + name;
-    gboolean stored = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), encoded,
+    const std::string label = m_Identity.name + " " + name;
+    gboolean stored = secret_password_store_sync(&schema, SECRET_COLLECTION_DEFAULT, label.c_str(), encoded,
                                                  nullptr, &error, "name", name.c_str(), nullptr);
     sodium_memzero(encoded, sizeof encoded);
     if (error || !stored) {
@@ -117,8 +121,9 @@ std::optional<SecretKey> SecretServiceStore::GetOrCreateKey(const std::string& n
 }
 
 void SecretServiceStore::DeleteKey(const std::string& name) {
+    const SecretSchema schema = SchemaNamed(m_Identity.keyringId.c_str());
     GError* error = nullptr;
-    secret_password_clear_sync(Schema(), nullptr, &error, "name", name.c_str(), nullptr);
+    secret_password_clear_sync(&schema, nullptr, &error, "name", name.c_str(), nullptr);
     if (error) g_error_free(error);
 }
 

@@ -3,11 +3,17 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/render/Utf8.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/TextInput.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace Engine {
 
@@ -144,14 +150,71 @@ void EventSystem::ProcessPointer() {
 
 void EventSystem::ProcessKeyboard() {
     auto* input = dynamic_cast<TextInput*>(m_Selected.Get());
-    if (!input) return;
-    if (!input->IsActiveAndEnabled()) {
+    if (input && !input->IsActiveAndEnabled()) {
         SetSelected(nullptr);
-        return;
+        input = nullptr;
     }
-    if (!Input::textEntered.empty()) input->ProcessText(Input::textEntered);
-    for (Key k : Input::keysPressed)
-        input->ProcessKey(k);
+    if (input && !Input::textEntered.empty()) input->ProcessText(Input::textEntered);
+    // A copy: a pressed button may run code that touches the frame's input.
+    const std::vector<Key> keys = Input::keysPressed;
+    for (Key k : keys) {
+        // The focused field first: Enter and Escape end its editing, then act on the form.
+        if (auto* focused = dynamic_cast<TextInput*>(m_Selected.Get())) focused->ProcessKey(k);
+        if (k == Key::Tab || k == Key::BackTab)
+            MoveFocus(k == Key::Tab);
+        else if (k == Key::Enter || k == Key::Escape)
+            PressShortcut(k);
+    }
+}
+
+bool EventSystem::Reachable(const Component& widget) {
+    if (!widget.IsActiveAndEnabled()) return false;
+    auto* rect = widget.gameObject().GetComponent<RectTransform>();
+    Canvas* canvas = rect ? rect->rootCanvas() : nullptr;
+    if (!canvas) return false;
+    auto point = canvas->ScreenPointOf(rect->canvasCenter());
+    if (!point) return false;
+    for (GameObject* g = ObjectUnder(*point); g; g = g->parent())
+        if (g == &widget.gameObject()) return true;
+    return false;
+}
+
+void EventSystem::MoveFocus(bool forward) {
+    struct Field {
+        TextInput* input;
+        Vector2 at;
+    };
+    std::vector<Field> fields;
+    for (auto* input : Engine::Instance()->FindObjectsOfType<TextInput>()) {
+        if (!input->IsInteractable() || !Reachable(*input)) continue;
+        auto* rect = input->gameObject().GetComponent<RectTransform>();
+        fields.push_back({input, *rect->rootCanvas()->ScreenPointOf(rect->canvasCenter())});
+    }
+    if (fields.empty()) return;
+    // Reading order: rows from the top (screen y grows upwards), then left to right.
+    std::stable_sort(fields.begin(), fields.end(), [](const Field& a, const Field& b) {
+        if (std::abs(a.at.y - b.at.y) > 1) return a.at.y > b.at.y;
+        return a.at.x < b.at.x;
+    });
+    const auto n = static_cast<std::ptrdiff_t>(fields.size());
+    std::ptrdiff_t at = -1;
+    for (std::ptrdiff_t i = 0; i < n; ++i)
+        if (fields[static_cast<std::size_t>(i)].input == m_Selected.Get()) at = i;
+    std::ptrdiff_t next = at < 0 ? (forward ? 0 : n - 1) : (at + (forward ? 1 : n - 1)) % n;
+    TextInput* target = fields[static_cast<std::size_t>(next)].input;
+    SetSelected(target);
+    // Arriving by keyboard, the caret goes where typing continues.
+    target->SetCaretPosition(Utf8::Decode(target->text()).size());
+}
+
+void EventSystem::PressShortcut(Key key) {
+    // Whatever covers a screen (a pop-up, a sheet) covers its buttons too, so mostly one is left;
+    // where two are, the scene's own comes before a survivor's that stays above it.
+    for (auto* button : Engine::Instance()->FindObjectsOfType<Button>())
+        if (button->shortcut == key && button->IsInteractable() && Reachable(*button)) {
+            button->Press();
+            return;
+        }
 }
 
 } // namespace Engine

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -40,6 +41,8 @@ public:
             const T& item = m_Items[i];
             ShopItem* cell = shopItemTemplate(container.Get());
             if (!cell) continue;
+            // Each cell its own path ("Skin-3"), so that a script can press any of them.
+            cell->gameObject().SetName(cell->gameObject().name() + "-" + std::to_string(item.ID));
             cells.emplace_back(cell);
             cell->setItem(item);
             Engine::Ref<ShopItem> ref(cell);

@@ -4,6 +4,7 @@
 #include "engine/core/MessageBus.h"
 #include "localisation/LocalisationManager.h"
 #include "rest/RestManager.h"
+#include "ui/panels/AccountErrorText.h"
 #include "ui/panels/FieldIndicator.h"
 #include "ui/panels/FieldRules.h"
 #include "ui/panels/FieldWatch.h"
@@ -45,11 +46,11 @@ void AccountPanel::Awake() {
 }
 
 void AccountPanel::OnEnablePanel() {
-    ValidPassword(FormFields::TextOf(m_NewPassword));
-    ValidConfirmPassword(FormFields::TextOf(m_ConfirmPassword));
-    FormFields::Empty(m_CurrentPassword);
-    FormFields::Empty(m_NewPassword);
-    FormFields::Empty(m_ConfirmPassword);
+    StartPasswordFormOver();
+    FetchAccount();
+}
+
+void AccountPanel::FetchAccount() {
     // A fetch that fails must not leave the figures of whoever used the panel before.
     FormFields::Show(m_Username, "");
     FormFields::Show(m_Points, "");
@@ -62,19 +63,41 @@ void AccountPanel::OnEnablePanel() {
             FormFields::Show(self->m_Points, PointsText(account.achievementPoints));
             FormFields::Show(self->m_Level, account.level);
         },
-        nullptr);
+        [self](const RestUtil::RestCallError& error) {
+            if (!self || !self->m_AccountPanel || !self->m_AccountPanel->IsActiveSelf()) return;
+            // Said, with a way to ask again; closing leads back to the menu rather than leaving an
+            // empty panel.
+            std::make_shared<PopUpMessage>(
+                LocalisationManager::T("ACCOUNT-LOAD-FAILED") + "\n" + AccountErrorText::From(error),
+                LocalisationManager::T("RETRY"),
+                [self] {
+                    if (self) self->DisablePanel();
+                    Engine::MessageBus::Instance().Post(MessageType::MenuMain);
+                },
+                [self] {
+                    if (self) self->FetchAccount();
+                })
+                ->ShowMessage();
+        });
 }
 
 void AccountPanel::OnDisablePanel() {
     // Passwords do not wait in a hidden form until the next opening.
+    StartPasswordFormOver();
+}
+
+void AccountPanel::StartPasswordFormOver() {
+    // Forgotten first: emptying the fields is no typing, and leaves no marks.
+    m_FieldWatch.Forget();
     FormFields::Empty(m_CurrentPassword);
     FormFields::Empty(m_NewPassword);
     FormFields::Empty(m_ConfirmPassword);
+    ValidPassword(FormFields::TextOf(m_NewPassword));
 }
 
 void AccountPanel::ValidPassword(const std::string& password) {
     const bool valid = FieldRules::ValidPassword(password);
-    FieldIndicator::Show(m_PasswordValid, m_PasswordInvalid, valid);
+    FieldIndicator::Show(m_PasswordValid, m_PasswordInvalid, valid, m_FieldWatch.Judged(m_NewPassword));
     ValidConfirmPassword(FormFields::TextOf(m_ConfirmPassword));
     m_ValidPassword = valid;
     ValidateCredentials();
@@ -82,7 +105,8 @@ void AccountPanel::ValidPassword(const std::string& password) {
 
 void AccountPanel::ValidConfirmPassword(const std::string& confirmPassword) {
     const bool valid = FieldRules::ValidConfirmPassword(confirmPassword, FormFields::TextOf(m_NewPassword));
-    FieldIndicator::Show(m_ConfirmPasswordValid, m_ConfirmPasswordInvalid, valid);
+    FieldIndicator::Show(m_ConfirmPasswordValid, m_ConfirmPasswordInvalid, valid,
+                         m_FieldWatch.Judged(m_ConfirmPassword));
     m_ValidConfirmPassword = valid;
     ValidateCredentials();
 }
@@ -102,16 +126,18 @@ void AccountPanel::ChangePassword() {
         [self, newPassword] {
             // The next automatic sign-in must send the password the backend now expects.
             StoredCredentials::ReplacePassword(newPassword);
+            std::make_shared<PopUpMessage>(LocalisationManager::T("PASSWORD-CHANGED"))->ShowMessage();
             if (!self) return;
             self->m_ChangeBusy = false;
-            FormFields::Empty(self->m_NewPassword);
-            FormFields::Empty(self->m_ConfirmPassword);
-            FormFields::Empty(self->m_CurrentPassword);
+            self->StartPasswordFormOver();
         },
-        [self](const RestUtil::RestCallError&) {
-            if (!self) return;
-            self->m_ChangeBusy = false;
-            FormFields::SetInteractable(self->m_ChangePassword, true);
+        [self](const RestUtil::RestCallError& error) {
+            // What was typed stays, to be corrected; the button comes back with the message closed.
+            std::make_shared<PopUpMessage>(AccountErrorText::From(error), [self] {
+                if (!self) return;
+                self->m_ChangeBusy = false;
+                self->ValidateCredentials();
+            })->ShowMessage();
         });
 }
 

@@ -46,6 +46,10 @@ protected:
     Engine::Ref<Engine::GameObject>& RootView() override { return m_AccountPanel; }
 
 private:
+    void FetchAccount();
+    // Empty, unmarked, and its button locked until valid texts are typed.
+    void StartPasswordFormOver();
+
     bool m_ChangeBusy = false;
     FieldWatch m_FieldWatch;
 };

@@ -3,6 +3,7 @@
 #include "core/MessageType.h"
 #include "engine/core/Log.h"
 #include "engine/core/MessageBus.h"
+#include "localisation/LocalisationManager.h"
 #include "rest/RestManager.h"
 #include "ui/panels/AccountErrorText.h"
 #include "ui/panels/FieldIndicator.h"
@@ -16,6 +17,7 @@
 namespace Zentrel::Framework::UI {
 
 using Vextan::Framework::MessageType;
+using Vextan::Localisation::LocalisationManager;
 using Vextan::PopUpUI::PopUpMessage;
 using Vextan::Rest::RestManager;
 using Vextan::Rest::RestUtil;
@@ -76,6 +78,8 @@ void CredentialsPanel::OpenResetPasswordForm() {
 
 void CredentialsPanel::OpenNewPasswordForm() {
     ShowOnly(m_NewPasswordForm);
+    m_FieldWatch.Forget();
+    ValidPassword(FormFields::TextOf(m_NewPasswordField));
 }
 
 void CredentialsPanel::Cancel() {
@@ -85,7 +89,8 @@ void CredentialsPanel::Cancel() {
 
 void CredentialsPanel::ValidPassword(const std::string& password) {
     const bool valid = FieldRules::ValidPassword(password);
-    FieldIndicator::Show(m_NewPasswordValid, m_NewPasswordInvalid, valid);
+    FieldIndicator::Show(m_NewPasswordValid, m_NewPasswordInvalid, valid,
+                         m_FieldWatch.Judged(m_NewPasswordField));
     ValidConfirmPassword(FormFields::TextOf(m_NewConfirmPasswordField));
     m_ValidPassword = valid;
     ValidateCredentials();
@@ -95,7 +100,8 @@ void CredentialsPanel::ValidConfirmPassword(const std::string& confirmPassword) 
     // This form lets two empty texts match; the empty password fails its own rule anyway.
     const bool valid =
         FieldRules::ValidConfirmPassword(confirmPassword, FormFields::TextOf(m_NewPasswordField), true);
-    FieldIndicator::Show(m_NewConfirmValid, m_NewConfirmInvalid, valid);
+    FieldIndicator::Show(m_NewConfirmValid, m_NewConfirmInvalid, valid,
+                         m_FieldWatch.Judged(m_NewConfirmPasswordField));
     m_ValidConfirmPassword = valid;
     ValidateCredentials();
 }
@@ -141,6 +147,8 @@ void CredentialsPanel::RemindUsername(const std::string& email) {
             FormFields::Empty(panel.m_EmailField);
             panel.Lock(buttons, false);
             panel.Cancel();
+            // The backend says the same whether or not the address has an account, and so do we.
+            std::make_shared<PopUpMessage>(LocalisationManager::T("USERNAME-REMINDER-SENT"))->ShowMessage();
         });
 }
 

@@ -5,11 +5,12 @@
 namespace Zentrel::Framework::UI {
 
 void FieldIndicator::Show(const Engine::Ref<Engine::Image>& valid, const Engine::Ref<Engine::Image>& invalid,
-                          bool isValid) {
+                          bool isValid, bool shown) {
     if (valid) valid->gameObject().SetActive(false);
     if (invalid) invalid->gameObject().SetActive(false);
-    const auto& shown = isValid ? valid : invalid;
-    if (shown) shown->gameObject().SetActive(true);
+    if (!shown) return;
+    const auto& mark = isValid ? valid : invalid;
+    if (mark) mark->gameObject().SetActive(true);
 }
 
 } // namespace Zentrel::Framework::UI

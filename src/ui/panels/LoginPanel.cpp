@@ -46,6 +46,13 @@ void LoginPanel::SetFormInteractable(bool value) {
 
 void LoginPanel::OnEnablePanel() {
     SetFormInteractable(true);
+    // Signed in earlier in this run but not remembered: the token still answers, so the catalogue
+    // is fetched with it rather than asking for a password the user typed minutes ago.
+    if (StoredCredentials::SignInHeld()) {
+        SetFormInteractable(false);
+        LoadingScreenManager::ShowLoading();
+        return SignedIn();
+    }
     if (!StoredCredentials::AutologinOn()) return;
     // The user name is stored in the clear and stays usable whatever became of the password.
     if (m_UsernameField && PreferenceStore::HasKey(kUsername))
@@ -92,9 +99,7 @@ void LoginPanel::Login() {
         [self, username, password] {
             if (!self) return LoadingScreenManager::HideLoading();
             StoredCredentials::Store(username, password);
-            // Not awaited: the shop list is fetched while the radio comes up.
-            if (auto* scanner = Zentrel::Framework::Managers::BluetoothManager::Instance()) scanner->Init();
-            self->LoadShops();
+            self->SignedIn();
         },
         [self](const RestUtil::RestCallError& error) {
             LoadingScreenManager::HideLoading();
@@ -109,6 +114,12 @@ void LoginPanel::Login() {
                 FormFields::Empty(self->m_PasswordField);
             })->ShowMessage();
         });
+}
+
+void LoginPanel::SignedIn() {
+    // Not awaited: the shop list is fetched while the radio comes up.
+    if (auto* scanner = Zentrel::Framework::Managers::BluetoothManager::Instance()) scanner->Init();
+    LoadShops();
 }
 
 void LoginPanel::LoadShops() {
@@ -146,6 +157,8 @@ void LoginPanel::ShowMainMenu() {
     Engine::MessageBus::Instance().Post(MessageType::MenuMain);
     LoadingScreenManager::HideLoading();
     std::make_shared<PopUpMessage>(LocalisationManager::T("MENU-HINT"), false)->ShowMessage();
+    if (StoredCredentials::TakeNotice())
+        std::make_shared<PopUpMessage>(LocalisationManager::T("LOGIN-NOT-REMEMBERED"))->ShowMessage();
 }
 
 std::function<void(const RestUtil::RestCallError&)> LoginPanel::ChainError() {
@@ -159,6 +172,8 @@ std::function<void(const RestUtil::RestCallError&)> LoginPanel::ChainError() {
 
 void LoginPanel::FailChain(const RestUtil::RestCallError& error) {
     Engine::Log::Warning("{0}", error.Summary());
+    // The form is back: a token that no longer brings the catalogue is not tried at every return.
+    StoredCredentials::EndHeldSignIn();
     LoadingScreenManager::HideLoading();
     Engine::Ref<LoginPanel> self = this;
     std::make_shared<PopUpMessage>(LocalisationManager::T("LOGIN-CATALOGUE-FAILED"), [self] {

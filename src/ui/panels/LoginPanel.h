@@ -38,6 +38,8 @@ protected:
 
 private:
     void SetFormInteractable(bool value);
+    // With a good token: the radio, then shops, products and marker pictures.
+    void SignedIn();
     void LoadShops();
     void LoadProducts();
     void ShowMainMenu();

@@ -4,7 +4,10 @@
 #include "core/MessageType.h"
 #include "data/SavedData.h"
 #include "engine/storage/PreferenceStore.h"
+#include "localisation/LocalisationManager.h"
 #include "ui/panels/CouponWallet.h"
+#include "ui/panels/StoredCredentials.h"
+#include "ui/widgets/PopUpMessage.h"
 
 namespace Zentrel::Framework::UI {
 
@@ -106,14 +109,21 @@ void MainMenu::EnableMainMenu() {
 }
 
 void MainMenu::ExitApp(bool keepCredentials) {
+    bool kept = true;
     if (!keepCredentials) {
-        Engine::PreferenceStore::DeleteAll();
+        StoredCredentials::EndHeldSignIn();
+        // The run forgets at once either way; only the file may still hold the credentials.
+        kept = Engine::PreferenceStore::DeleteAll();
         CouponWallet::Forget(); // the codes belong to the account, whatever else sign-out keeps
     }
     // Signed out: no more scan windows until the next sign-in.
     if (auto* scanner = Zentrel::Framework::Managers::BluetoothManager::Instance()) scanner->Stop();
     DisablePanels();
     if (m_LoginPanel) m_LoginPanel->EnablePanel();
+    if (!kept)
+        std::make_shared<Vextan::PopUpUI::PopUpMessage>(
+            Vextan::Localisation::LocalisationManager::T("SIGN-OUT-NOT-KEPT"))
+            ->ShowMessage();
 }
 
 void MainMenu::PlayMinigame() {

@@ -42,6 +42,7 @@ void RegisterPanel::Awake() {
 void RegisterPanel::OnEnablePanel() {
     if (m_RegistrationForm) m_RegistrationForm->SetActive(true);
     if (m_ConfirmationForm) m_ConfirmationForm->SetActive(false);
+    m_FieldWatch.Forget();
     ValidPassword(FormFields::TextOf(m_PasswordField));
     ValidEmail(FormFields::TextOf(m_EmailField));
     ValidConfirmPassword(FormFields::TextOf(m_PasswordConfirmField));
@@ -65,7 +66,8 @@ void RegisterPanel::OpenConfirmationForm() {
 
 void RegisterPanel::ValidPassword(const std::string& password) {
     const bool valid = FieldRules::ValidPassword(password);
-    FieldIndicator::Show(m_RegistrationPasswordValid, m_RegistrationPasswordInvalid, valid);
+    FieldIndicator::Show(m_RegistrationPasswordValid, m_RegistrationPasswordInvalid, valid,
+                         m_FieldWatch.Judged(m_PasswordField));
     ValidConfirmPassword(FormFields::TextOf(m_PasswordConfirmField));
     m_ValidPassword = valid;
     ValidateCredentials();
@@ -73,7 +75,8 @@ void RegisterPanel::ValidPassword(const std::string& password) {
 
 void RegisterPanel::ValidConfirmPassword(const std::string& confirmPassword) {
     const bool valid = FieldRules::ValidConfirmPassword(confirmPassword, FormFields::TextOf(m_PasswordField));
-    FieldIndicator::Show(m_RegistrationConfirmValid, m_RegistrationConfirmInvalid, valid);
+    FieldIndicator::Show(m_RegistrationConfirmValid, m_RegistrationConfirmInvalid, valid,
+                         m_FieldWatch.Judged(m_PasswordConfirmField));
     m_ValidConfirmPassword = valid;
     ValidateCredentials();
 }
@@ -85,7 +88,8 @@ void RegisterPanel::ValidUsername(const std::string& username) {
 
 void RegisterPanel::ValidEmail(const std::string& email) {
     const bool valid = FieldRules::ValidEmail(email);
-    FieldIndicator::Show(m_RegistrationEmailValid, m_RegistrationEmailInvalid, valid);
+    FieldIndicator::Show(m_RegistrationEmailValid, m_RegistrationEmailInvalid, valid,
+                         m_FieldWatch.Judged(m_EmailField));
     m_ValidEmail = valid;
     ValidateCredentials();
 }

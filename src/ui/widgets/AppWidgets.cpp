@@ -113,6 +113,8 @@ GameObject* AppWidgets::CreatePopUpCanvas() {
     rowLayout->childForceExpandWidth = true;
     auto* close = UiBuilder::MakeButton(row, "CloseButton", "", {378, 130}, {0.5f, 0.5f}, {}, kQuiet, kInk);
     auto* accept = UiBuilder::MakeButton(row, "AcceptButton", "", {378, 130}, {0.5f, 0.5f}, {}, kAccent);
+    close->shortcut = Engine::Key::Escape;
+    accept->shortcut = Engine::Key::Enter;
     auto* acceptLabel = accept->gameObject().FindChild("Text")->GetComponent<Engine::Text>();
     auto* labels = root->AddComponent<PopUpBoxLabels>();
     labels->closeLabel = close->gameObject().FindChild("Text")->GetComponent<Engine::Text>();

@@ -126,7 +126,9 @@ TEST_F(AccountFlowsTest, ReminderResetAndNewPasswordThenSignInWithIt) {
     p->m_RemindSubmitButton->Press();
     EXPECT_FALSE(p->m_RemindSubmitButton->interactable);
     ASSERT_TRUE(PumpUntil([&] { return LoginShown(); }));
-    EXPECT_EQ(PopUps::currentMessage(), nullptr); // no message on success
+    ASSERT_TRUE(WaitPopUp()); // told, back at the sign-in
+    EXPECT_EQ(PopUpText(), LocalisationManager::T("USERNAME-REMINDER-SENT"));
+    ClosePopUp();
     ASSERT_FALSE(backend->Outbox().empty());
     EXPECT_EQ(backend->Outbox().back().kind, "remind");
     EXPECT_EQ(backend->Outbox().back().to, "demo@zentrel.test");
@@ -163,20 +165,33 @@ TEST_F(AccountFlowsTest, ChangedPasswordIsStoredSoTheNextAutomaticSignInWorks) {
     OpenAccount();
     auto* p = Account();
     EXPECT_EQ(p->m_Username->text(), kDemoUser);
-    // A wrong current password: the button works again, the texts stay, nothing is stored.
+    // A wrong current password is said; closing the message gives the button back, the texts
+    // stay, nothing is stored.
     p->m_CurrentPassword->SetText("wrong-one");
     p->m_NewPassword->SetText("Allagi2026");
     p->m_ConfirmPassword->SetText("Allagi2026");
     p->m_ChangePassword->Press();
     EXPECT_FALSE(p->m_ChangePassword->interactable);
-    ASSERT_TRUE(PumpUntil([&] { return p->m_ChangePassword->interactable; }));
+    ASSERT_TRUE(WaitPopUp());
+    EXPECT_NE(PopUpText().find(LocalisationManager::T("SERVER-CURRENT-PASSWORD-WRONG")), std::string::npos)
+        << PopUpText();
+    EXPECT_FALSE(p->m_ChangePassword->interactable);
+    ClosePopUp();
+    EXPECT_TRUE(p->m_ChangePassword->interactable);
     EXPECT_EQ(p->m_NewPassword->text(), "Allagi2026");
     EXPECT_EQ(StoredPassword(), kDemoPassword);
 
+    // Changed: said so, the form empty and without a mark.
     p->m_CurrentPassword->SetText(kDemoPassword);
     p->m_ChangePassword->Press();
-    ASSERT_TRUE(PumpUntil([&] { return p->m_NewPassword->text().empty(); }));
+    ASSERT_TRUE(WaitPopUp());
+    EXPECT_EQ(PopUpText(), LocalisationManager::T("PASSWORD-CHANGED"));
+    ClosePopUp();
+    EXPECT_EQ(p->m_NewPassword->text(), "");
     EXPECT_EQ(p->m_CurrentPassword->text(), "");
+    for (auto* mark : {p->m_PasswordValid.Get(), p->m_PasswordInvalid.Get(), p->m_ConfirmPasswordValid.Get(),
+                       p->m_ConfirmPasswordInvalid.Get()})
+        EXPECT_FALSE(mark->gameObject().IsActiveSelf()) << mark->gameObject().name();
     EXPECT_FALSE(p->m_ChangePassword->interactable);
     EXPECT_EQ(StoredPassword(), "Allagi2026");
     ExpectNowhere("Allagi2026");

@@ -11,6 +11,7 @@
 namespace {
 
 using Vextan::Framework::MessageType;
+using Vextan::Localisation::LocalisationManager;
 
 class AccountPanelsTest : public ZentrelTest::AppOnBackend {
 protected:
@@ -18,6 +19,9 @@ protected:
         AppOnBackend::SetUp();
         host = "http://127.0.0.1:" + std::to_string(ZentrelTest::LoopbackServer::ClosedPort());
         StartApp();
+    }
+    static bool NoMark(const Engine::Ref<Engine::Image>& valid, const Engine::Ref<Engine::Image>& invalid) {
+        return !valid->gameObject().IsActiveSelf() && !invalid->gameObject().IsActiveSelf();
     }
     // Exactly one of the two marks is shown; true when it is the valid one.
     static bool MarkValid(const Engine::Ref<Engine::Image>& valid,
@@ -35,12 +39,16 @@ TEST_F(AccountPanelsTest, RegistrationChecksDriveTheMarksAndTheRegisterButton) {
     EXPECT_TRUE(p->m_RegistrationForm->IsActiveSelf());
     EXPECT_FALSE(p->m_ConfirmationForm->IsActiveSelf());
     EXPECT_FALSE(p->m_RegisterButton->interactable);
-    // The opening ran the checks: every mark says invalid for empty fields.
-    EXPECT_FALSE(MarkValid(p->m_RegistrationPasswordValid, p->m_RegistrationPasswordInvalid));
-    EXPECT_FALSE(MarkValid(p->m_RegistrationConfirmValid, p->m_RegistrationConfirmInvalid));
-    EXPECT_FALSE(MarkValid(p->m_RegistrationEmailValid, p->m_RegistrationEmailInvalid));
+    // Nothing typed yet: no field shows a verdict, though none passes.
+    EXPECT_TRUE(NoMark(p->m_RegistrationPasswordValid, p->m_RegistrationPasswordInvalid));
+    EXPECT_TRUE(NoMark(p->m_RegistrationConfirmValid, p->m_RegistrationConfirmInvalid));
+    EXPECT_TRUE(NoMark(p->m_RegistrationEmailValid, p->m_RegistrationEmailInvalid));
 
     p->m_UsernameField->SetText("n");
+    p->m_PasswordField->SetText("Secre");
+    EXPECT_FALSE(MarkValid(p->m_RegistrationPasswordValid, p->m_RegistrationPasswordInvalid));
+    // Judged as the password changes, the repetition still waits for its own typing.
+    EXPECT_TRUE(NoMark(p->m_RegistrationConfirmValid, p->m_RegistrationConfirmInvalid));
     p->m_PasswordField->SetText("Secret1");
     EXPECT_TRUE(MarkValid(p->m_RegistrationPasswordValid, p->m_RegistrationPasswordInvalid));
     p->m_PasswordConfirmField->SetText("Secret1");
@@ -116,6 +124,8 @@ TEST_F(AccountPanelsTest, RecoveryOpensAtTheChoiceEveryTimeAndEmptiesItsSixField
     EXPECT_EQ(shown(), std::vector<std::string>{"ResetPasswordForm"});
     p->OpenNewPasswordForm();
     EXPECT_EQ(shown(), std::vector<std::string>{"NewPasswordForm"});
+    EXPECT_TRUE(NoMark(p->m_NewPasswordValid, p->m_NewPasswordInvalid));
+    EXPECT_TRUE(NoMark(p->m_NewConfirmValid, p->m_NewConfirmInvalid));
 
     p->m_NewPasswordField->SetText("Secret1");
     EXPECT_TRUE(MarkValid(p->m_NewPasswordValid, p->m_NewPasswordInvalid));
@@ -183,10 +193,97 @@ TEST_F(AccountPanelsTest, AccountPasswordFormIsEmptyAtEveryOpeningAndNeedsAValid
         EXPECT_EQ(f->text(), "");
     EXPECT_FALSE(p->m_ChangePassword->interactable);
     EXPECT_EQ(p->m_Username->text(), ""); // the fetch fails here: nobody else's name stays
-    engine->RunFor(0.5);
-    EXPECT_EQ(p->m_Username->text(), "");
-    EXPECT_EQ(Vextan::PopUpUI::PopUpMessageManager::currentMessage(),
-              nullptr); // no error callback: nothing shown
+    // Said, with a way to ask again, which asks again; closing leads back to the menu.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        log.clear();
+        if (attempt) AcceptPopUp();
+        ASSERT_TRUE(WaitPopUp()) << attempt;
+        EXPECT_EQ(PopUpText().rfind(LocalisationManager::T("ACCOUNT-LOAD-FAILED") + "\n", 0), 0u)
+            << PopUpText();
+        EXPECT_NE(PopUpText().find(LocalisationManager::T("ACCOUNT-SERVER-UNREACHABLE")), std::string::npos);
+        EXPECT_EQ(PopUps::instance->acceptButtonText->text(), LocalisationManager::T("RETRY"));
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](auto& l) {
+            return l.find("/api/v2/account/info/") != std::string::npos;
+        })) << "asked again";
+        EXPECT_EQ(p->m_Username->text(), "");
+    }
+    ClosePopUp();
+    EXPECT_TRUE(MenuShown());
+    EXPECT_FALSE(p->m_AccountPanel->IsActiveSelf());
+    EXPECT_EQ(PopUps::currentMessage(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// On a desktop keyboard: Tab walks the sign-in fields, Enter sends the form, Escape closes the
+// message it brings and goes back from every panel.
+TEST_F(AccountPanelsTest, KeyboardFillsSendsAndGoesBackInEveryPanel) {
+    auto keys = [&](std::vector<Engine::Key> pressed, const std::string& typed = "") {
+        Engine::Input::textEntered = typed;
+        Engine::Input::keysPressed = std::move(pressed);
+        engine->Step();
+    };
+    keys({Engine::Key::Tab}, "");
+    keys({Engine::Key::Tab}, "demo");
+    keys({Engine::Key::BackTab}, "secret");
+    keys({Engine::Key::Tab}, "-user");
+    EXPECT_EQ(Login()->m_UsernameField->text(), "demo-user");
+    EXPECT_EQ(Login()->m_PasswordField->text(), "secret");
+    keys({Engine::Key::Enter});
+    EXPECT_FALSE(Login()->m_LoginButton->interactable) << "sent";
+    ASSERT_TRUE(WaitPopUp()); // nothing answers on this port
+    keys({Engine::Key::Escape});
+    EXPECT_EQ(PopUps::currentMessage(), nullptr);
+    EXPECT_TRUE(LoginShown());
+
+    using Open = std::function<void()>;
+    const std::pair<const char*, Open> fromLogin[] = {
+        {"registration", [&] { Login()->m_RegisterButton->Press(); }},
+        {"confirmation",
+         [&] {
+             Login()->m_RegisterButton->Press();
+             Register()->m_ActivateButton->Press();
+         }},
+        {"recovery choice", [&] { Login()->m_ForgotPasswordButton->Press(); }},
+        {"user-name reminder",
+         [&] {
+             Login()->m_ForgotPasswordButton->Press();
+             Credentials()->m_ChoiceRemindUsername->Press();
+         }},
+    };
+    for (const auto& [what, open] : fromLogin) {
+        open();
+        engine->Step();
+        EXPECT_FALSE(LoginShown()) << what;
+        keys({Engine::Key::Escape});
+        EXPECT_TRUE(LoginShown()) << what;
+    }
+
+    Menu()->EnableMainMenu();
+    auto* menu = Menu();
+    const std::tuple<const char*, Engine::Ref<Engine::Button>*, std::function<bool()>> fromMenu[] = {
+        {"settings", &menu->m_SettingsButton,
+         [&] { return menu->m_SettingsPanel->m_SettingsPanel->IsActiveSelf(); }},
+        {"coupons", &menu->m_OpenCouponsButton,
+         [&] { return menu->m_CouponsPanel->m_CouponsPanel->IsActiveSelf(); }},
+        {"account", &menu->m_AccountButton,
+         [&] { return menu->m_AccountPanel->m_AccountPanel->IsActiveSelf(); }}};
+    for (const auto& [what, button, shown] : fromMenu) {
+        (*button)->Press();
+        engine->Step();
+        EXPECT_TRUE(shown()) << what;
+        keys({Engine::Key::Escape});
+        EXPECT_FALSE(shown()) << what;
+        EXPECT_TRUE(MenuShown()) << what;
+    }
+    // The account's fetch fails here, and its message is what Escape closes first.
+    menu->m_AccountButton->Press();
+    ASSERT_TRUE(WaitPopUp());
+    keys({Engine::Key::Escape});
+    EXPECT_EQ(PopUps::currentMessage(), nullptr);
+    EXPECT_FALSE(menu->m_AccountPanel->m_AccountPanel->IsActiveSelf());
 }
 
 } // namespace

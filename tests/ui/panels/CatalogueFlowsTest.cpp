@@ -1,6 +1,7 @@
 // The catalogue screens end to end on the headless engine against the demo backend over
 // loopback: products and their cards, shops and the filter of a product, coupons, the story and
 // the choice of language.
+#include "AmbiguousPaths.h"
 #include "CatalogueFixture.h"
 #include "core/MessageType.h"
 #include "engine/core/MessageBus.h"
@@ -206,6 +207,9 @@ TEST_F(CatalogueFlowsTest, OpeningTwiceQuicklyKeepsOneCardPerProductAndShop) {
     ASSERT_TRUE(SettleQuiet());
     EXPECT_EQ(Shops()->m_Shops.size(), seed["shops"].size());
     EXPECT_EQ(LiveChildren(Shops()->m_ShopsContainer.Get()), static_cast<int>(seed["shops"].size()));
+    // Every card and button of the catalogue has a path of its own, for the scripts.
+    EXPECT_EQ(ZentrelTest::AmbiguousWidgetPaths(engine->activeScene().FindRoot("Canvas")),
+              std::vector<std::string>{});
 }
 
 TEST_F(CatalogueFlowsTest, AFailedListTakesTheOverlayDownAndLeadsBack) {

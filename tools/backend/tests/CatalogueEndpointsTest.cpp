@@ -286,7 +286,7 @@ TEST(CatalogueGenerated, EveryProductHasItsOwnLastingMarkerPicture) {
     EXPECT_FALSE(product.at("productAssets").empty());
     std::set<std::int64_t> assetIds;
     for (const auto& info : list) {
-        // Held here: a range over a member of a temporary would outlive the temporary.
+        // Named, not iterated in place: a loop over a member of a temporary outlives the temporary.
         const json record =
             Body(backend.Get("/api/v2/product/" + info.at("productId").dump() + "/en-GB", token));
         for (const auto& asset : record.at("productAssets"))

@@ -11,9 +11,9 @@ namespace Engine {
 
 class GameObject;
 
-// The desktop's rewarded adverts, with no advert network: a full-screen card of one of the
-// vendor's own products, its cover and its name, with a countdown and a close control. The
-// app says which product to show and in which words; with none to show the answer is false.
+// The desktop's rewarded adverts, with no advert network: a full-screen card with a picture and
+// a name, a countdown and a close control. The app says what to show and in which words; with
+// nothing to show the answer is false.
 class HouseAdverts : public RewardedAdverts {
 public:
     struct Advert {

@@ -1,10 +1,10 @@
-#include "engine/device/HouseAdverts.h"
+#include "engine/ui/HouseAdverts.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/device/HouseAdvertCard.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/HouseAdvertCard.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/UiBuilder.h"
 

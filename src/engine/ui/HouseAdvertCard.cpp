@@ -1,4 +1,4 @@
-#include "engine/device/HouseAdvertCard.h"
+#include "engine/ui/HouseAdvertCard.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
