@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MessageBus.h"
 #include "localisation/LocalisationManager.h"
+#include "localisation/UITranslate.h"
 #include "rest/RestManager.h"
 #include "rest/RestUtil.h"
 #include "ui/widgets/DebugManager.h"
@@ -39,16 +40,17 @@ std::string Why(const RestUtil::RestCallError& e) {
 } // namespace
 
 void ARImagesManager::Awake() {
-    if (s_Instance && s_Instance != this) {
+    // A second scanner removes only itself, not the object it was added to.
+    if (Instance() && Instance() != this) {
         Engine::Destroy(this);
         return;
     }
-    s_Instance = this;
+    Engine::SingleInstance<ARImagesManager>::Claim(this);
 }
 
 void ARImagesManager::OnDestroy() {
-    if (s_Instance != this) return;
-    s_Instance = nullptr;
+    if (Instance() != this) return;
+    Engine::SingleInstance<ARImagesManager>::Release(this);
     // Left mid-download: the overlay belongs to the whole app and would cover the menu.
     if (m_OverlayShown) LoadingScreenManager::HideLoading();
 }
@@ -346,8 +348,18 @@ void ARImagesManager::SetupInfoPanel() {
     if (m_InfoButton) m_InfoButton->interactable = true;
 }
 
-void ARImagesManager::EnablePlayHint(bool enable) {
-    if (m_PlayHint) m_PlayHint->gameObject().SetActive(enable);
+void ARImagesManager::EnablePlayHint(bool enable, const std::string& key) {
+    if (!m_PlayHint) return;
+    if (enable) {
+        // The label follows the language by its key, so the key changes, not the text.
+        if (auto* translate = m_PlayHint->GetComponent<Vextan::Localisation::UITranslate>()) {
+            translate->m_Tag = key;
+            translate->TranslateMyself();
+        } else {
+            m_PlayHint->SetText(LocalisationManager::T(key));
+        }
+    }
+    m_PlayHint->gameObject().SetActive(enable);
 }
 
 void ARImagesManager::ReturnToMenu() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/SingleInstance.h"
+
 #include "data/Account.h"
 #include "data/Product.h"
 #include "data/ProductDiscount.h"
@@ -30,7 +32,8 @@ public:
     using Callback = std::function<void()>;
     template <typename T> using ResultCallback = std::function<void(const T&)>;
 
-    static inline RestManager* instance = nullptr;
+    // The running engine's one, or null.
+    static RestManager* Instance() { return Engine::SingleInstance<RestManager>::Current(); }
     std::unique_ptr<RestUtil> restUtil;
     std::string accessToken;
     std::string refreshToken;

@@ -1,4 +1,5 @@
 #include "FakeCameraService.h"
+#include "MatPictures.h"
 
 #include "engine/core/Services.h"
 
@@ -12,7 +13,6 @@
 #include "engine/tracking/WebcamCameraSource.h"
 
 #include <gtest/gtest.h>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <chrono>
@@ -96,7 +96,9 @@ TEST(FileCameraSource, PlaysAPictureAndRefusesWhatIsNotOne) {
     const auto dir = TempDir();
     for (const std::string name : {"still.png", "still.jpg"}) {
         const auto picture = (dir / name).string();
-        cv::imwrite(picture, SyntheticScenery::Clutter({320, 240}, 4));
+        const cv::Mat clutter = SyntheticScenery::Clutter({320, 240}, 4);
+        MatPictures::Write(picture,
+                           name == "still.png" ? MatPictures::Png(clutter) : MatPictures::Jpeg(clutter, 95));
         FileCameraSource still(picture);
         std::string error;
         ASSERT_TRUE(still.Open(error)) << name << ": " << error;
@@ -113,8 +115,7 @@ TEST(FileCameraSource, PlaysAPictureAndRefusesWhatIsNotOne) {
     // A picture whose header promises more than its body holds: the picture decoder's reason.
     const auto cut = (dir / "cut.png").string();
     {
-        std::vector<std::uint8_t> png;
-        cv::imencode(".png", SyntheticScenery::Clutter({320, 240}, 4), png);
+        const auto png = MatPictures::Png(SyntheticScenery::Clutter({320, 240}, 4));
         std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), 200);
     }
     const auto junk = (dir / "junk.mp4").string();

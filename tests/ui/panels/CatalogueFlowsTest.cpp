@@ -124,6 +124,63 @@ TEST_F(CatalogueFlowsTest, OnlyCardsNearTheScreenTakePartAndScrollingBringsTheOt
     EXPECT_NEAR(card.y - box.y, 28, 1.0f) << "the bottom padding below the last card";
 }
 
+TEST_F(CatalogueFlowsTest, ALongCatalogueIsBuiltOverSeveralFramesAtItsFullLengthFromTheFirst) {
+    constexpr int kProducts = 1000;
+    SignedInOn(Seed(), kProducts);
+    auto* panel = Products();
+    const auto perFrame = static_cast<std::size_t>(panel->m_CardsPerFrame);
+    ASSERT_LT(perFrame, static_cast<std::size_t>(kProducts));
+    Menu()->m_OpenProductsButton->Press();
+    ASSERT_TRUE(PumpUntil([&] { return !panel->m_Products.empty(); }, 30));
+    // The frame the list arrives in: the screen's worth of cards, the overlay down, and the
+    // scroll length already that of the whole list.
+    EXPECT_EQ(panel->m_Products.size(), perFrame);
+    EXPECT_FALSE(Loading());
+    EXPECT_TRUE(panel->IsBuilding());
+    engine->Step();
+    auto* content = panel->m_ProductsContainer->GetComponent<Engine::RectTransform>();
+    const float early = content->size().y;
+    EXPECT_TRUE(panel->m_Products.front()->gameObject().IsActiveSelf());
+
+    int frames = 1;
+    while (panel->IsBuilding() && frames < 100) {
+        const auto before = panel->m_Products.size();
+        engine->Step();
+        ++frames;
+        EXPECT_LE(panel->m_Products.size() - before, perFrame) << "frame " << frames;
+    }
+    EXPECT_LE(frames, static_cast<int>((kProducts + perFrame - 1) / perFrame)) << "a batch a frame";
+    ASSERT_EQ(panel->m_Products.size(), static_cast<std::size_t>(kProducts));
+    engine->Step();
+    EXPECT_FLOAT_EQ(content->size().y, early) << "the list does not grow while its cards are made";
+    EXPECT_EQ(LiveChildren(panel->m_ProductsContainer.Get()), kProducts);
+    for (int i = 0; i < kProducts; ++i) {
+        ASSERT_EQ(panel->m_Products[i]->m_Id, panel->m_ProductInfos[i].productId) << i;
+        ASSERT_EQ(panel->m_Products[i]->gameObject().name(),
+                  "Product-" + std::to_string(panel->m_ProductInfos[i].productId));
+    }
+    auto* scroll = panel->m_ProductsContainer->parent()->parent()->GetComponent<Engine::ScrollRect>();
+    ASSERT_TRUE(scroll);
+    scroll->SetVerticalNormalizedPosition(0);
+    engine->Step();
+    engine->Step();
+    EXPECT_TRUE(panel->m_Products.back()->gameObject().IsActiveSelf());
+
+    // Left and opened again halfway through: the old build stops and one card per product comes.
+    panel->m_ProductsCancelButton->Press();
+    Menu()->m_OpenProductsButton->Press();
+    ASSERT_TRUE(PumpUntil([&] { return !panel->m_Products.empty() && !Loading(); }, 30));
+    engine->Step();
+    panel->m_ProductsCancelButton->Press();
+    EXPECT_FALSE(panel->IsBuilding());
+    Menu()->m_OpenProductsButton->Press();
+    ASSERT_TRUE(
+        PumpUntil([&] { return panel->m_Products.size() == static_cast<std::size_t>(kProducts); }, 30));
+    ASSERT_TRUE(SettleQuiet(0.5));
+    EXPECT_EQ(panel->m_Products.size(), static_cast<std::size_t>(kProducts));
+    EXPECT_EQ(LiveChildren(panel->m_ProductsContainer.Get()), kProducts);
+}
+
 TEST_F(CatalogueFlowsTest, ShopsOfAProductAreTheOnlyOnesShownAndBackLeadsToTheProductsAgain) {
     auto seed = Seed();
     SignedInOn(seed);
