@@ -40,16 +40,17 @@ std::string Why(const RestUtil::RestCallError& e) {
 } // namespace
 
 void ARImagesManager::Awake() {
-    if (s_Instance && s_Instance != this) {
+    // A second scanner removes only itself, not the object it was added to.
+    if (Instance() && Instance() != this) {
         Engine::Destroy(this);
         return;
     }
-    s_Instance = this;
+    Engine::SingleInstance<ARImagesManager>::Claim(this);
 }
 
 void ARImagesManager::OnDestroy() {
-    if (s_Instance != this) return;
-    s_Instance = nullptr;
+    if (Instance() != this) return;
+    Engine::SingleInstance<ARImagesManager>::Release(this);
     // Left mid-download: the overlay belongs to the whole app and would cover the menu.
     if (m_OverlayShown) LoadingScreenManager::HideLoading();
 }

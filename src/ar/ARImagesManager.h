@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/SingleInstance.h"
+
 #include "ar/ARPresentationManagerNew.h"
 #include "data/Product.h"
 #include "engine/core/Component.h"
@@ -34,7 +36,8 @@ class ARImagesManager : public Engine::Component {
 public:
     enum class State { Scanning, FetchingRecord, FetchingMedia, Ready };
 
-    static inline ARImagesManager* s_Instance = nullptr;
+    // The running engine's one, or null.
+    static ARImagesManager* Instance() { return Engine::SingleInstance<ARImagesManager>::Current(); }
 
     Engine::Ref<Engine::ImageTracker> m_TrackedImageManager;
     Engine::Ref<ARPresentationManagerNew> m_ArPresentationManagerCircles;

@@ -135,7 +135,7 @@ protected:
         login->m_PasswordField->SetText("demo-pass-2026");
         login->m_LoginButton->Press();
         ASSERT_TRUE(PumpUntil([&] { return MenuReady(); }, 30));
-        PopUpMessageManager::instance->closeButton->Press();
+        PopUpMessageManager::Instance()->closeButton->Press();
         engine->Step();
     }
 
@@ -157,7 +157,7 @@ protected:
             [&] { return !engine->FindObjectOfType<Vextan::Framework::SceneManager>()->isLoading; }));
         Scanner()->m_ReturnButton->Press();
         ASSERT_TRUE(PumpUntil([&] { return !Scanner() && MenuReady(); }, 30));
-        PopUpMessageManager::instance->closeButton->Press();
+        PopUpMessageManager::Instance()->closeButton->Press();
         engine->Step();
     }
     bool MenuReady() {
@@ -181,9 +181,9 @@ protected:
     }
 
     MainMenu* Menu() { return engine->FindObjectOfType<MainMenu>(); }
-    ARImagesManager* Scanner() { return ARImagesManager::s_Instance; }
-    bool Overlay() { return LoadingScreenManager::s_LoadingScreenManager->m_LoadingActive; }
-    std::string Console() { return DebugManager::s_Instance->m_DebugText->text(); }
+    ARImagesManager* Scanner() { return ARImagesManager::Instance(); }
+    bool Overlay() { return LoadingScreenManager::Instance()->m_LoadingActive; }
+    std::string Console() { return DebugManager::Instance()->m_DebugText->text(); }
     std::string PopUpText() {
         auto& m = PopUpMessageManager::currentMessage();
         return m ? m->Message : std::string{};
@@ -339,7 +339,7 @@ TEST_F(ScannerTest, AnExpiredTokenIsRenewedForTheProductRecord) {
     StartBackend();
     StartAndSignIn();
     OpenScanner();
-    Vextan::Rest::RestManager::instance->accessToken = "expired";
+    Vextan::Rest::RestManager::Instance()->accessToken = "expired";
     tracker->Show("3");
     ASSERT_TRUE(PumpUntil([&] { return Scanner()->state() == State::Ready; }, 30));
     EXPECT_EQ(SavedData::Product()->id, 3);
@@ -492,14 +492,14 @@ TEST_F(ScannerTest, AFailedRecordTakesTheOverlayDownSaysSoAndScansAgainOnceClose
     const int calls = LoggedCount("Making call to: ");
     engine->RunFor(0.5);
     EXPECT_EQ(LoggedCount("Making call to: "), calls);
-    PopUpMessageManager::instance->closeButton->Press();
+    PopUpMessageManager::Instance()->closeButton->Press();
     ASSERT_TRUE(PumpUntil([&] { return Scanner()->m_ScanUI->IsActiveSelf(); }));
     // The marker still in view is found anew and fetched again.
     ASSERT_TRUE(PumpUntil([&] { return LoggedCount("Making call to: ") > calls; }));
     EXPECT_EQ(Scanner()->state(), State::FetchingRecord);
     ASSERT_TRUE(PumpUntil([&] { return !PopUpText().empty(); }, 30));
     // And the way back is always there (the main scene's own sign-in then fails in turn).
-    PopUpMessageManager::instance->closeButton->Press();
+    PopUpMessageManager::Instance()->closeButton->Press();
     ASSERT_TRUE(
         PumpUntil([&] { return !engine->FindObjectOfType<Vextan::Framework::SceneManager>()->isLoading; }));
     Scanner()->m_ReturnButton->Press();
@@ -528,7 +528,8 @@ TEST_F(ScannerTest, LeavingMidDownloadDropsWhatIsQueuedAndNothingRefillsTheCache
     ASSERT_TRUE(PumpUntil([&] { return !Scanner() && MenuReady(); }, 30));
     EXPECT_FALSE(Overlay());
     engine->RunFor(1.0);
-    ASSERT_TRUE(PumpUntil([&] { return Vextan::Rest::RestManager::instance->restUtil->callQueue.empty(); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Vextan::Rest::RestManager::Instance()->restUtil->callQueue.empty(); }));
     engine->RunFor(0.5);
     EXPECT_TRUE(SavedData::AssetImages().empty());
     EXPECT_TRUE(SavedData::AssetVideos().empty());

@@ -201,7 +201,7 @@ TEST_F(AccountPanelsTest, AccountPasswordFormIsEmptyAtEveryOpeningAndNeedsAValid
         EXPECT_EQ(PopUpText().rfind(LocalisationManager::T("ACCOUNT-LOAD-FAILED") + "\n", 0), 0u)
             << PopUpText();
         EXPECT_NE(PopUpText().find(LocalisationManager::T("ACCOUNT-SERVER-UNREACHABLE")), std::string::npos);
-        EXPECT_EQ(PopUps::instance->acceptButtonText->text(), LocalisationManager::T("RETRY"));
+        EXPECT_EQ(PopUps::Instance()->acceptButtonText->text(), LocalisationManager::T("RETRY"));
         EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](auto& l) {
             return l.find("/api/v2/account/info/") != std::string::npos;
         })) << "asked again";

@@ -21,7 +21,7 @@ protected:
 
     void Make() {
         Zentrel::Framework::UI::AppWidgets::CreatePopUpCanvas();
-        manager = PopUpMessageManager::instance;
+        manager = PopUpMessageManager::Instance();
         ASSERT_NE(manager, nullptr);
     }
     bool Shown() const { return manager->popUpObject->IsActiveSelf(); }

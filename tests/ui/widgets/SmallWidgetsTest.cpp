@@ -38,7 +38,7 @@ protected:
 
 TEST_F(SmallWidgetsTest, LoadingOverlayIsASwitchNotACounter) {
     AppWidgets::CreateLoadingCanvas();
-    auto* manager = LoadingScreenManager::s_LoadingScreenManager;
+    auto* manager = LoadingScreenManager::Instance();
     ASSERT_NE(manager, nullptr);
     EXPECT_FALSE(manager->m_LoadingCanvas->IsActiveSelf());
     LoadingScreenManager::ShowLoading();
@@ -50,7 +50,7 @@ TEST_F(SmallWidgetsTest, LoadingOverlayIsASwitchNotACounter) {
     // A second manager removes itself; the first stays registered.
     AppWidgets::CreateLoadingCanvas();
     Step();
-    EXPECT_EQ(LoadingScreenManager::s_LoadingScreenManager, manager);
+    EXPECT_EQ(LoadingScreenManager::Instance(), manager);
 }
 
 struct FakeProgress : Zentrel::Framework::CallProgressSource {
@@ -213,7 +213,7 @@ TEST_F(SmallWidgetsTest, RelocateOnStartCentresAndMayHide) {
 
 TEST_F(SmallWidgetsTest, DebugLogAppendsLinesAndJumpsToTheNewest) {
     AppWidgets::CreateDebugCanvas();
-    auto* log = DebugManager::s_Instance;
+    auto* log = DebugManager::Instance();
     ASSERT_NE(log, nullptr);
     EXPECT_FALSE(log->visible());
     log->SetVisible(true);
@@ -235,7 +235,7 @@ TEST_F(SmallWidgetsTest, ButtonWindowReusesButtonsAndRunsTheOneUnderThePointer) 
     using namespace Vextan::PopUpUI;
     AppWidgets::CreateButtonWindowCanvas();
     EXPECT_FALSE(PupUpWindowManager::ShowWindow(nullptr, {0, 0}));
-    auto* manager = PupUpWindowManager::instace;
+    auto* manager = PupUpWindowManager::Instance();
     ASSERT_NE(manager, nullptr);
     EXPECT_FALSE(manager->popUpObject->IsActiveSelf());
     std::vector<std::string> ran;
