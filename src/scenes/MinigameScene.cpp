@@ -140,6 +140,18 @@ Engine::Text* Label(GameObject* parent, const std::string& name, const std::stri
     return label;
 }
 
+// A plate under a label, shown only in the AR mode, where the text lies on the camera's picture
+// instead of the game's own sky. Light under dark ink, dark under light ink.
+void ARBacking(GameMode* mode, Engine::Text* label) {
+    auto* box = &label->transform().parent()->gameObject();
+    auto* plate = UiBuilder::Panel(box, "ARBacking");
+    const bool darkInk = label->color.r + label->color.g + label->color.b < 1.5f;
+    UiBuilder::Fill(plate, darkInk ? Color{1, 1, 1, 0.8f} : Color{0.04f, 0.05f, 0.1f, 0.65f}, 30);
+    plate->transform().SetAsFirstSibling();
+    plate->SetActive(false);
+    mode->ARAssets.push_back(plate);
+}
+
 Engine::Button* Pill(GameObject* parent, const std::string& name, const std::string& key, Vector2 size,
                      Vector2 anchor, Vector2 position, Color background = Accent, Color ink = AccentInk) {
     auto* b = W::KeyButton(parent, name, key, size, anchor, position, background, ink);
@@ -376,7 +388,8 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
         if (modeRef) modeRef->StartGame();
     });
     // The top of every palette's sky is light, so the texts up there are dark.
-    Label(home, "Title", "MINIGAME-TITLE", 96, {1000, 160}, W::Top, {0, -220}, true, AccentInk, true);
+    auto* title =
+        Label(home, "Title", "MINIGAME-TITLE", 96, {1000, 160}, W::Top, {0, -220}, true, AccentInk, true);
     auto* best = Label(home, "BestScore", "", 52, {1000, 80}, W::Top, {0, -350}, false, AccentInk);
     auto* tapToStart = Label(home, "TapToStart", "MINIGAME-TAP-TO-START", 60, {1000, 100}, W::Middle,
                              {0, -420}, true, Ink, true);
@@ -384,6 +397,8 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
     auto* noSurface = Label(home, "SurfaceNotFound", "MINIGAME-AR-NO-SURFACE", 52, {1000, 160}, W::Middle,
                             {0, -420}, true, Ink, true);
     mode->SurfaceNotFoundGraphic = &noSurface->transform().parent()->gameObject();
+    for (auto* label : {title, best, tapToStart, noSurface})
+        ARBacking(mode, label);
     auto* arButton = Pill(home, "ARButton", "MINIGAME-AR", {240, 110}, {1, 1}, {-30, -60}, Shade, Ink);
     UiBuilder::OnClick(arButton, [modeRef = Engine::Ref<GameMode>(mode)] {
         if (modeRef) modeRef->SwitchGameMode();
@@ -417,7 +432,10 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
     UiBuilder::Fill(UiBuilder::Panel(hud, "TapArea"), Color::Clear());
     ui->scoretext_HUD = Label(hud, "Score", "0", 170, {800, 220}, W::Top, {0, -230}, false, AccentInk, true);
     ui->cashtext_HUD = Label(hud, "Coins", "0", 56, {300, 80}, {1, 1}, {-170, -70}, false, AccentInk, true);
-    Label(hud, "CoinsLabel", "MINIGAME-COINS", 34, {300, 50}, {1, 1}, {-170, -135}, true, AccentInk);
+    auto* coinsLabel =
+        Label(hud, "CoinsLabel", "MINIGAME-COINS", 34, {300, 50}, {1, 1}, {-170, -135}, true, AccentInk);
+    for (auto* label : {ui->scoretext_HUD.Get(), ui->cashtext_HUD.Get(), coinsLabel})
+        ARBacking(mode, label);
     auto* pause =
         W::Shortcut(Pill(hud, "PauseButton", "MINIGAME-PAUSE", {300, 110}, {0, 1}, {180, -70}, Shade, Ink),
                     Engine::Key::Escape);

@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
@@ -22,11 +23,16 @@ namespace Engine {
 
 namespace {
 
-std::vector<Canvas*>& Registry() {
-    static std::vector<Canvas*> canvases;
-    return canvases;
+// The running engine's canvases, in the order they were enabled for equal sorting orders.
+struct Canvases {
+    std::vector<Canvas*> enabled;
+    std::uint64_t nextOrder = 1;
+};
+
+Canvases* Registry() {
+    Engine* engine = Engine::Instance();
+    return engine ? &engine->state().GetOrMake<Canvases>() : nullptr;
 }
-std::uint64_t g_NextOrder = 1;
 
 Rect Bounds(const Affine2D& m, const Rect& r) {
     Vector2 p[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.width, r.y}),
@@ -96,12 +102,14 @@ void Canvas::Awake() {
 }
 
 void Canvas::OnEnable() {
-    m_Order = g_NextOrder++;
-    Registry().push_back(this);
+    if (Canvases* canvases = Registry()) {
+        m_Order = canvases->nextOrder++;
+        canvases->enabled.push_back(this);
+    }
 }
 
 void Canvas::OnDisable() {
-    std::erase(Registry(), this);
+    if (Canvases* canvases = Registry()) std::erase(canvases->enabled, this);
 }
 
 bool Canvas::IsRootCanvas() const {
@@ -410,7 +418,9 @@ Graphic* Canvas::Raycast(Vector2 point) {
 
 std::vector<Canvas*> Canvas::ActiveCanvases() {
     std::vector<Canvas*> out;
-    for (Canvas* c : Registry())
+    Canvases* canvases = Registry();
+    if (!canvases) return out;
+    for (Canvas* c : canvases->enabled)
         if (c->IsActiveAndEnabled() && c->IsRootCanvas()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
         bool aw = a->renderMode == RenderMode::WorldSpace, bw = b->renderMode == RenderMode::WorldSpace;
