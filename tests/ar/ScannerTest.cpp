@@ -339,10 +339,10 @@ TEST_F(ScannerTest, DetectionDownloadsRecordAndMediaThenShowsTheTemplatesPlayerW
     EXPECT_TRUE(ScreenPlayer()->m_Image->gameObject().IsActiveInHierarchy());
     ASSERT_TRUE(
         PumpUntil([&] { return !engine->FindObjectOfType<Vextan::Framework::SceneManager>()->isLoading; }));
+    const auto calls = BackendCalls();
     ScreenPlayer()->ReturnToMenu();
-    ASSERT_TRUE(PumpUntil([&] { return !ScreenPlayer() && MenuReady(); }, 30));
-    PopUpMessageManager::Instance()->closeButton->Press();
-    engine->Step();
+    ASSERT_TRUE(PumpUntil([&] { return !ScreenPlayer(); }, 30));
+    ExpectMenuAsLeft(calls);
     EXPECT_TRUE(SavedData::AssetImages().empty());
     EXPECT_FALSE(SavedData::Product());
     // A new visit starts scanning afresh.
