@@ -322,7 +322,11 @@ StoryPanel* CatalogueScreens::BuildStory(GameObject* canvas, GameObject* host) {
     panel->m_StoryPanel = root;
     W::Title(root, "STORY", -110);
     auto* hintBox = UiBuilder::Box(root, "Hint", {W::Column, 100}, W::Top, {0, -240});
-    W::Translated(UiBuilder::Label(hintBox, "Text", "STORY-HINT", 36, W::Muted));
+    // The panel writes the hint: it names the photo size limit, which the backend states.
+    auto* hint = UiBuilder::Label(hintBox, "Text", "", 36, W::Muted);
+    hint->bestFit = true;
+    hint->minFontSize = 24;
+    panel->m_HintText = hint;
     auto preview = Framed(root, "GalleryImage", {W::Column, 700}, W::Top, {0, -360},
                           AspectRatioFitter::AspectMode::FitInParent, 28);
     panel->m_GalleryImage = preview.image;
@@ -338,6 +342,8 @@ StoryPanel* CatalogueScreens::BuildStory(GameObject* canvas, GameObject* host) {
     panel->m_SaveStoryButton =
         W::Shortcut(W::KeyButton(root, "PostButton", "POST-STORY", {W::Column, 140}, W::Top, {0, -1430}),
                     Engine::Key::Enter);
+    auto* progressBox = UiBuilder::Box(root, "UploadProgress", {W::Column, 80}, W::Top, {0, -1600});
+    panel->m_ProgressText = UiBuilder::Label(progressBox, "Text", "", 38, W::Primary);
     panel->m_CancelStoryButton = Back(root, "BackButton");
     root->SetActive(false);
     return panel;
