@@ -18,22 +18,23 @@
 namespace Engine {
 
 void EventSystem::Ensure() {
-    if (s_Current || !Engine::Instance()) return;
+    if (current() || !Engine::Instance()) return;
     auto* object = GameObject::Create("EventSystem");
     DontDestroyOnLoad(object);
     object->AddComponent<EventSystem>();
 }
 
 void EventSystem::Awake() {
-    if (s_Current && s_Current.Get() != this) {
+    // A second one removes only itself, not the object it was added to.
+    if (current() && current() != this) {
         Destroy(this);
         return;
     }
-    s_Current = this;
+    SingleInstance<EventSystem>::Claim(this);
 }
 
 void EventSystem::OnDestroy() {
-    if (s_Current.Get() == this) s_Current.Reset();
+    SingleInstance<EventSystem>::Release(this);
 }
 
 GameObject* EventSystem::ObjectUnder(Vector2 screenPixels) {
@@ -60,14 +61,14 @@ void EventSystem::SetSelected(Selectable* selectable) {
 }
 
 void EventSystem::Update() {
-    if (s_Current.Get() != this) return;
+    if (current() != this) return;
     Canvas::LayoutAll();
     ProcessPointer();
     ProcessKeyboard();
 }
 
 void EventSystem::LateUpdate() {
-    if (s_Current.Get() != this) return;
+    if (current() != this) return;
     Canvas::LayoutAll();
 }
 
