@@ -6,6 +6,7 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "localisation/LocalisationButton.h"
 #include "scenes/SceneWidgets.h"
+#include "ui/widgets/ButtonRowFit.h"
 #include "ui/widgets/CardWindow.h"
 
 namespace Zentrel::Scenes {
@@ -87,8 +88,20 @@ Engine::Button* Small(GameObject* parent, const std::string& name, const std::st
         label->fontSize = 34;
         label->minFontSize = 20;
         label->wrap = false;
+        // Narrow margins: the rounded ends leave room enough, and the row's width is tight.
+        label->rectTransform().SetInsets(8, 4, 8, 4);
     }
     return button;
+}
+
+// The buttons share the row by what their labels need, in whichever language.
+void FitRow(GameObject* card, std::vector<Engine::Ref<Engine::Button>> buttons, float left, float width,
+            float gap) {
+    auto* row = card->AddComponent<ButtonRowFit>();
+    row->buttons = std::move(buttons);
+    row->left = left;
+    row->width = width;
+    row->gap = gap;
 }
 
 GameObject* CardObject(GameObject* container, const std::string& name, float height) {
@@ -150,6 +163,10 @@ Product* CatalogueScreens::MakeProductCard(GameObject* container) {
     card->m_ProductInfoButton = Small(object, "InfoButton", "PRODUCT-INFO", {buttonW, 84}, {x(2), rowY});
     card->m_DiscountButton = Small(object, "DiscountButton", "PRODUCT-DISCOUNT", {buttonW, 84}, {x(3), rowY});
     card->m_ShopsButton = Small(object, "ShopsButton", "SHOPS", {buttonW, 84}, {x(4), rowY});
+    FitRow(object,
+           {card->m_MinigameButton, card->m_StoryButton, card->m_ProductInfoButton, card->m_DiscountButton,
+            card->m_ShopsButton},
+           pad, CardInner, gap);
     return card;
 }
 
