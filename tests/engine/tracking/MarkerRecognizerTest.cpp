@@ -105,6 +105,29 @@ TEST_F(MarkerRecognizerTest, FindsAWarpedMarkerAmongFortyWithItsCornersAndPose) 
     EXPECT_LT(angle, 3.0);
 }
 
+// A pale label on a plain table: the marker's tones squeezed into a narrow band, as faint print
+// or a washed-out photograph has them. Neither the picture nor the view gives enough strong
+// corners for the usual threshold; both are looked at again, and the label is found among the
+// others.
+TEST_F(MarkerRecognizerTest, AFaintPictureIsTakenAndFound) {
+    cv::Mat faint;
+    SyntheticScenery::Marker({400, 300}, 77).convertTo(faint, -1, 0.12, 112);
+    const auto quality = recognizer->AddReference("faint", faint, 0.15);
+    ASSERT_TRUE(quality.IsAccepted()) << quality.refusal;
+    const auto k = CameraIntrinsics::FromFieldOfView(640, 480);
+    cv::Mat frame(480, 640, CV_8UC3, cv::Scalar(96, 100, 104));
+    SyntheticScenery::DrawPicture(
+        frame, faint,
+        SyntheticScenery::ProjectCorners(faint.size(), 0.15,
+                                         SyntheticScenery::PoseFromAngles(15, -10, 5, {0.0, 0.0, 0.3}), k));
+    cv::GaussianBlur(frame, frame, cv::Size(5, 5), 1.0);
+    std::vector<std::uint8_t> jpeg;
+    cv::imencode(".jpg", frame, jpeg, {cv::IMWRITE_JPEG_QUALITY, 60});
+    const auto found = recognizer->Recognize(Grey(cv::imdecode(jpeg, cv::IMREAD_COLOR)), k);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->id, "faint");
+}
+
 // Near-miss words with long lists are skipped; a feature's own word never is. With every near
 // miss refused the search reads fewer entries but still finds the marker from the own words.
 TEST_F(MarkerRecognizerTest, LongNearMissListsAreSkippedButEachFeaturesOwnWordIsRead) {
