@@ -246,8 +246,15 @@ ReferenceQuality MarkerRecognizer::Assess(const ReferenceFeatures& features) con
     // A repeated pattern shows as features whose descriptor has a near twin somewhere else in the
     // picture: such a feature cannot tell the recogniser where it is.
     const double apart = 0.03 * std::max(features.width, features.height);
+    // Most features have no near twin at all, which the vector search over all pairs shows at
+    // once (each one is its own nearest; the runner-up is the nearest other); only the rest are
+    // looked at pair by pair for where the twin lies.
+    std::vector<HammingSearch::NearestTwo> nearest(static_cast<std::size_t>(n));
+    HammingSearch::FindNearestTwo(features.descriptors.data(), nearest.size(), features.descriptors.data(),
+                                  nearest.size(), nearest.data());
     int twins = 0;
     for (int i = 0; i < n; ++i) {
+        if (nearest[static_cast<std::size_t>(i)].second >= 35) continue;
         for (int j = 0; j < n; ++j) {
             if (i == j) continue;
             const cv::Point2f d = features.points[i] - features.points[j];

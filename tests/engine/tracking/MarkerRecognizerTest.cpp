@@ -57,7 +57,8 @@ protected:
 TEST(ReferenceValidation, RefusesFlatAndRepetitivePicturesAndScoresGoodOnes) {
     MarkerRecognizer recognizer(Vocabulary());
     cv::Mat flat(300, 300, CV_8UC3, cv::Scalar(120, 160, 200));
-    cv::circle(flat, {150, 150}, 60, cv::Scalar(90, 120, 150), cv::FILLED); // one soft blob, no texture
+    cv::circle(flat, {150, 150}, 60, cv::Scalar(90, 120, 150), cv::FILLED);
+    cv::GaussianBlur(flat, flat, cv::Size(0, 0), 6); // one soft blob, no texture
     cv::Mat tiles(480, 480, CV_8UC1, cv::Scalar(255));
     for (int y = 0; y < 480; y += 40)
         for (int x = 0; x < 480; x += 40)
