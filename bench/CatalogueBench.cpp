@@ -1,6 +1,7 @@
-// The products panel with 10 and with 1,000 products: the cards built from the list, laid out
-// and drawn offscreen at 1080 × 1920 in the first frame; and that first frame alone. Covers are
-// left out (no network): their cost is the download, not the panel.
+// The products panel with 10 and with 1,000 products: the cards made in the frame the list
+// arrives, laid out and drawn offscreen at 1080 × 1920; that first frame alone; every frame
+// until the last card is made, with the slowest of them; and a later frame, scrolling. Covers
+// are left out (no network): their cost is the download, not the panel.
 #include "BenchDisplay.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -15,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 
@@ -99,6 +101,30 @@ void BM_ProductsFirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ProductsFirstFrame)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// From the list's arrival until its last card is made: the frames it takes and the slowest.
+void BM_ProductsUntilBuilt(benchmark::State& state) {
+    auto& f = Shared();
+    const auto products = Catalogue(static_cast<int>(state.range(0)));
+    double frames = 0, slowest = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        auto* panel = Built(f, products);
+        do {
+            f.engine.Step(1.0f / 60);
+            const auto now = std::chrono::steady_clock::now();
+            slowest = std::max(slowest, std::chrono::duration<double, std::milli>(now - start).count());
+            start = now;
+            ++frames;
+        } while (panel->IsBuilding());
+        state.PauseTiming();
+        TearDown(f, panel);
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+    state.counters["slowest_ms"] = slowest;
+}
+BENCHMARK(BM_ProductsUntilBuilt)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // A later frame of the open list, scrolled: what the user feels while reading.
 void BM_ProductsLaterFrame(benchmark::State& state) {

@@ -1,13 +1,14 @@
 // How long the main thread is held when a downloaded 1024x1024 picture is decoded with its mip
 // chain: all of it when the frame does the work itself, only the hand-off and the delivery when
 // a job does it on the pool.
+#include "MatPictures.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/media/ImageDecoder.h"
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <chrono>
@@ -23,9 +24,7 @@ const std::vector<std::uint8_t>& Jpeg1024() {
         cv::Mat picture(1024, 1024, CV_8UC3);
         cv::randu(picture, cv::Scalar::all(0), cv::Scalar::all(255));
         cv::GaussianBlur(picture, picture, cv::Size(9, 9), 0);
-        std::vector<std::uint8_t> bytes;
-        cv::imencode(".jpg", picture, bytes, {cv::IMWRITE_JPEG_QUALITY, 90});
-        return bytes;
+        return MatPictures::Jpeg(picture, 90);
     }();
     return jpeg;
 }

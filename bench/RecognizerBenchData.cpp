@@ -1,8 +1,8 @@
 #include "RecognizerBenchData.h"
+#include "MatPictures.h"
 
 #include "engine/tracking/SyntheticScenery.h"
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <filesystem>
@@ -144,17 +144,13 @@ View MakeView(std::uint32_t marker, std::uint32_t seed) {
     SyntheticScenery::DrawPicture(frame, picture, corners);
     const double sigma = 0.5 + unit(random);
     cv::GaussianBlur(frame, frame, cv::Size(0, 0), sigma);
-    std::vector<std::uint8_t> jpeg;
-    cv::imencode(".jpg", frame, jpeg, {cv::IMWRITE_JPEG_QUALITY, 50 + static_cast<int>(35 * unit(random))});
-    view.grey = cv::imdecode(jpeg, cv::IMREAD_GRAYSCALE);
+    view.grey = MatPictures::DecodeGrey(MatPictures::Jpeg(frame, 50 + static_cast<int>(35 * unit(random))));
     return view;
 }
 
 cv::Mat MarkerFreeFrame(std::uint32_t seed) {
     cv::Mat frame = SyntheticScenery::Clutter({640, 480}, seed + 900000);
-    std::vector<std::uint8_t> jpeg;
-    cv::imencode(".jpg", frame, jpeg, {cv::IMWRITE_JPEG_QUALITY, 70});
-    return cv::imdecode(jpeg, cv::IMREAD_GRAYSCALE);
+    return MatPictures::DecodeGrey(MatPictures::Jpeg(frame, 70));
 }
 
 } // namespace RecognizerBenchData

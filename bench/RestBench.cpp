@@ -1,4 +1,5 @@
 #include "LoopbackServer.h"
+#include "MatPictures.h"
 
 #include "core/AppEngine.h"
 #include "data/CaseInsensitiveJsonReader.h"
@@ -13,7 +14,6 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <random>
@@ -124,8 +124,7 @@ void BM_GetImageDecodeAndMipChain1024Jpeg(benchmark::State& state) {
     cv::Mat picture(1024, 1024, CV_8UC3);
     cv::randu(picture, cv::Scalar::all(0), cv::Scalar::all(255));
     cv::GaussianBlur(picture, picture, cv::Size(9, 9), 0);
-    std::vector<std::uint8_t> jpeg;
-    cv::imencode(".jpg", picture, jpeg, {cv::IMWRITE_JPEG_QUALITY, 90});
+    const auto jpeg = MatPictures::Jpeg(picture, 90);
     for (auto _ : state) {
         Engine::TextureResponseHandler handler;
         handler.Receive(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());

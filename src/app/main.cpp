@@ -2,6 +2,7 @@
 #include "core/AppSettings.h"
 #include "data/SavedData.h"
 #include "engine/automation/ScriptDriver.h"
+#include "engine/core/AppIdentity.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/QuitSignals.h"
@@ -26,6 +27,8 @@
 #endif
 
 int main(int argc, char** argv) {
+    // Before anything finds a folder or a key: the names every earlier run's files and keys have.
+    Engine::AppIdentity::Set({"Zentrel", "zentrel", "org.zentrel.Key"});
     CLI::App cli{"Zentrel: scan a product's marker and watch its presentation."};
     cli.set_version_flag("--version", std::string("zentrel ") + ZENTREL_VERSION);
     bool headless = false;
@@ -109,7 +112,8 @@ int main(int argc, char** argv) {
     };
     Zentrel::Scenes::AppScenes::RegisterAll(engine.scenes(), *settings, makeTracker);
     Zentrel::Scenes::GalleryScene::Register(engine.scenes());
-    Engine::Log::Info("Zentrel {0} starting{1}.", ZENTREL_VERSION, headless ? " headless" : "");
+    Engine::Log::Info("Zentrel {0} starting{1}, assets from {2}.", ZENTREL_VERSION,
+                      headless ? " headless" : "", Engine::Paths::ResourcesPath());
 
     Engine::QuitSignals::Install();
     // Headless runs draw at the reference resolution, so screenshots show every pixel of it.

@@ -1,11 +1,13 @@
 #include "ar/ARImagesManager.h"
 
+#include "ar/PresentationMedia.h"
 #include "core/MessageType.h"
 #include "data/SavedData.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MessageBus.h"
 #include "localisation/LocalisationManager.h"
+#include "localisation/UITranslate.h"
 #include "rest/RestManager.h"
 #include "rest/RestUtil.h"
 #include "ui/widgets/DebugManager.h"
@@ -40,16 +42,17 @@ std::string Why(const RestUtil::RestCallError& e) {
 } // namespace
 
 void ARImagesManager::Awake() {
-    if (s_Instance && s_Instance != this) {
+    // A second scanner removes only itself, not the object it was added to.
+    if (Instance() && Instance() != this) {
         Engine::Destroy(this);
         return;
     }
-    s_Instance = this;
+    Engine::SingleInstance<ARImagesManager>::Claim(this);
 }
 
 void ARImagesManager::OnDestroy() {
-    if (s_Instance != this) return;
-    s_Instance = nullptr;
+    if (Instance() != this) return;
+    Engine::SingleInstance<ARImagesManager>::Release(this);
     // Left mid-download: the overlay belongs to the whole app and would cover the menu.
     if (m_OverlayShown) LoadingScreenManager::HideLoading();
 }
@@ -69,6 +72,10 @@ void ARImagesManager::Start() {
         m_ButtonListeners.push_back(m_CloseInfoButton->onClick.Listen([this] {
             if (m_InfoPanel) m_InfoPanel->SetActive(false);
         }));
+    if (m_WatchOnScreenButton) {
+        m_ButtonListeners.push_back(m_WatchOnScreenButton->onClick.Listen([this] { WatchOnScreen(); }));
+        m_WatchOnScreenButton->interactable = false;
+    }
     StartCoroutine(AddReferenceImages());
 }
 
@@ -312,6 +319,9 @@ void ARImagesManager::EnterReady() {
     m_Ready = true;
     LoadingScreenManager::HideLoading();
     m_OverlayShown = false;
+    // The single screen needs no template of its own: a product whose template is unknown here
+    // can still be watched there.
+    if (m_WatchOnScreenButton) m_WatchOnScreenButton->interactable = CanWatchOnScreen();
     const std::int32_t presentationTemplate =
         SavedData::Product() ? SavedData::Product()->presentationTemplate : 0;
     if (TotalAssets() == 0 ||
@@ -328,6 +338,22 @@ void ARImagesManager::EnterReady() {
     }
     EnablePlayHint(true);
     player->gameObject().SetActive(true);
+}
+
+bool ARImagesManager::CanWatchOnScreen() const {
+    if (!m_Ready || !SavedData::Product()) return false;
+    const auto& product = SavedData::Product();
+    for (std::size_t i = 0; i < PresentationMedia::AssetCount(product); ++i)
+        if (PresentationMedia::Unplayable((*product->productAssets)[i]).empty()) return true;
+    return false;
+}
+
+void ARImagesManager::WatchOnScreen() {
+    if (!CanWatchOnScreen()) return;
+    if (m_InfoPanel) m_InfoPanel->SetActive(false);
+    // The product and its media stay in SavedData across the change: the single-screen player
+    // reads them there.
+    Engine::MessageBus::Instance().Post<std::string>(MessageType::ChangeScene, std::string("Presentation"));
 }
 
 void ARImagesManager::ShowReadyMessage(const std::string& key) {
@@ -351,8 +377,18 @@ void ARImagesManager::SetupInfoPanel() {
     if (m_InfoButton) m_InfoButton->interactable = true;
 }
 
-void ARImagesManager::EnablePlayHint(bool enable) {
-    if (m_PlayHint) m_PlayHint->gameObject().SetActive(enable);
+void ARImagesManager::EnablePlayHint(bool enable, const std::string& key) {
+    if (!m_PlayHint) return;
+    if (enable) {
+        // The label follows the language by its key, so the key changes, not the text.
+        if (auto* translate = m_PlayHint->GetComponent<Vextan::Localisation::UITranslate>()) {
+            translate->m_Tag = key;
+            translate->TranslateMyself();
+        } else {
+            m_PlayHint->SetText(LocalisationManager::T(key));
+        }
+    }
+    m_PlayHint->gameObject().SetActive(enable);
 }
 
 void ARImagesManager::ReturnToMenu() {

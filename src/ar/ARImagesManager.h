@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/SingleInstance.h"
+
 #include "ar/ARPresentationManagerNew.h"
 #include "data/Product.h"
 #include "engine/core/Component.h"
@@ -34,7 +36,8 @@ class ARImagesManager : public Engine::Component {
 public:
     enum class State { Scanning, FetchingRecord, FetchingMedia, Ready };
 
-    static inline ARImagesManager* s_Instance = nullptr;
+    // The running engine's one, or null.
+    static ARImagesManager* Instance() { return Engine::SingleInstance<ARImagesManager>::Current(); }
 
     Engine::Ref<Engine::ImageTracker> m_TrackedImageManager;
     Engine::Ref<ARPresentationManagerNew> m_ArPresentationManagerCircles;
@@ -51,6 +54,9 @@ public:
     Engine::Ref<Engine::GameObject> m_ScanUI;
     Engine::Ref<Engine::Button> m_InfoButton;
     Engine::Ref<Engine::Button> m_CloseInfoButton;
+    // On the creator panel: the same presentation on a single screen, away from the marker.
+    // Usable once the product's media are held and something of them can be shown.
+    Engine::Ref<Engine::Button> m_WatchOnScreenButton;
     Engine::Ref<Engine::GameObject> m_InfoPanel;
     Engine::Ref<Engine::Text> m_InfoName;
     Engine::Ref<Engine::Text> m_InfoDescription;
@@ -78,8 +84,12 @@ public:
     void GetProduct(const std::string& productId, std::function<void()> completion);
     void DownloadedAsset();
     void SetupInfoPanel();
-    void EnablePlayHint(bool enable);
+    // Shown with the text of `key` (the hint to tap play, or that the presentation has ended).
+    void EnablePlayHint(bool enable, const std::string& key = "PLAY-HINT");
     void ReturnToMenu();
+    // Leaves for the single-screen presentation of the product held; nothing without one.
+    void WatchOnScreen();
+    bool CanWatchOnScreen() const;
 
 protected:
     void Awake() override;

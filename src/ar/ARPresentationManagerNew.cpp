@@ -5,6 +5,7 @@
 #include "data/SavedData.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/ui/RectTransform.h"
 #include "ui/widgets/DebugManager.h"
 
 #include <algorithm>
@@ -153,6 +154,19 @@ void ARPresentationManagerNew::SetupPresentation() {
     }
     PresentationMedia::ShowMissing(m_MissingNotice, m_MissingNoticeText, m_Product);
     m_Index = 0;
+    const std::size_t count = PresentationMedia::AssetCount(m_Product);
+    // More assets than marks: marks that could not say which one is on screen are left out.
+    const std::size_t shown = count <= m_PageMarks.size() ? count : 0;
+    for (std::size_t i = 0; i < m_PageMarks.size(); ++i) {
+        auto* mark = m_PageMarks[i].Get();
+        if (!mark) continue;
+        mark->gameObject().SetActive(i < shown);
+        // Centred as a row, a fifth of the footer apart.
+        const float x = 0.5f + (static_cast<float>(i) - (static_cast<float>(shown) - 1) / 2) * 0.2f;
+        if (auto* rect = mark->gameObject().GetComponent<Engine::RectTransform>())
+            rect->SetAnchors({x, 0.5f}, {x, 0.5f});
+    }
+    ShowPageMark();
     const double first =
         PresentationMedia::AssetCount(m_Product) > 0 ? (*m_Product->productAssets)[0].duration : 0;
     m_StepTask = StartCoroutine(ShowAsset(first));
@@ -166,6 +180,7 @@ Engine::Task ARPresentationManagerNew::ShowAsset(double seconds) {
     const std::size_t count = PresentationMedia::AssetCount(m_Product);
     if (static_cast<std::size_t>(m_Index) < count) {
         const ProductAsset& asset = (*m_Product->productAssets)[static_cast<std::size_t>(m_Index)];
+        ShowPageMark();
         if (std::string why = PresentationMedia::Unplayable(asset); !why.empty()) {
             Engine::Log::Warning("Skipping asset {0}: {1}", asset.id, why);
             DebugManager::Log("Skipping asset " + std::to_string(asset.id));
@@ -186,6 +201,13 @@ Engine::Task ARPresentationManagerNew::ShowAsset(double seconds) {
     }
     m_StepTask = {};
     OnPresentationFinish();
+    // Over by itself, not reset: say so where the user looks for what to do next.
+    if (m_ARImagesManager) m_ARImagesManager->EnablePlayHint(true, "PRESENTATION-ENDED-HINT");
+}
+
+void ARPresentationManagerNew::ShowPageMark() {
+    for (std::size_t i = 0; i < m_PageMarks.size(); ++i)
+        if (auto* mark = m_PageMarks[i].Get()) mark->color.a = static_cast<int>(i) == m_Index ? 1.0f : 0.3f;
 }
 
 void ARPresentationManagerNew::OnPresentationFinish() {
@@ -212,6 +234,7 @@ void ARPresentationManagerNew::OnPresentationFinish() {
     for (auto& object : m_HideWhilePresenting)
         if (object) object->SetActive(true);
     if (m_StartButton) m_StartButton->interactable = true;
+    if (m_ARImagesManager) m_ARImagesManager->EnablePlayHint(true);
     if (m_ARPresentationCanvasGroup) m_ARPresentationCanvasGroup->alpha = 1;
     Setup(m_AugmentedImage.Get(), m_Anchor ? &m_Anchor->transform() : nullptr);
     if (m_AuraEffect) {

@@ -60,6 +60,9 @@ public:
     Engine::Ref<Engine::GameObject> m_ARFXParticle;
     // Scanner widgets that mean nothing while a presentation runs (the marker's corner dots).
     std::vector<Engine::Ref<Engine::GameObject>> m_HideWhilePresenting;
+    // The card's footer marks, one per asset while there are no more assets than marks: the
+    // mark of the asset on screen is the solid one.
+    std::vector<Engine::Ref<Engine::Image>> m_PageMarks;
 
     static constexpr float m_TransitionDuration = 2.0f;
     static constexpr float m_FadeDuration = 0.5f;
@@ -95,6 +98,7 @@ private:
     Engine::Task FadeToStart();
     Engine::Task ShowAsset(double seconds);
     void SetupPresentation();
+    void ShowPageMark();
     bool IsOurMarker(const Engine::Transform& image) const;
     void ShowResting(bool shown);
 

@@ -30,10 +30,10 @@ void TrackedAugmentedImagesController::OnChanged(const Engine::TrackedImagesChan
         if (SavedData::Product() && added->referenceImageName() == std::to_string(SavedData::Product()->id))
             for (auto* player : Players())
                 if (player && player->m_Initialized) player->Reanchor(added.Get());
-        if (!ARImagesManager::s_Instance) continue;
+        if (!ARImagesManager::Instance()) continue;
         Engine::Ref<Engine::TrackedImage> image = added;
         Engine::Ref<TrackedAugmentedImagesController> self(this);
-        ARImagesManager::s_Instance->GetProduct(added->referenceImageName(), [self, image] {
+        ARImagesManager::Instance()->GetProduct(added->referenceImageName(), [self, image] {
             if (!self) return;
             // The marker may have been lost while the record was on its way: the players then
             // stay where they are until the next update.

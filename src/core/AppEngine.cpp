@@ -26,15 +26,15 @@ void AppEngine::AddCreationStep(std::function<void(AppEngine&)> step) {
 }
 
 const AppSettings* AppEngine::Settings() {
-    if (!instance) {
+    if (!Instance()) {
         Engine::Log::Error("AppEngine instance is missing.");
         return nullptr;
     }
-    return &instance->appSettings;
+    return &Instance()->appSettings;
 }
 
 bool AppEngine::instanceExists() {
-    if (!instance) {
+    if (!Instance()) {
         Engine::Log::Error("AppEngine instance is missing.");
         return false;
     }
@@ -45,10 +45,9 @@ void AppEngine::Awake() {
     if (!Engine::SingleInstance<AppEngine>::Claim(
             this, "You can not have more than one instance of the AppEngine."))
         return;
-    instance = this;
     Engine::DontDestroyOnLoad(&gameObject());
     inputManager = std::make_unique<InputManager>();
-    Engine::Screen::sleepTimeout = Engine::Screen::NeverSleep;
+    Engine::Screen::Current().sleepTimeout = Engine::Screen::NeverSleep;
     // By index: a step may add another, which then runs too.
     auto& steps = Current().creationSteps;
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -58,13 +57,13 @@ void AppEngine::Awake() {
 }
 
 void AppEngine::Update() {
-    if (instance != this) return; // a second copy waiting for its destruction
+    if (Instance() != this) return; // a second copy waiting for its destruction
     if (inputManager) inputManager->Step();
     if (auto& tick = ManagedUpdate(); tick.HasSubscribers()) tick.Invoke();
 }
 
 void AppEngine::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    Engine::SingleInstance<AppEngine>::Release(this);
 }
 
 } // namespace Vextan::Framework

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/SingleInstance.h"
+
 #include "core/AppSettings.h"
 #include "core/InputManager.h"
 #include "engine/core/Component.h"
@@ -17,7 +19,8 @@ class AppEngine : public Engine::Component {
 public:
     explicit AppEngine(AppSettings settings = {}) : appSettings(std::move(settings)) {}
 
-    static inline AppEngine* instance = nullptr;
+    // The running engine's one, or null.
+    static AppEngine* Instance() { return Engine::SingleInstance<AppEngine>::Current(); }
     // Raised once a frame by the app engine of the running engine.
     static Engine::Event<>& ManagedUpdate();
 

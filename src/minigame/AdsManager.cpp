@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Services.h"
 #include "engine/device/RewardedAdverts.h"
+#include "minigame/UIManager.h"
 
 #include <memory>
 
@@ -22,6 +23,7 @@ void AdsManager::ShowRewardedAd(std::function<void()> success, std::function<voi
     }
     service->Show([success = std::move(success), failure = std::move(failure)](bool rewarded) {
         if (rewarded) {
+            if (auto* ui = UIManager::Instance()) ui->ShowRewardEarned();
             if (success) success();
         } else if (failure) {
             failure();

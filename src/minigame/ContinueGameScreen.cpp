@@ -4,9 +4,12 @@
 #include "engine/core/Task.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 #include "minigame/AdsManager.h"
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace Zentrel::Minigame {
 
@@ -20,10 +23,15 @@ void ContinueGameScreen::OnDisable() {
 
 Engine::Task ContinueGameScreen::Countdown() {
     float t = timeInSeconds;
+    auto showSeconds = [this, &t] {
+        if (secondsText) secondsText->SetText(std::to_string(static_cast<int>(std::ceil(std::max(0.0f, t)))));
+    };
+    showSeconds();
     while (t > 0) {
         co_await Engine::EndOfFrame();
         t -= Engine::Time::deltaTime();
         if (loadingImg) loadingImg->fillAmount = std::max(0.0f, t / timeInSeconds);
+        showSeconds();
     }
     // Not from inside this task: hiding the screen stops the task that is running.
     Invoke(

@@ -8,6 +8,7 @@
 namespace Engine {
 class Image;
 class Task;
+class Text;
 } // namespace Engine
 
 namespace Zentrel::Minigame {
@@ -17,6 +18,8 @@ class ContinueGameScreen : public Engine::Component {
 public:
     float timeInSeconds = 5;
     Engine::Ref<Engine::Image> loadingImg;
+    // The whole seconds left, in the middle of the draining disc.
+    Engine::Ref<Engine::Text> secondsText;
     Engine::Event<> successCallback;
     Engine::Event<> failureCallback;
 

@@ -5,6 +5,8 @@
 #include "engine/core/Input.h"
 #include "engine/core/Time.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "minigame/AudioClips.h"
 #include "minigame/BlockScript.h"
 #include "minigame/CameraController.h"
@@ -173,8 +175,39 @@ void GameplayController::MoveStackTowardsTarget() {
 
 void GameplayController::Update() {
     MoveStackTowardsTarget();
-    if (!isInputActivated || Engine::Input::touchCount() != 1) return;
-    if (Engine::Input::GetTouch(0).phase == Engine::TouchPhase::Began) Tap();
+    if (m_Paused || !isInputActivated || Engine::Input::Current().touchCount() != 1) return;
+    const Engine::Touch touch = Engine::Input::Current().GetTouch(0);
+    if (touch.phase != Engine::TouchPhase::Began) return;
+    // A finger on a button over the game (pause) presses that button, not the tower.
+    for (auto* g = Engine::EventSystem::ObjectUnder({touch.position.x, touch.position.y}); g; g = g->parent())
+        if (g->GetComponent<Engine::Button>()) return;
+    Tap();
+}
+
+void GameplayController::SetPaused(bool paused) {
+    if (paused == m_Paused || (paused && !isGameRunning)) return;
+    m_Paused = paused;
+    if (paused) {
+        m_TimeScaleBeforePause = Engine::Time::timeScale();
+        Engine::Time::SetTimeScale(0);
+    } else {
+        Engine::Time::SetTimeScale(m_TimeScaleBeforePause);
+    }
+}
+
+void GameplayController::EndGame() {
+    if (!isGameRunning) return;
+    SetPaused(false);
+    isInputActivated = false;
+    isGameRunning = false;
+    if (currentBlock)
+        if (auto* mover = currentBlock->GetComponent<BlockScript>()) mover->SetEnabled(false);
+    if (auto* gm = GameManager::Instance()) gm->RaiseGameOver();
+}
+
+void GameplayController::OnDestroy() {
+    // Left while paused (the scene changed): the app's time must not stay stopped.
+    SetPaused(false);
 }
 
 void GameplayController::Tap() {

@@ -72,10 +72,17 @@ public:
     void ActivateInputWithDelay();
     // After a rewarded continue: a new block slides in above the tower as it stands.
     void ContinueGame();
+    // A running game held still (time stopped, taps ignored), or going on.
+    void SetPaused(bool paused);
+    bool isPaused() const { return m_Paused; }
+    // The player leaves the running game: it ends as if the tower had been missed, with no offer
+    // to continue, and its score counts.
+    void EndGame();
 
 protected:
     void Awake() override;
     void Update() override;
+    void OnDestroy() override;
 
 private:
     Engine::MaterialPtr StartBlockMaterial() const;
@@ -83,6 +90,8 @@ private:
     std::vector<Engine::Subscription> m_GameEvents;
     bool m_FirstSpawnOfGame = false;
     bool m_ContinueUsed = false;
+    bool m_Paused = false;
+    float m_TimeScaleBeforePause = 1;
 };
 
 } // namespace Zentrel::Minigame

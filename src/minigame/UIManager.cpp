@@ -7,6 +7,7 @@
 #include "localisation/LocalisationManager.h"
 #include "localisation/UITranslate.h"
 #include "minigame/GameManager.h"
+#include "minigame/GameplayController.h"
 #include "minigame/PlayerData.h"
 #include "minigame/SoundManager.h"
 
@@ -38,6 +39,30 @@ void UIManager::LateUpdate() {
     // Every save writes the whole record, so whichever save failed last decides.
     const bool behind = PlayerData::HasUnsavedChanges();
     if (saveWarning && saveWarning->IsActiveSelf() != behind) saveWarning->SetActive(behind);
+}
+
+void UIManager::ShowRewardEarned() {
+    if (!rewardNotice) return;
+    rewardNotice->SetActive(true);
+    m_HideRewardNotice.Cancel();
+    Engine::Ref<Engine::GameObject> notice = rewardNotice;
+    m_HideRewardNotice = Invoke(
+        [notice] {
+            if (notice) notice->SetActive(false);
+        },
+        RewardNoticeSeconds);
+}
+
+void UIManager::OpenPause() {
+    auto* game = GameplayController::Instance();
+    if (!game || !game->isGameRunning) return;
+    game->SetPaused(true);
+    OpenModal(UIScreensList::Paused);
+}
+
+void UIManager::ClosePause() {
+    CloseModal();
+    if (auto* game = GameplayController::Instance()) game->SetPaused(false);
 }
 
 void UIManager::OpenHomeScreen() {

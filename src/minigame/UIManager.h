@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Subscription.h"
@@ -35,6 +36,9 @@ public:
     Engine::Ref<Engine::Text> scoreText_Gameover, highScoreText_GameOver, cashText_GameOver;
     // Shown over every screen while the device holds less progress than the game shows.
     Engine::Ref<Engine::GameObject> saveWarning;
+    // Says for a moment that a watched advert earned its reward.
+    Engine::Ref<Engine::GameObject> rewardNotice;
+    static constexpr float RewardNoticeSeconds = 2.5f;
 
     void OpenHomeScreen();
     void OpenHUDScreen();
@@ -46,6 +50,10 @@ public:
     void ToggleOpenCostPopUp(bool status, const std::string& text = "BUY-SKIN-CONFIRM");
     void ToggleSoundSprite(bool isSoundOn);
     void ToggleARModeSprite(bool isARModeOn);
+    void ShowRewardEarned();
+    // The pause card over a running game, and back to the game.
+    void OpenPause();
+    void ClosePause();
 
     // A number as the game shows cash: no trailing zeros (100, 2.5).
     static std::string GeneralFormat(float value);
@@ -57,6 +65,7 @@ protected:
 private:
     static inline Engine::Ref<UIManager> s_Instance;
     std::vector<Engine::Subscription> m_GameEvents;
+    Engine::InvokeHandle m_HideRewardNotice;
 };
 
 } // namespace Zentrel::Minigame

@@ -9,7 +9,8 @@ enum class UIScreensList {
     GameOver = 3,
     ContinueGame = 4,
     BuyPopUp = 5,
-    Help = 6
+    Help = 6,
+    Paused = 7
 };
 
 inline const char* NameOf(UIScreensList screen) {
@@ -28,6 +29,8 @@ inline const char* NameOf(UIScreensList screen) {
         return "BuyPopUp";
     case UIScreensList::Help:
         return "Help";
+    case UIScreensList::Paused:
+        return "Paused";
     }
     return "";
 }

@@ -156,15 +156,19 @@ void LogRedactor::SetSecretsSource(std::function<std::vector<std::string>()> sou
 }
 
 std::string LogRedactor::Redact(std::string_view text, const std::vector<std::string>& extraSecrets) {
+    std::string out;
     if (const std::size_t nesting = Nesting(text); nesting > kMaxNesting) {
         // Nothing of it can be shown without taking it apart; its size is all that is logged.
-        return "(" + std::to_string(text.size()) + " bytes nested " + std::to_string(nesting) +
-               " levels deep, not shown)";
-    }
-    std::string out(text);
-    if (out.find_first_of("{[") != std::string::npos) {
-        auto parsed = nlohmann::ordered_json::parse(out, nullptr, false);
-        if (!parsed.is_discarded() && Scrub(parsed)) out = parsed.dump();
+        // That summary still goes through the secrets below: a secret made of digits may be
+        // spelt by the size, and no known secret is ever in what this returns.
+        out = "(" + std::to_string(text.size()) + " bytes nested " + std::to_string(nesting) +
+              " levels deep, not shown)";
+    } else {
+        out = text;
+        if (out.find_first_of("{[") != std::string::npos) {
+            auto parsed = nlohmann::ordered_json::parse(out, nullptr, false);
+            if (!parsed.is_discarded() && Scrub(parsed)) out = parsed.dump();
+        }
     }
     for (const auto& secret : extraSecrets)
         ReplaceAll(out, secret);

@@ -31,6 +31,7 @@ using Zentrel::Framework::Data::Product;
 using Zentrel::Framework::Data::ProductDiscount;
 using Zentrel::Framework::Data::ProductInfo;
 using Zentrel::Framework::Data::Shop;
+using Zentrel::Framework::Data::StoryLimits;
 
 Error MessageOnly(const std::string& message) {
     Error error;
@@ -127,9 +128,9 @@ RestUtil::CompletionCallback StoreTokens(RestManager::Callback onCompletion, Err
         // every later call without a bearer.
         if (token->AccessToken.empty())
             return Deliver(onError, Undecodable({}, "the answer holds no access token"));
-        if (RestManager::instance) {
-            RestManager::instance->accessToken = token->AccessToken;
-            RestManager::instance->refreshToken = token->RefreshToken;
+        if (RestManager::Instance()) {
+            RestManager::Instance()->accessToken = token->AccessToken;
+            RestManager::Instance()->refreshToken = token->RefreshToken;
         }
         if (onCompletion) onCompletion();
     };
@@ -137,12 +138,12 @@ RestUtil::CompletionCallback StoreTokens(RestManager::Callback onCompletion, Err
 
 std::vector<std::string> HeldSecrets() {
     std::vector<std::string> secrets;
-    if (RestManager::instance) {
-        secrets.push_back(RestManager::instance->accessToken);
-        secrets.push_back(RestManager::instance->refreshToken);
+    if (RestManager::Instance()) {
+        secrets.push_back(RestManager::Instance()->accessToken);
+        secrets.push_back(RestManager::Instance()->refreshToken);
     }
-    if (Vextan::Framework::AppEngine::instance)
-        secrets.push_back(Vextan::Framework::AppEngine::instance->appSettings.SecretAppID);
+    if (Vextan::Framework::AppEngine::Instance())
+        secrets.push_back(Vextan::Framework::AppEngine::Instance()->appSettings.SecretAppID);
     return secrets;
 }
 
@@ -160,7 +161,6 @@ RestManager* RestManager::Create() {
 
 void RestManager::Awake() {
     if (!Engine::SingleInstance<RestManager>::Claim(this)) return;
-    instance = this;
     Engine::DontDestroyOnLoad(&gameObject());
     restUtil = RestUtil::Initialize(this);
     LogRedactor::SetSecretsSource(&HeldSecrets);
@@ -176,8 +176,8 @@ void RestManager::Awake() {
 }
 
 void RestManager::OnDestroy() {
-    if (instance != this) return;
-    instance = nullptr;
+    if (Instance() != this) return;
+    Engine::SingleInstance<RestManager>::Release(this);
     restUtil.reset();
     LogRedactor::SetSecretsSource(nullptr);
     Zentrel::Framework::Data::SavedData::imageFetcher() = nullptr;
@@ -221,12 +221,12 @@ void RestManager::addSecurityHeaders(WebRequestBuilder& builder) {
 }
 
 void RestManager::addAuthHeader(WebRequestBuilder& builder) {
-    builder.Header("Authorization", "Bearer " + (instance ? instance->accessToken : std::string()));
+    builder.Header("Authorization", "Bearer " + (Instance() ? Instance()->accessToken : std::string()));
 }
 
 void RestManager::Queue(WebRequestBuilder builder, RestUtil::CompletionCallback onCompletion,
                         ErrorCallback onError) {
-    if (!instance || !instance->restUtil) {
+    if (!Instance() || !Instance()->restUtil) {
         // No queue means no later moment to answer in; the caller hears of it now.
         Engine::Log::Error("RestManager instance is missing.");
         Error error;
@@ -234,7 +234,7 @@ void RestManager::Queue(WebRequestBuilder builder, RestUtil::CompletionCallback 
         Deliver(onError, error);
         return;
     }
-    instance->restUtil->Send(std::move(builder), std::move(onCompletion), std::move(onError));
+    Instance()->restUtil->Send(std::move(builder), std::move(onCompletion), std::move(onError));
 }
 
 std::string RestManager::Locale() {
@@ -283,14 +283,14 @@ void RestManager::RefreshAccesToken(Callback onCompletion, ErrorCallback onError
     Engine::Log::Info("Refresh access");
     auto builder = FormPost(GetApiUrl(GET_ACCESS_TOKEN));
     builder.FormData("grant_type", "refresh_token")
-        .FormData("refresh_token", instance ? instance->refreshToken : "");
+        .FormData("refresh_token", Instance() ? Instance()->refreshToken : "");
     addSecurityHeaders(builder);
     Queue(std::move(builder), StoreTokens(std::move(onCompletion), onError), onError);
 }
 
 void RestManager::interceptError(const Error& error, Callback onSuccess, ErrorCallback defaultOnError) {
     if (error.Error == "invalid_grant" || error.Code == 401) {
-        if (instance && !instance->refreshToken.empty()) {
+        if (Instance() && !Instance()->refreshToken.empty()) {
             RefreshAccesToken(std::move(onSuccess), std::move(defaultOnError));
             return;
         }
@@ -415,11 +415,11 @@ void RestManager::GetImage(const std::string& imageUrl, ResultCallback<Engine::T
     Queue(
         std::move(builder),
         [onCompletion, onError](const Engine::ResponseHandlerPtr& handler) {
-            if (!instance) return Deliver(onError, MessageOnly("RestManager instance is missing."));
+            if (!Instance()) return Deliver(onError, MessageOnly("RestManager instance is missing."));
             // Decoding and the mip chain take milliseconds: they run on the engine's pool, and the
             // picture comes back on the main thread. Once the client is gone nothing answers, as
             // for any call it was carrying.
-            instance
+            Instance()
                 ->RunJob([handler] {
                     std::string why;
                     auto picture = Engine::ImageDecoder::Decode(handler->data(), &why);
@@ -493,7 +493,8 @@ void RestManager::GetAudio(const std::string& audioUrl, ResultCallback<Engine::A
 // ---- engagement -------------------------------------------------------------------------------
 
 Engine::Task RestManager::PostStory(std::int32_t productID, std::string text, std::vector<std::uint8_t> bytes,
-                                    std::string filename, Callback onCompletion, ErrorCallback onError) {
+                                    std::string filename, Callback onCompletion, ErrorCallback onError,
+                                    std::function<void(float)> onProgress) {
     std::vector<Engine::MultipartSection> parts;
     // Named "file": common multipart parsers drop the file name of a part without a field name.
     parts.push_back(Engine::MultipartSection{"file", filename.empty() ? "file.dat" : filename,
@@ -501,7 +502,7 @@ Engine::Task RestManager::PostStory(std::int32_t productID, std::string text, st
     const std::string url = GetApiUrl(GetHostUrl(POST_STORY), std::to_string(productID), text);
     auto request = Engine::HttpRequest::PostMultipart(url, std::move(parts));
     request->SetRequestHeader("Authorization",
-                              "Bearer " + (instance ? instance->accessToken : std::string()));
+                              "Bearer " + (Instance() ? Instance()->accessToken : std::string()));
     // An upload may be slow while it moves; the bearer goes nowhere a redirect points.
     request->SetKind(Engine::HttpRequest::Kind::Media);
     request->SetFollowRedirects(false);
@@ -514,16 +515,28 @@ Engine::Task RestManager::PostStory(std::int32_t productID, std::string text, st
         }
     } guard{request};
     request->Send();
-    co_await Engine::Until([&request] { return request->IsDone(); });
+    while (!request->IsDone()) {
+        if (onProgress) onProgress(request->uploadProgress());
+        co_await Engine::NextFrame{};
+    }
     if (request->IsNetworkError() || request->responseCode() >= 400) {
         Engine::Log::Info(LogRedactor::Redact(request->error()));
         Error error;
         error.Error = request->error();
+        // The status tells a refusal (too large, not a picture) from a failure worth a retry.
+        error.Code = request->IsNetworkError() ? 0 : request->responseCode();
         Deliver(onError, error);
         co_return;
     }
     if (onCompletion) onCompletion();
     Engine::Log::Info("Form upload complete!");
+}
+
+void RestManager::GetStoryLimits(ResultCallback<Zentrel::Framework::Data::StoryLimits> onCompletion,
+                                 ErrorCallback onError) {
+    Fetch<StoryLimits>([] { return WithBearer(GetApiUrl(GET_STORY_LIMITS)); },
+                       FromJson<StoryLimits>(&JsonManager::DeserializedJson<StoryLimits>),
+                       std::move(onCompletion), std::move(onError), MaxRepeatsAfterRefresh);
 }
 
 void RestManager::PostGame(std::int32_t productID, std::int32_t score, std::int32_t time,

@@ -76,13 +76,19 @@ Engine::Button* Action(GameObject* parent, const std::string& name, const std::s
     return W::KeyButton(parent, name, key, {W::Column, 130}, W::Top, {0, y});
 }
 
+// The button that sends a form: Enter presses it.
+Engine::Button* Submit(GameObject* parent, const std::string& name, const std::string& key, float y) {
+    return W::Shortcut(Action(parent, name, key, y), Engine::Key::Enter);
+}
+
 Engine::Button* Quiet(GameObject* parent, const std::string& name, const std::string& key, float y) {
     return W::KeyButton(parent, name, key, {W::Column, 110}, W::Top, {0, y}, W::Background, W::Primary);
 }
 
 Engine::Button* Back(GameObject* parent, const std::string& name) {
-    return W::KeyButton(parent, name, "BACK", {W::Column, 130}, W::Bottom, {0, 120}, W::Secondary,
-                        W::Primary);
+    return W::Shortcut(
+        W::KeyButton(parent, name, "BACK", {W::Column, 130}, W::Bottom, {0, 120}, W::Secondary, W::Primary),
+        Engine::Key::Escape);
 }
 
 GameObject* Form(GameObject* root, const std::string& name) {
@@ -105,7 +111,7 @@ RegisterPanel* AccountScreens::BuildRegister(GameObject* canvas, GameObject* hos
         CheckedField(form, "PasswordConfirmField", "CONFIRM-PASSWORD", -630, ContentType::Password);
     auto email = CheckedField(form, "EmailField", "EMAIL", -770, ContentType::EmailAddress);
     panel->m_NameField = Field(form, "NameField", "NAME", -910);
-    panel->m_RegisterButton = Action(form, "RegisterButton", "REGISTER-SUBMIT", -1080);
+    panel->m_RegisterButton = Submit(form, "RegisterButton", "REGISTER-SUBMIT", -1080);
     panel->m_ActivateButton = Quiet(form, "ActivateButton", "HAVE-CONFIRMATION-CODE", -1240);
     panel->m_CancelButton = Back(form, "CancelButton");
     panel->m_PasswordField = password.field;
@@ -126,7 +132,7 @@ RegisterPanel* AccountScreens::BuildRegister(GameObject* canvas, GameObject* hos
     panel->m_ConfirmPasswordField =
         Field(confirmation, "PasswordField", "PASSWORD", -560, ContentType::Password);
     panel->m_ConfirmTokenField = Field(confirmation, "TokenField", "CONFIRMATION-TOKEN", -700);
-    panel->m_ConfirmButton = Action(confirmation, "ConfirmButton", "CONFIRM", -880);
+    panel->m_ConfirmButton = Submit(confirmation, "ConfirmButton", "CONFIRM", -880);
     panel->m_ConfirmCancelButton = Back(confirmation, "CancelButton");
     panel->m_ConfirmationForm = confirmation;
     confirmation->SetActive(false);
@@ -151,7 +157,7 @@ CredentialsPanel* AccountScreens::BuildCredentials(GameObject* canvas, GameObjec
     W::Title(remind, "FORGOT-USERNAME", -110);
     Hint(remind, "Hint", "REMIND-USERNAME-HINT", -260, 120);
     panel->m_EmailField = Field(remind, "EmailField", "EMAIL", -420, ContentType::EmailAddress);
-    panel->m_RemindSubmitButton = Action(remind, "SubmitButton", "SEND", -600);
+    panel->m_RemindSubmitButton = Submit(remind, "SubmitButton", "SEND", -600);
     panel->m_RemindCancelButton = Back(remind, "CancelButton");
     panel->m_RemindUsernameForm = remind;
 
@@ -159,7 +165,7 @@ CredentialsPanel* AccountScreens::BuildCredentials(GameObject* canvas, GameObjec
     W::Title(reset, "RESET-PASSWORD", -110);
     Hint(reset, "Hint", "RESET-PASSWORD-HINT", -260, 120);
     panel->m_ResetUsernameField = Field(reset, "UsernameField", "USERNAME", -420);
-    panel->m_ResetSubmitButton = Action(reset, "SubmitButton", "SEND", -600);
+    panel->m_ResetSubmitButton = Submit(reset, "SubmitButton", "SEND", -600);
     panel->m_ResetCancelButton = Back(reset, "CancelButton");
     panel->m_ResetPasswordForm = reset;
 
@@ -172,7 +178,7 @@ CredentialsPanel* AccountScreens::BuildCredentials(GameObject* canvas, GameObjec
     auto confirm =
         CheckedField(fresh, "ConfirmPasswordField", "CONFIRM-PASSWORD", -770, ContentType::Password);
     panel->m_NewTokenField = Field(fresh, "TokenField", "RESET-TOKEN", -910);
-    panel->m_NewSubmitButton = Action(fresh, "SubmitButton", "SAVE-PASSWORD", -1090);
+    panel->m_NewSubmitButton = Submit(fresh, "SubmitButton", "SAVE-PASSWORD", -1090);
     panel->m_NewCancelButton = Back(fresh, "CancelButton");
     panel->m_NewPasswordField = password.field;
     panel->m_NewPasswordValid = password.valid;
@@ -207,7 +213,7 @@ AccountPanel* AccountScreens::BuildAccount(GameObject* canvas, GameObject* host)
     Hint(root, "PasswordRule", "PASSWORD-RULE-HINT", -965, 70, 32);
     auto confirm =
         CheckedField(root, "ConfirmPasswordField", "CONFIRM-PASSWORD", -1050, ContentType::Password);
-    panel->m_ChangePassword = Action(root, "ChangePasswordButton", "CHANGE-PASSWORD", -1210);
+    panel->m_ChangePassword = Submit(root, "ChangePasswordButton", "CHANGE-PASSWORD", -1210);
     panel->m_DeleteAccountButton =
         W::KeyButton(root, "DeleteAccountButton", "DELETE-ACCOUNT", {W::Column, 120}, W::Bottom, {0, 290},
                      Color::White(), W::Danger);

@@ -131,8 +131,8 @@ void GalleryScene::Build(Engine::Scene&) {
     auto* log = UiBuilder::MakeButton(appRow, "LogButton", "Log", {220, 120});
     auto lines = std::make_shared<int>(0);
     UiBuilder::OnClick(log, [lines] {
-        if (!DebugManager::s_Instance) return;
-        DebugManager::s_Instance->SetVisible(!DebugManager::s_Instance->visible());
+        if (!DebugManager::Instance()) return;
+        DebugManager::Instance()->SetVisible(!DebugManager::Instance()->visible());
         DebugManager::Log("Gallery line " + std::to_string(++*lines));
     });
 
@@ -240,17 +240,17 @@ void GalleryScene::Build(Engine::Scene&) {
     auto* opener = GameObject::Create("MenuOpener", root);
     struct MenuOpener : Engine::Component {
         void Update() override {
-            if (!Engine::Input::WasMouseButtonPressed(1)) return;
+            if (!Engine::Input::Current().WasMouseButtonPressed(1)) return;
             static const std::vector<PopUpButtonInfo> entries = {
                 {"Show a pop-up", [] { std::make_shared<PopUpMessage>("From the menu")->ShowMessage(); }},
                 {"Toggle the log",
                  [] {
-                     if (DebugManager::s_Instance)
-                         DebugManager::s_Instance->SetVisible(!DebugManager::s_Instance->visible());
+                     if (DebugManager::Instance())
+                         DebugManager::Instance()->SetVisible(!DebugManager::Instance()->visible());
                  }},
                 {"Nothing", {}}};
-            PupUpWindowManager::ShowWindow(&entries,
-                                           {Engine::Input::mousePosition.x, Engine::Input::mousePosition.y});
+            PupUpWindowManager::ShowWindow(&entries, {Engine::Input::Current().mousePosition.x,
+                                                      Engine::Input::Current().mousePosition.y});
         }
     };
     opener->AddComponent<MenuOpener>();

@@ -59,7 +59,9 @@ void MainScene::Build(Engine::Scene&) {
     for (auto* field : {username, password})
         if (auto* placeholder = field->gameObject().FindChild("Placeholder"))
             if (auto* text = placeholder->GetComponent<Engine::Text>()) W::Translated(text);
-    auto* loginButton = W::KeyButton(loginView, "LoginButton", "LOGIN", {W::Column, 140}, W::Top, {0, -960});
+    auto* loginButton =
+        W::Shortcut(W::KeyButton(loginView, "LoginButton", "LOGIN", {W::Column, 140}, W::Top, {0, -960}),
+                    Engine::Key::Enter);
     auto* forgot = W::KeyButton(loginView, "ForgotPasswordButton", "FORGOT-PASSWORD", {W::Column, 110},
                                 W::Top, {0, -1140}, W::Background, W::Primary);
     auto* registerButton = W::KeyButton(loginView, "RegisterButton", "REGISTER", {W::Column, 130}, W::Bottom,

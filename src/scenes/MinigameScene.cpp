@@ -139,6 +139,18 @@ Engine::Text* Label(GameObject* parent, const std::string& name, const std::stri
     return label;
 }
 
+// A plate under a label, shown only in the AR mode, where the text lies on the camera's picture
+// instead of the game's own sky. Light under dark ink, dark under light ink.
+void ARBacking(GameMode* mode, Engine::Text* label) {
+    auto* box = &label->transform().parent()->gameObject();
+    auto* plate = UiBuilder::Panel(box, "ARBacking");
+    const bool darkInk = label->color.r + label->color.g + label->color.b < 1.5f;
+    UiBuilder::Fill(plate, darkInk ? Color{1, 1, 1, 0.8f} : Color{0.04f, 0.05f, 0.1f, 0.65f}, 30);
+    plate->transform().SetAsFirstSibling();
+    plate->SetActive(false);
+    mode->ARAssets.push_back(plate);
+}
+
 Engine::Button* Pill(GameObject* parent, const std::string& name, const std::string& key, Vector2 size,
                      Vector2 anchor, Vector2 position, Color background = Accent, Color ink = AccentInk) {
     auto* b = W::KeyButton(parent, name, key, size, anchor, position, background, ink);
@@ -370,7 +382,8 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
         if (modeRef) modeRef->StartGame();
     });
     // The top of every palette's sky is light, so the texts up there are dark.
-    Label(home, "Title", "MINIGAME-TITLE", 96, {1000, 160}, W::Top, {0, -220}, true, AccentInk, true);
+    auto* title =
+        Label(home, "Title", "MINIGAME-TITLE", 96, {1000, 160}, W::Top, {0, -220}, true, AccentInk, true);
     auto* best = Label(home, "BestScore", "", 52, {1000, 80}, W::Top, {0, -350}, false, AccentInk);
     auto* tapToStart = Label(home, "TapToStart", "MINIGAME-TAP-TO-START", 60, {1000, 100}, W::Middle,
                              {0, -420}, true, Ink, true);
@@ -378,6 +391,8 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
     auto* noSurface = Label(home, "SurfaceNotFound", "MINIGAME-AR-NO-SURFACE", 52, {1000, 160}, W::Middle,
                             {0, -420}, true, Ink, true);
     mode->SurfaceNotFoundGraphic = &noSurface->transform().parent()->gameObject();
+    for (auto* label : {title, best, tapToStart, noSurface})
+        ARBacking(mode, label);
     auto* arButton = Pill(home, "ARButton", "MINIGAME-AR", {240, 110}, {1, 1}, {-30, -60}, Shade, Ink);
     UiBuilder::OnClick(arButton, [modeRef = Engine::Ref<GameMode>(mode)] {
         if (modeRef) modeRef->SwitchGameMode();
@@ -388,7 +403,9 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
     Pill(bar, "HelpButton", "MINIGAME-HELP", {330, 120}, {0.5f, 0.5f}, {0, 0});
     auto* soundButton = Pill(bar, "SoundButton", "MINIGAME-SOUND-ON", {300, 120}, {1, 0.5f}, {0, 0});
     // Top left, so the AR button fits beside it at the top right.
-    Pill(home, "BackToAppButton", "MINIGAME-BACK-TO-APP", {560, 110}, {0, 1}, {30, -60}, Shade, Ink);
+    W::Shortcut(
+        Pill(home, "BackToAppButton", "MINIGAME-BACK-TO-APP", {560, 110}, {0, 1}, {30, -60}, Shade, Ink),
+        Engine::Key::Escape);
 #ifdef ZENTREL_DEVELOPMENT_BUILD
     // Cash shortcuts for trying the shop; release builds have none.
     auto* plus =
@@ -409,7 +426,22 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
     UiBuilder::Fill(UiBuilder::Panel(hud, "TapArea"), Color::Clear());
     ui->scoretext_HUD = Label(hud, "Score", "0", 170, {800, 220}, W::Top, {0, -230}, false, AccentInk, true);
     ui->cashtext_HUD = Label(hud, "Coins", "0", 56, {300, 80}, {1, 1}, {-170, -70}, false, AccentInk, true);
-    Label(hud, "CoinsLabel", "MINIGAME-COINS", 34, {300, 50}, {1, 1}, {-170, -135}, true, AccentInk);
+    auto* coinsLabel =
+        Label(hud, "CoinsLabel", "MINIGAME-COINS", 34, {300, 50}, {1, 1}, {-170, -135}, true, AccentInk);
+    for (auto* label : {ui->scoretext_HUD.Get(), ui->cashtext_HUD.Get(), coinsLabel})
+        ARBacking(mode, label);
+    auto* pause =
+        W::Shortcut(Pill(hud, "PauseButton", "MINIGAME-PAUSE", {300, 110}, {0, 1}, {180, -70}, Shade, Ink),
+                    Engine::Key::Escape);
+
+    // Paused: the running game held still, to go on with or to end.
+    auto* paused = ScreenRoot(canvas, "Paused");
+    UiBuilder::Fill(paused, Shade);
+    Label(paused, "Heading", "MINIGAME-PAUSED", 96, {1000, 150}, W::Middle, {0, 300}, true, Ink, true);
+    auto* resume = W::Shortcut(
+        Pill(paused, "ResumeButton", "MINIGAME-RESUME", {620, 140}, W::Middle, {0, 60}), Engine::Key::Escape);
+    auto* endGame =
+        Pill(paused, "EndGameButton", "MINIGAME-END-GAME", {620, 120}, W::Middle, {0, -120}, Shade, Ink);
 
     // Game over.
     auto* over = ScreenRoot(canvas, "GameOver");
@@ -430,7 +462,9 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
     UiBuilder::OnClick(again, [] {
         if (auto* g = GameManager::Instance()) g->InitGame();
     });
-    Pill(over, "BackToAppButton", "MINIGAME-BACK-TO-APP", {620, 120}, W::Bottom, {0, 90}, Shade, Ink);
+    W::Shortcut(
+        Pill(over, "BackToAppButton", "MINIGAME-BACK-TO-APP", {620, 120}, W::Bottom, {0, 90}, Shade, Ink),
+        Engine::Key::Escape);
 
     // Continue? A ring that empties while the offer lasts.
     auto* cont = ScreenRoot(canvas, "ContinueGame");
@@ -439,10 +473,16 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
     UiBuilder::Fill(cont, Shade);
     Label(cont, "Heading", "MINIGAME-CONTINUE", 96, {1000, 150}, W::Middle, {0, 420}, true, Ink, true);
     auto* ringBox = UiBuilder::Box(cont, "Countdown", {300, 300}, W::Middle, {0, 130});
-    auto* fill = ringBox->AddComponent<Engine::Image>(UiBuilder::CircleSprite(), Color{1, 1, 1, 0.9f});
+    // The disc drains over a paler one, so the dark figure reads on both.
+    ringBox->AddComponent<Engine::Image>(UiBuilder::CircleSprite(), Color{1, 1, 1, 0.45f});
+    auto* fill = UiBuilder::Panel(ringBox, "Fill")
+                     ->AddComponent<Engine::Image>(UiBuilder::CircleSprite(), Color{1, 1, 1, 0.9f});
     fill->type = Engine::Image::Type::Filled;
     fill->fillMethod = Engine::Image::FillMethod::Vertical;
     contScreen->loadingImg = fill;
+    // Readable on the white that drains and on the shade it leaves.
+    contScreen->secondsText =
+        Label(ringBox, "Seconds", "", 150, {300, 300}, W::Middle, {0, 0}, false, AccentInk, true);
     auto* watch = Pill(cont, "WatchAdButton", "MINIGAME-WATCH-TO-CONTINUE", {860, 140}, W::Middle, {0, -140});
     auto* noThanks =
         Pill(cont, "NoThanksButton", "MINIGAME-NO-THANKS", {520, 120}, W::Middle, {0, -310}, Shade, Ink);
@@ -513,7 +553,9 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
     UiBuilder::OnClick(watchForCash, [shopRef] {
         if (shopRef) shopRef->WatchAdForCash();
     });
-    auto* shopBack = Pill(shop, "BackButton", "MINIGAME-BACK", {420, 120}, W::Bottom, {0, 90}, Shade, Ink);
+    auto* shopBack =
+        W::Shortcut(Pill(shop, "BackButton", "MINIGAME-BACK", {420, 120}, W::Bottom, {0, 90}, Shade, Ink),
+                    Engine::Key::Escape);
 
     // The purchase pop-up over the shop.
     auto* popUp = ScreenRoot(canvas, "BuyPopUp");
@@ -524,8 +566,9 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
         Label(popCard, "Message", "", 56, {760, 200}, W::Top, {0, -60}, false, AccentInk, true);
     auto* buy = Pill(popCard, "BuyButton", "MINIGAME-BUY", {340, 120}, {0.27f, 0}, {0, 70},
                      Color::FromRGB(52, 64, 110), Ink);
-    auto* closePop = Pill(popCard, "CloseButton", "MINIGAME-CLOSE", {340, 120}, {0.73f, 0}, {0, 70},
-                          Color::FromRGB(226, 233, 248), AccentInk);
+    auto* closePop = W::Shortcut(Pill(popCard, "CloseButton", "MINIGAME-CLOSE", {340, 120}, {0.73f, 0},
+                                      {0, 70}, Color::FromRGB(226, 233, 248), AccentInk),
+                                 Engine::Key::Escape);
     UiBuilder::OnClick(buy, [shopRef] {
         if (shopRef) shopRef->BuyItem();
     });
@@ -543,7 +586,9 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
     auto* helpText = UiBuilder::Label(UiBuilder::Panel(helpCard, "Body", 50), "Text", "MINIGAME-HELP-TEXT",
                                       46, AccentInk, Engine::TextAnchor::MiddleCenter);
     W::Translated(helpText);
-    auto* helpBack = Pill(help, "BackButton", "MINIGAME-BACK", {420, 120}, W::Bottom, {0, 140}, Shade, Ink);
+    auto* helpBack =
+        W::Shortcut(Pill(help, "BackButton", "MINIGAME-BACK", {420, 120}, W::Bottom, {0, 140}, Shade, Ink),
+                    Engine::Key::Escape);
     auto* rate = Pill(help, "RateButton", "MINIGAME-RATE", {420, 120}, W::Bottom, {0, 290});
     rate->gameObject().SetActive(!s.playStoreURL.empty());
     UiBuilder::OnClick(rate, [gmRef = Engine::Ref<GameManager>(gm)] {
@@ -557,14 +602,29 @@ void MinigameScene::Build(Engine::Scene&, const MinigameSettings& s,
                                    38, Ink, Engine::TextAnchor::MiddleCenter));
     saveWarning->SetActive(false);
     ui->saveWarning = saveWarning;
+    auto* rewardNotice = UiBuilder::Box(canvas, "RewardNotice", {700, 130}, W::Top, {0, -420});
+    UiBuilder::Fill(rewardNotice, Color::FromRGB(46, 160, 90, 235), 65);
+    W::Translated(UiBuilder::Label(rewardNotice, "Text", "ADVERT-REWARD-EARNED", 56, Ink));
+    rewardNotice->SetActive(false);
+    ui->rewardNotice = rewardNotice;
 
     ui->UIScreens = {{"HomeScreen", home},   {"HUD", hud},        {"SkinsShop", shop}, {"GameOver", over},
-                     {"ContinueGame", cont}, {"BuyPopUp", popUp}, {"Help", help}};
+                     {"ContinueGame", cont}, {"BuyPopUp", popUp}, {"Help", help},      {"Paused", paused}};
     Engine::Ref<UIManager> uiRef(ui);
     auto back = [uiRef] {
         if (uiRef) uiRef->Back();
     };
     UiBuilder::OnClick(shopBack, back);
+    UiBuilder::OnClick(pause, [uiRef] {
+        if (uiRef) uiRef->OpenPause();
+    });
+    UiBuilder::OnClick(resume, [uiRef] {
+        if (uiRef) uiRef->ClosePause();
+    });
+    UiBuilder::OnClick(endGame, [uiRef] {
+        if (uiRef) uiRef->CloseModal();
+        if (auto* g = GameplayController::Instance()) g->EndGame();
+    });
     UiBuilder::OnClick(helpBack, back);
     UiBuilder::OnClick(bar->FindChild("HelpButton")->GetComponent<Engine::Button>(), [uiRef] {
         if (auto* s2 = SoundManager::Instance()) s2->playSound(AudioClips::UI);

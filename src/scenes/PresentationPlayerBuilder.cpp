@@ -159,8 +159,8 @@ ARPresentationManagerNew* PresentationPlayerBuilder::Build(GameObject* parent, i
         UiBuilder::Label(descriptionBox, "Text", "", 38, W::Ink, Engine::TextAnchor::UpperLeft);
     auto* footer = UiBuilder::Box(card, "Footer", {600, 70}, W::Bottom, {0, 30});
     for (int i = 0; i < 5; ++i)
-        ShapeAt(footer, "Shape" + std::to_string(i), presentationTemplate, 54, {0.1f + i * 0.2f, 0.5f}, {},
-                i % 2 ? palette.accent : palette.main);
+        player->m_PageMarks.emplace_back(ShapeAt(footer, "Shape" + std::to_string(i), presentationTemplate,
+                                                 54, {0.1f + i * 0.2f, 0.5f}, {}, palette.main));
     panel->SetActive(false);
     player->m_NewUIPanel = panel;
 

@@ -28,8 +28,9 @@ void PresentationScene::Build(Engine::Scene&) {
     auto* titleBox = UiBuilder::Box(header, "Title", {700, 140}, W::Bottom, {0, 40});
     auto* title = UiBuilder::Label(titleBox, "Text", "", 60, palette.ink);
     title->fontStyle = Engine::FontStyle::Bold;
-    auto* back =
-        W::KeyButton(header, "BackButton", "BACK", {200, 110}, {0, 1}, {40, -100}, Color::White(), W::Ink);
+    auto* back = W::Shortcut(
+        W::KeyButton(header, "BackButton", "BACK", {200, 110}, {0, 1}, {40, -100}, Color::White(), W::Ink),
+        Engine::Key::Escape);
 
     auto* media = UiBuilder::Box(screen, "Media", {1000, 1000}, W::Top, {0, -360});
     UiBuilder::Fill(media, Color::FromRGB(18, 20, 28), 32);

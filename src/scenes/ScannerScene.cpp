@@ -99,8 +99,8 @@ void ScannerScene::Build(Engine::Scene&, const TrackerFactory& makeTracker) {
     auto* topBar = UiBuilder::Box(canvas, "TopBar", {1080, 250}, W::Top);
     UiBuilder::Fill(topBar, kShade);
     auto* title = W::Title(topBar, "SCAN-TITLE", -118, 44, Color::White());
-    // Between the two buttons; a longer translation shrinks to fit there.
-    UiBuilder::RectOf(title)->sizeDelta = {400, 72};
+    // Between the two buttons, clear of each; a longer translation shrinks to fit there.
+    UiBuilder::RectOf(title)->sizeDelta = {360, 72};
     auto* titleText = title->GetComponentInChildren<Engine::Text>(true);
     titleText->raycastTarget = false;
     auto* infoButton = W::KeyButton(topBar, "InfoButton", "SCAN-CREATOR", {300, 110}, {1, 0.5f}, {-40, -30},
@@ -133,7 +133,7 @@ void ScannerScene::Build(Engine::Scene&, const TrackerFactory& makeTracker) {
     // The creator panel over everything but the way back.
     auto* infoPanel = UiBuilder::Panel(canvas, "InfoPanel");
     UiBuilder::Fill(infoPanel, Color{0.03f, 0.04f, 0.07f, 0.7f});
-    auto* card = UiBuilder::Box(infoPanel, "Card", {W::Column, 1300}, W::Middle);
+    auto* card = UiBuilder::Box(infoPanel, "Card", {W::Column, 1480}, W::Middle);
     UiBuilder::Fill(card, Color::White(), 36);
     auto* pictureFrame = UiBuilder::Box(card, "Picture", {560, 560}, W::Top, {0, -60});
     auto* pictureObject = UiBuilder::Panel(pictureFrame, "Image");
@@ -148,16 +148,20 @@ void ScannerScene::Build(Engine::Scene&, const TrackerFactory& makeTracker) {
     auto* descriptionBox = UiBuilder::Box(card, "Description", {W::Column - 100, 360}, W::Top, {0, -780});
     auto* description =
         UiBuilder::Label(descriptionBox, "Text", "", 38, W::Muted, Engine::TextAnchor::UpperCenter);
-    auto* closeInfo = W::KeyButton(card, "CloseInfoButton", "CLOSE", {W::Column - 100, 130}, W::Bottom,
-                                   {0, 50}, W::Secondary, W::Primary);
+    auto* watch = W::KeyButton(card, "WatchOnScreenButton", "PRESENTATION-WATCH-ON-SCREEN",
+                               {W::Column - 100, 130}, W::Bottom, {0, 210});
+    auto* closeInfo = W::Shortcut(W::KeyButton(card, "CloseInfoButton", "CLOSE", {W::Column - 100, 130},
+                                               W::Bottom, {0, 50}, W::Secondary, W::Primary),
+                                  Engine::Key::Escape);
     infoPanel->SetActive(false);
 
     // Above the loading overlay, so the way back stays open during a long download.
     auto* returnCanvas =
         &UiBuilder::MakeCanvas("ReturnCanvas", Zentrel::Framework::UI::AppWidgets::LoadingSortingOrder + 5)
              ->gameObject();
-    auto* returnButton = W::KeyButton(returnCanvas, "ReturnButton", "BACK", {200, 110}, {0, 1}, {40, -100},
-                                      Color::White(), W::Ink);
+    auto* returnButton = W::Shortcut(W::KeyButton(returnCanvas, "ReturnButton", "BACK", {200, 110}, {0, 1},
+                                                  {40, -100}, Color::White(), W::Ink),
+                                     Engine::Key::Escape);
 
     // Ends a running presentation; shown only while one flies or plays, over the bottom bar.
     auto* resetButton = W::KeyButton(canvas, "ResetButton", "PRESENTATION-RESET", {520, 130}, W::Bottom,
@@ -192,6 +196,7 @@ void ScannerScene::Build(Engine::Scene&, const TrackerFactory& makeTracker) {
     manager->m_ScanUI = scanUI;
     manager->m_InfoButton = infoButton;
     manager->m_CloseInfoButton = closeInfo;
+    manager->m_WatchOnScreenButton = watch;
     manager->m_InfoPanel = infoPanel;
     manager->m_InfoName = name;
     manager->m_InfoDescription = description;

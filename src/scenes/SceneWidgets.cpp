@@ -17,6 +17,11 @@ Engine::Text* SceneWidgets::Translated(Engine::Text* text) {
     return text;
 }
 
+Engine::Button* SceneWidgets::Shortcut(Engine::Button* button, Engine::Key key) {
+    button->shortcut = key;
+    return button;
+}
+
 Engine::Button* SceneWidgets::KeyButton(Engine::GameObject* parent, const std::string& name,
                                         const std::string& key, Engine::Vector2 size, Engine::Vector2 anchor,
                                         Engine::Vector2 position, Engine::Color background,

@@ -33,6 +33,8 @@ public:
                                      const std::string& key, Engine::Vector2 size, Engine::Vector2 anchor,
                                      Engine::Vector2 position, Engine::Color background = Primary,
                                      Engine::Color ink = Engine::Color::White());
+    // The button, pressed also by `key` on a keyboard (Enter: it sends its form; Escape: back).
+    static Engine::Button* Shortcut(Engine::Button* button, Engine::Key key);
     // A bold heading across the column, `y` from the anchor.
     static Engine::GameObject* Title(Engine::GameObject* parent, const std::string& key, float y,
                                      float size = 72, Engine::Color color = Ink,

@@ -3,6 +3,7 @@
 // marker's moves and losses; and the single-screen player.
 #include "FakeImageTracker.h"
 #include "FakeVideoDecoder.h"
+#include "ar/ARImagesManager.h"
 #include "ar/ARPresentationManager.h"
 #include "ar/ARPresentationManagerNew.h"
 #include "ar/AutoRotate.h"
@@ -20,6 +21,7 @@
 #include "engine/storage/Paths.h"
 #include "engine/ui/UiBuilder.h"
 #include "localisation/LocalisationManager.h"
+#include "localisation/UITranslate.h"
 #include "scenes/PresentationPlayerBuilder.h"
 
 #include <gtest/gtest.h>
@@ -138,7 +140,16 @@ protected:
         tracker->SetReferenceLibrary(library);
         auto* canvas = Engine::UiBuilder::MakeCanvas("Canvas");
         reset = Engine::UiBuilder::MakeButton(&canvas->gameObject(), "ResetButton", "x", {100, 100});
-        player = Zentrel::Scenes::PresentationPlayerBuilder::Build(nullptr, 3, target, reset, nullptr);
+        // The scanner's hint under the player; its manager is not running here, only asked to show it.
+        auto* hintBox = Engine::UiBuilder::Box(&canvas->gameObject(), "Hint", {800, 100});
+        playHint = Engine::UiBuilder::Label(hintBox, "PlayHint", "PLAY-HINT");
+        playHint->gameObject().AddComponent<Vextan::Localisation::UITranslate>();
+        playHint->gameObject().SetActive(false);
+        auto* scannerObject = Engine::GameObject::Create("Scanner");
+        scannerObject->SetActive(false);
+        auto* images = scannerObject->AddComponent<Zentrel::Framework::Managers::ARImagesManager>();
+        images->m_PlayHint = playHint;
+        player = Zentrel::Scenes::PresentationPlayerBuilder::Build(nullptr, 3, target, reset, images);
         player->gameObject().SetActive(false);
         auto* controller = tracker->gameObject().AddComponent<TrackedAugmentedImagesController>();
         controller->m_TrackedImageManager = tracker;
@@ -194,6 +205,7 @@ protected:
     Engine::FakeImageTracker* tracker = nullptr;
     Engine::GameObject* target = nullptr;
     Engine::Button* reset = nullptr;
+    Engine::Text* playHint = nullptr;
     ARPresentationManagerNew* player = nullptr;
     Vector3 markerAt{0.05f, -0.02f, 0.4f};
     std::vector<Sample> samples;
@@ -230,13 +242,24 @@ TEST_F(PresentationTest, FliesLandsFadesAndShowsEachAssetForItsDuration) {
     EXPECT_NEAR(player->m_ARPresentationCanvasGroup->alpha, 0.5f, 0.1f);
     RunFor(0.4);
     EXPECT_EQ(player->m_ARPresentationCanvasGroup->alpha, 0.0f);
+    // One footer mark per asset, the first one's solid.
+    std::vector<float> marks;
+    for (auto& mark : player->m_PageMarks)
+        marks.push_back(mark->gameObject().IsActiveSelf() ? mark->color.a : -1);
+    EXPECT_EQ(marks, (std::vector<float>{1.0f, 0.3f, 0.3f, -1, -1}));
+    EXPECT_FALSE(playHint->gameObject().IsActiveSelf());
     RunFor(5.2);
     // The picture after the video: the video's last picture is not left on screen.
     ASSERT_TRUE(player->currentAsset());
     EXPECT_EQ(player->currentAsset()->id, 3);
     EXPECT_TRUE(Shown(player->m_Image.Get()));
     EXPECT_FALSE(Shown(player->m_Video.Get()));
+    EXPECT_EQ(player->m_PageMarks[2]->color.a, 1.0f);
+    EXPECT_EQ(player->m_PageMarks[0]->color.a, 0.3f);
     RunFor(2.8);
+    // Over by itself, and said so where the hint to play was.
+    EXPECT_TRUE(playHint->gameObject().IsActiveSelf());
+    EXPECT_EQ(playHint->text(), "The presentation has ended. Tap play to watch it again.");
 
     // The table: flight 2 s, then 5 s, one frame for duration 0, 1 s, then back at rest.
     const auto spans = Spans(samples);
@@ -261,12 +284,17 @@ TEST_F(PresentationTest, FliesLandsFadesAndShowsEachAssetForItsDuration) {
     EXPECT_TRUE(player->m_AudioSource->mute);
     EXPECT_EQ(decoder->opened, std::vector<std::string>{"/videos/2.mp4"});
 
-    // Start again: from the first asset.
+    // Start again: from the first asset. Reset, the hint is the usual one again.
     samples.clear();
     Start();
+    EXPECT_FALSE(playHint->gameObject().IsActiveSelf());
     RunFor(2.2);
     ASSERT_TRUE(player->currentAsset());
     EXPECT_EQ(player->currentAsset()->id, 1);
+    EXPECT_EQ(player->m_PageMarks[0]->color.a, 1.0f);
+    reset->onClick.Invoke();
+    EXPECT_TRUE(playHint->gameObject().IsActiveSelf());
+    EXPECT_EQ(playHint->text(), LocalisationManager::T("PLAY-HINT"));
 }
 
 TEST_F(PresentationTest, ResetInEveryStateReturnsToTheMarkerAndCancelsWhatRuns) {

@@ -10,6 +10,7 @@
 #include "PictureConversions.h"
 #include "PumpUntil.h"
 #include "ar/ARImagesManager.h"
+#include "ar/ARPresentationManager.h"
 #include "core/AppEngine.h"
 #include "core/AppSettings.h"
 #include "core/SceneManager.h"
@@ -52,6 +53,7 @@ using Vextan::Localisation::LocalisationManager;
 using Vextan::PopUpUI::PopUpMessageManager;
 using Zentrel::Framework::Data::SavedData;
 using Zentrel::Framework::Managers::ARImagesManager;
+using Zentrel::Framework::Managers::ARPresentationManager;
 using Zentrel::Framework::UI::DebugManager;
 using Zentrel::Framework::UI::LoadingScreenManager;
 using Zentrel::Framework::UI::MainMenu;
@@ -140,7 +142,7 @@ protected:
         login->m_PasswordField->SetText("demo-pass-2026");
         login->m_LoginButton->Press();
         ASSERT_TRUE(PumpUntil([&] { return MenuReady(); }, 30));
-        PopUpMessageManager::instance->closeButton->Press();
+        PopUpMessageManager::Instance()->closeButton->Press();
         engine->Step();
     }
 
@@ -162,7 +164,7 @@ protected:
             [&] { return !engine->FindObjectOfType<Vextan::Framework::SceneManager>()->isLoading; }));
         Scanner()->m_ReturnButton->Press();
         ASSERT_TRUE(PumpUntil([&] { return !Scanner() && MenuReady(); }, 30));
-        PopUpMessageManager::instance->closeButton->Press();
+        PopUpMessageManager::Instance()->closeButton->Press();
         engine->Step();
     }
     bool MenuReady() {
@@ -186,9 +188,10 @@ protected:
     }
 
     MainMenu* Menu() { return engine->FindObjectOfType<MainMenu>(); }
-    ARImagesManager* Scanner() { return ARImagesManager::s_Instance; }
-    bool Overlay() { return LoadingScreenManager::s_LoadingScreenManager->m_LoadingActive; }
-    std::string Console() { return DebugManager::s_Instance->m_DebugText->text(); }
+    ARImagesManager* Scanner() { return ARImagesManager::Instance(); }
+    ARPresentationManager* ScreenPlayer() { return engine->FindObjectOfType<ARPresentationManager>(); }
+    bool Overlay() { return LoadingScreenManager::Instance()->m_LoadingActive; }
+    std::string Console() { return DebugManager::Instance()->m_DebugText->text(); }
     std::string PopUpText() {
         auto& m = PopUpMessageManager::currentMessage();
         return m ? m->Message : std::string{};
@@ -303,7 +306,27 @@ TEST_F(ScannerTest, DetectionDownloadsRecordAndMediaThenShowsTheTemplatesPlayerW
     engine->Step();
     EXPECT_FLOAT_EQ(circles.transform().position().z, 0.5f);
 
-    BackToMenu();
+    // The same presentation on a single screen, from the creator panel: the media held play
+    // there, and its way back leads to the menu like the scanner's.
+    EXPECT_FALSE(ScreenPlayer());
+    scanner->m_InfoButton->Press();
+    ASSERT_TRUE(scanner->m_WatchOnScreenButton->interactable);
+    ASSERT_TRUE(
+        PumpUntil([&] { return !engine->FindObjectOfType<Vextan::Framework::SceneManager>()->isLoading; }));
+    scanner->m_WatchOnScreenButton->Press();
+    EXPECT_FALSE(scanner->m_InfoPanel->IsActiveSelf());
+    ASSERT_TRUE(PumpUntil([&] { return ScreenPlayer() && ScreenPlayer()->m_Started; }, 30));
+    EXPECT_FALSE(Scanner()) << "the scanner is left";
+    EXPECT_EQ(ScreenPlayer()->m_Title->text(), product.title);
+    ASSERT_NE(ScreenPlayer()->currentAsset(), nullptr) << "the first picture is held, so it shows";
+    EXPECT_EQ(ScreenPlayer()->currentAsset()->id, 101);
+    EXPECT_TRUE(ScreenPlayer()->m_Image->gameObject().IsActiveInHierarchy());
+    ASSERT_TRUE(
+        PumpUntil([&] { return !engine->FindObjectOfType<Vextan::Framework::SceneManager>()->isLoading; }));
+    ScreenPlayer()->ReturnToMenu();
+    ASSERT_TRUE(PumpUntil([&] { return !ScreenPlayer() && MenuReady(); }, 30));
+    PopUpMessageManager::Instance()->closeButton->Press();
+    engine->Step();
     EXPECT_TRUE(SavedData::AssetImages().empty());
     EXPECT_FALSE(SavedData::Product());
     // A new visit starts scanning afresh.
@@ -373,7 +396,7 @@ TEST_F(ScannerTest, AnExpiredTokenIsRenewedForTheProductRecord) {
     StartBackend();
     StartAndSignIn();
     OpenScanner();
-    Vextan::Rest::RestManager::instance->accessToken = "expired";
+    Vextan::Rest::RestManager::Instance()->accessToken = "expired";
     tracker->Show("3");
     ASSERT_TRUE(PumpUntil([&] { return Scanner()->state() == State::Ready; }, 30));
     EXPECT_EQ(SavedData::Product()->id, 3);
@@ -436,15 +459,16 @@ TEST_F(ScannerTest, OddProductsAndFailedMediaStillReachReadyWithAnHonestMessage)
         std::string message; // at Ready instead of the play hint; empty: the hint
         std::vector<std::string> players;
         std::set<std::int32_t> unavailable;
+        bool watchable = false; // on the single screen: something of its media is held
     };
     const Case cases[] = {
-        {"1", true, unknownTemplate, {}, {}},
+        {"1", true, unknownTemplate, {}, {}, true}, // no player on the marker, but the screen has one
         {"2", true, nothing, {}, {}},
-        {"3", true, "", {"Heart"}, {}},       // the model is not waited for
-        {"4", false, "", {}, {}},             // no marker width: never in the library
-        {"5", true, "", {"Snowflake"}, {51}}, // one picture missing, its sound and the rest fine
-        {"6", true, nothing, {}, {61}},       // the video could not be stored
-        {"8", false, "", {}, {}},             // refused by the check
+        {"3", true, "", {"Heart"}, {}, true},       // the model is not waited for
+        {"4", false, "", {}, {}},                   // no marker width: never in the library
+        {"5", true, "", {"Snowflake"}, {51}, true}, // one picture missing, its sound and the rest fine
+        {"6", true, nothing, {}, {61}},             // the video could not be stored
+        {"8", false, "", {}, {}},                   // refused by the check
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("marker " + c.marker);
@@ -466,6 +490,7 @@ TEST_F(ScannerTest, OddProductsAndFailedMediaStillReachReadyWithAnHonestMessage)
             EXPECT_EQ(Scanner()->m_UnavailableAssets, c.unavailable);
             EXPECT_TRUE(Scanner()->m_InfoButton->interactable);
             EXPECT_EQ(Scanner()->m_InfoName->text(), "Maker");
+            EXPECT_EQ(Scanner()->m_WatchOnScreenButton->interactable, c.watchable);
         } else {
             engine->RunFor(0.5);
             EXPECT_EQ(Scanner()->state(), State::Scanning);
@@ -526,14 +551,14 @@ TEST_F(ScannerTest, AFailedRecordTakesTheOverlayDownSaysSoAndScansAgainOnceClose
     const int calls = LoggedCount("Making call to: ");
     engine->RunFor(0.5);
     EXPECT_EQ(LoggedCount("Making call to: "), calls);
-    PopUpMessageManager::instance->closeButton->Press();
+    PopUpMessageManager::Instance()->closeButton->Press();
     ASSERT_TRUE(PumpUntil([&] { return Scanner()->m_ScanUI->IsActiveSelf(); }));
     // The marker still in view is found anew and fetched again.
     ASSERT_TRUE(PumpUntil([&] { return LoggedCount("Making call to: ") > calls; }));
     EXPECT_EQ(Scanner()->state(), State::FetchingRecord);
     ASSERT_TRUE(PumpUntil([&] { return !PopUpText().empty(); }, 30));
     // And the way back is always there (the main scene's own sign-in then fails in turn).
-    PopUpMessageManager::instance->closeButton->Press();
+    PopUpMessageManager::Instance()->closeButton->Press();
     ASSERT_TRUE(
         PumpUntil([&] { return !engine->FindObjectOfType<Vextan::Framework::SceneManager>()->isLoading; }));
     Scanner()->m_ReturnButton->Press();
@@ -562,7 +587,8 @@ TEST_F(ScannerTest, LeavingMidDownloadDropsWhatIsQueuedAndNothingRefillsTheCache
     ASSERT_TRUE(PumpUntil([&] { return !Scanner() && MenuReady(); }, 30));
     EXPECT_FALSE(Overlay());
     engine->RunFor(1.0);
-    ASSERT_TRUE(PumpUntil([&] { return Vextan::Rest::RestManager::instance->restUtil->callQueue.empty(); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return Vextan::Rest::RestManager::Instance()->restUtil->callQueue.empty(); }));
     engine->RunFor(0.5);
     EXPECT_TRUE(SavedData::AssetImages().empty());
     EXPECT_TRUE(SavedData::AssetVideos().empty());

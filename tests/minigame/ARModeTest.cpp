@@ -126,6 +126,16 @@ TEST_F(ARModeTest, InARModeTheTowerStandsOnTheMarkerFacingTheCameraAndFollowsThe
     EXPECT_EQ(Engine::Light::Main()->shadows, Engine::Light::Shadows::Soft);
     EXPECT_NEAR(Root("AR Session Origins")->transform().localScale.x, mode->AROriginScale(), 1e-4f);
     engine.Step(1.0f / 60);
+    // Over the camera's picture every text has a plate under it; in the normal mode's sky none.
+    const char* backed[] = {"HomeScreen/Title",
+                            "HomeScreen/BestScore",
+                            "HomeScreen/TapToStart",
+                            "HomeScreen/SurfaceNotFound",
+                            "HUD/Score",
+                            "HUD/Coins",
+                            "HUD/CoinsLabel"};
+    for (const char* label : backed)
+        EXPECT_TRUE(Find(std::string(label) + "/ARBacking")->IsActiveSelf()) << label;
 
     auto check = [&] {
         EXPECT_LT(OffCentre(), 2.0f);
@@ -162,6 +172,8 @@ TEST_F(ARModeTest, InARModeTheTowerStandsOnTheMarkerFacingTheCameraAndFollowsThe
     EXPECT_FALSE(Root("AR Session")->IsActiveSelf());
     EXPECT_EQ(mode->session()->state(), Engine::ARSessionState::Ready);
     EXPECT_EQ(Engine::Light::Main()->shadows, Engine::Light::Shadows::None);
+    for (const char* label : backed)
+        EXPECT_FALSE(Find(std::string(label) + "/ARBacking")->IsActiveSelf()) << label;
 }
 
 TEST_F(ARModeTest, WithNoSurfaceInViewTheHintShowsAndTheStartIsRefused) {

@@ -11,6 +11,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/media/AudioListener.h"
 #include "engine/media/AudioSource.h"
 #include "engine/render/Camera.h"
@@ -55,10 +56,10 @@ protected:
         engine.scenes().Register(Zentrel::Scenes::MinigameScene::Name,
                                  [](Engine::Scene& s) { Zentrel::Scenes::MinigameScene::Build(s); });
         engine.AddPump([this] {
-            for (auto& t : Engine::Input::touches)
-                if (t.phase == Engine::TouchPhase::Stationary) Engine::Input::FingerUp(t.fingerId);
+            for (auto& t : Engine::Input::Current().touches)
+                if (t.phase == Engine::TouchPhase::Stationary) Engine::Input::Current().FingerUp(t.fingerId);
             for (int i = 0; i < fingersToPut; ++i)
-                Engine::Input::FingerDown(100 + i, {10, 10, 0});
+                Engine::Input::Current().FingerDown(100 + i, {10, 10, 0});
             fingersToPut = 0;
         });
     }
@@ -189,7 +190,7 @@ TEST_F(GameSceneTest, GameOverSavesAtOnceAndReportsTheWholePlayTime) {
     PlayerData::Create();
     EXPECT_EQ(PlayerData::Instance().highScore, 12);
     EXPECT_EQ(PlayerData::Instance().cash, 101);
-    EXPECT_EQ(MiniFunctionManager::m_PlayTime, 83);
+    EXPECT_EQ(MiniFunctionManager::Instance()->m_PlayTime, 83);
     EXPECT_TRUE(Logged("Score = 12"));
     // Started from the menu (no product): nothing is reported.
     for (auto& line : log)
@@ -425,6 +426,8 @@ TEST_F(GameSceneTest, HouseAdvertWatchedClosedOrMissingAnswersOnce) {
     engine.RunFor(1.5);
     EXPECT_TRUE(Shown("HUD"));
     EXPECT_TRUE(G()->isGameRunning);
+    ASSERT_TRUE(Shown("RewardNotice")); // and said so
+    EXPECT_EQ(Find("RewardNotice/Text")->GetComponent<Engine::Text>()->text(), "Reward earned!");
     engine.RunFor(0.3);
     EXPECT_TRUE(G()->isInputActivated);
     EXPECT_EQ(engine.activeScene().FindRoot(Engine::HouseAdverts::CardName), nullptr);
@@ -451,6 +454,7 @@ TEST_F(GameSceneTest, HouseAdvertWatchedClosedOrMissingAnswersOnce) {
     engine.RunFor(6);
     EXPECT_EQ(PlayerData::Instance().cash, cash + 25);
     EXPECT_TRUE(Logged("watch Ad for Cash failed"));
+    EXPECT_FALSE(Shown("RewardNotice"));
 
     // Nothing to show: the failure arrives on a later frame, not inside the call.
     SavedData::ProductInfos().clear();
@@ -461,6 +465,52 @@ TEST_F(GameSceneTest, HouseAdvertWatchedClosedOrMissingAnswersOnce) {
     engine.RunFor(10);
     EXPECT_EQ(successes, 0);
     EXPECT_EQ(failures, 1);
+}
+
+// A running game can be paused (time stands still, taps place nothing) and resumed, by its
+// button or Escape, or ended from the pause, when its score counts as at any game over.
+TEST_F(GameSceneTest, PauseHoldsTheGameAndEndingItCountsTheScore) {
+    Load();
+    Press("HomeScreen/Buttons/SkinsButton"); // not during a game: nothing to pause
+    UIManager::Instance()->OpenPause();
+    EXPECT_FALSE(Shown("Paused"));
+    Press("SkinsShop/BackButton");
+    Start();
+    PlaceAt(0);
+    ASSERT_TRUE(Shown("HUD"));
+    Press("HUD/PauseButton");
+    ASSERT_TRUE(Shown("Paused"));
+    EXPECT_TRUE(G()->isPaused());
+    EXPECT_EQ(Engine::Time::timeScale(), 0.0f);
+    const auto at = G()->currentBlock->transform().localPosition;
+    const int blocks = G()->blockCount;
+    Engine::Input::Current().FingerDown(1, {540, 700, 0});
+    engine.RunFor(1);
+    Engine::Input::Current().FingerUp(1);
+    engine.Step();
+    EXPECT_EQ(G()->blockCount, blocks);
+    EXPECT_EQ(G()->currentBlock->transform().localPosition, at);
+
+    auto keys = [&](Engine::Key key) {
+        Engine::Input::Current().keysPressed = {key};
+        engine.Step();
+    };
+    keys(Engine::Key::Escape); // resumes
+    EXPECT_FALSE(Shown("Paused"));
+    EXPECT_FALSE(G()->isPaused());
+    EXPECT_EQ(Engine::Time::timeScale(), 1.0f);
+    engine.RunFor(0.3);
+    EXPECT_NE(G()->currentBlock->transform().localPosition, at);
+    keys(Engine::Key::Escape); // pauses again
+    EXPECT_TRUE(G()->isPaused());
+
+    Press("Paused/EndGameButton");
+    EXPECT_FALSE(G()->isPaused());
+    EXPECT_EQ(Engine::Time::timeScale(), 1.0f);
+    EXPECT_FALSE(G()->isGameRunning);
+    EXPECT_TRUE(Shown("GameOver"));
+    EXPECT_FALSE(Shown("ContinueGame")) << "ended by the player: no offer to continue";
+    EXPECT_EQ(Find("GameOver/Card/Score/Text")->GetComponent<Engine::Text>()->text(), "1");
 }
 
 // The continue screen against the advert service's contract alone.
@@ -492,8 +542,13 @@ TEST_F(GameSceneTest, ContinueCountdownRunsOutIntoGameOver) {
     Start();
     PlaceAt(3.2f);
     ASSERT_TRUE(Shown("ContinueGame"));
+    auto seconds = [&] {
+        return Find("ContinueGame/Countdown/Seconds/Text")->GetComponent<Engine::Text>()->text();
+    };
+    EXPECT_EQ(seconds(), "5");
     engine.RunFor(2.5);
     EXPECT_TRUE(Shown("ContinueGame"));
+    EXPECT_EQ(seconds(), "3"); // whole seconds, rounded up: never 0 while the offer stands
     engine.RunFor(3);
     EXPECT_FALSE(Shown("ContinueGame"));
     EXPECT_TRUE(Shown("GameOver"));

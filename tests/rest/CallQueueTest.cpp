@@ -170,7 +170,7 @@ TEST_F(CallQueueTest, DestroyingTheHostEndsTheQueueWithoutReports) {
     Engine::Destroy(&rest->gameObject());
     for (int i = 0; i < 10; ++i)
         engine->Step();
-    EXPECT_EQ(RestManager::instance, nullptr);
+    EXPECT_EQ(RestManager::Instance(), nullptr);
     EXPECT_EQ(Engine::HttpClient::Instance().activeCount(), 0u);
     EXPECT_EQ(outcomes, 0);
 
@@ -185,7 +185,7 @@ TEST_F(CallQueueTest, ASecondRestManagerRemovesItself) {
     auto* second = RestManager::Create();
     Engine::Ref<Engine::GameObject> object = &second->gameObject();
     engine->Step();
-    EXPECT_EQ(RestManager::instance, rest);
+    EXPECT_EQ(RestManager::Instance(), rest);
     EXPECT_FALSE(object); // gone at the end of the frame it was made in
 }
 

@@ -43,7 +43,7 @@ protected:
         Engine::HttpClient::Instance()
             .CloseIdleConnections(); // the old server's workers need not wait for them
         hostile = std::make_unique<HostileServer>(mode, std::move(redirectTarget));
-        Vextan::Framework::AppEngine::instance->appSettings.RestHost = hostile->host();
+        Vextan::Framework::AppEngine::Instance()->appSettings.RestHost = hostile->host();
         return *hostile;
     }
     void SignIn(Outcome& o) { RestManager::GetAccessToken("demo", "demo-pass-2026", o.Done(), o.Failed()); }
@@ -151,7 +151,7 @@ TEST_F(HostilePeersTest, ADripIsEndedByTheDeadlineAndTheNextCallIsServed) {
     const std::string good = server.host();
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(PumpUntil([&] { return rest->restUtil->currentCall.has_value(); }, 5));
-    Vextan::Framework::AppEngine::instance->appSettings.RestHost = good;
+    Vextan::Framework::AppEngine::Instance()->appSettings.RestHost = good;
     RestManager::GetProductInfos(infos.Result<std::vector<Data::ProductInfo>>(), infos.Failed());
     ASSERT_TRUE(PumpUntil([&] { return infos.total() > 0; }, 8));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -55,6 +55,10 @@ TEST(LogRedactorTest, DeeplyNestedAnswersAreNotShownAndShallowerOnesAreStillScru
     const std::string deep = nested(100'000);
     const std::string out = LogRedactor::Redact(deep, {"RT-5678"});
     EXPECT_EQ(out, "(" + std::to_string(deep.size()) + " bytes nested 100000 levels deep, not shown)");
+    // Even the summary holds no known secret, such as one its size happens to spell (found by
+    // the fuzz target: a secret "124" and a text of 1,244 bytes).
+    const std::string size = std::to_string(deep.size());
+    EXPECT_EQ(LogRedactor::Redact(deep, {size}).find(size), std::string::npos);
 
     const std::string shallow = LogRedactor::Redact(nested(64));
     EXPECT_EQ(shallow.find("AT-1234"), std::string::npos) << shallow;

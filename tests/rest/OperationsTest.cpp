@@ -1,6 +1,5 @@
 #include "RestFixture.h"
-
-#include <opencv2/imgcodecs.hpp>
+#include "TestPictures.h"
 
 #include <fstream>
 #include <iterator>
@@ -13,9 +12,10 @@ namespace Data = Zentrel::Framework::Data;
 namespace {
 
 std::string Png(int w, int h) {
-    cv::Mat picture(h, w, CV_8UC3, cv::Scalar(10, 20, 30));
-    std::vector<std::uint8_t> bytes;
-    cv::imencode(".png", picture, bytes);
+    TestPictures::Bytes rgba;
+    for (int i = 0; i < w * h; ++i)
+        rgba.insert(rgba.end(), {30, 20, 10, 255});
+    const auto bytes = TestPictures::Png(w, h, rgba);
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -333,7 +333,7 @@ TEST_F(OperationsTest, StoryUploadRunsBesideTheQueueAndCountsAnyStatusBelow400) 
     ASSERT_TRUE(Settle(failed));
     EXPECT_EQ(failed.errors, 1);
     EXPECT_EQ(failed.error.Error, "HTTP/1.1 500 Internal Server Error");
-    EXPECT_EQ(failed.error.Code, 0);
+    EXPECT_EQ(failed.error.Code, 500) << "the status tells a refusal from a failure";
     EXPECT_EQ(server.requests().at(1).QueryFields(), (Fields{{"productId", "4"}, {"caption", ""}}));
 }
 

@@ -44,7 +44,7 @@ spdlog::level::level_enum ToSpd(LogLevel level) {
 
 std::shared_ptr<spdlog::logger> MakeConsoleLogger() {
     auto sink = std::make_shared<spdlog::sinks::stdout_sink_mt>();
-    auto logger = std::make_shared<spdlog::logger>("zentrel", sink);
+    auto logger = std::make_shared<spdlog::logger>("app", sink);
     logger->set_pattern("[%H:%M:%S.%e] [%l] %v");
     logger->set_level(spdlog::level::trace);
     logger->flush_on(spdlog::level::trace);

@@ -1,6 +1,7 @@
 #include "engine/core/ThreadPool.h"
 
 #include <algorithm>
+#include <pthread.h>
 
 namespace Engine {
 
@@ -54,6 +55,8 @@ void ThreadPool::Enqueue(std::function<void()> work, bool first) {
 }
 
 void ThreadPool::WorkerLoop() {
+    // Named, so a thread left running shows in /proc and in a debugger as the pool's.
+    pthread_setname_np(pthread_self(), "job-worker");
     for (;;) {
         std::function<void()> work;
         {

@@ -10,7 +10,7 @@ namespace {
 
 std::string NextToken() {
     static std::atomic<unsigned> counter{0};
-    return "zentrel" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+    return "request" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
 }
 
 // ":1.42" becomes "1_42", as the portal names its request objects after the caller.

@@ -9,7 +9,7 @@ namespace Engine {
 // what falls keeps falling until it is made kinematic or its object is switched off.
 class Rigidbody : public Component {
 public:
-    static inline Vector3 gravity{0, -9.81f, 0};
+    static constexpr Vector3 gravity{0, -9.81f, 0};
 
     bool isKinematic = false;
     bool useGravity = true;

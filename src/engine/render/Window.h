@@ -8,8 +8,8 @@ struct SDL_Window;
 namespace Engine {
 
 struct WindowOptions {
-    std::string title = "Zentrel";
-    int width = 540; // half the portrait reference resolution fits most desktops
+    std::string title; // empty: the app's name
+    int width = 540;   // half the portrait reference resolution fits most desktops
     int height = 960;
     // Offscreen rendering through SDL's "offscreen" video driver and EGL; also chosen when no
     // display is reachable.

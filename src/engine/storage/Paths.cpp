@@ -1,5 +1,7 @@
 #include "engine/storage/Paths.h"
 
+#include "engine/core/AppIdentity.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -32,7 +34,19 @@ std::string FromXdg(const char* variable, const char* fallbackUnderHome) {
         base = fs::path(home) / fallbackUnderHome;
     else
         base = fs::temp_directory_path();
-    return (base / "zentrel").string();
+    return (base / AppIdentity::Get().folder).string();
+}
+
+// An installed app keeps its assets in <prefix>/share/zentrel beside <prefix>/bin, wherever the
+// prefix is; a build-tree app has no such folder and uses the source tree's.
+std::optional<std::string> InstalledResources() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    const fs::path share = executable.parent_path().parent_path() / "share" / "zentrel";
+    if (!fs::is_regular_file(share / "AppSettings.json", ec)) return std::nullopt;
+    return share.string();
 }
 
 std::string Ensure(const std::string& dir) {
@@ -58,8 +72,10 @@ std::string Paths::ConfigPath() {
 std::string Paths::ResourcesPath() {
     std::lock_guard lock(State().mutex);
     if (!State().resources) {
-        if (const char* v = std::getenv("ZENTREL_ASSETS"); v && *v)
+        if (const char* v = std::getenv("ZENTREL_ASSETS_DIR"); v && *v)
             State().resources = v;
+        else if (auto installed = InstalledResources())
+            State().resources = *installed;
         else
             State().resources = ZENTREL_ASSETS_DIR;
     }

@@ -7,11 +7,12 @@ namespace Engine {
 // Where the app keeps things: per-user data, per-user settings, and its read-only resources.
 class Paths {
 public:
-    // $XDG_DATA_HOME/zentrel (else ~/.local/share/zentrel); created on first use.
+    // $XDG_DATA_HOME/<the app's folder> (else under ~/.local/share); created on first use.
     static std::string PersistentDataPath();
-    // $XDG_CONFIG_HOME/zentrel (else ~/.config/zentrel); created on first use.
+    // $XDG_CONFIG_HOME/<the app's folder> (else under ~/.config); created on first use.
     static std::string ConfigPath();
-    // The assets folder: $ZENTREL_ASSETS, else the one the build was made from.
+    // The assets folder: $ZENTREL_ASSETS_DIR, else share/zentrel beside the executable's bin/
+    // folder (an installed app), else the one the build was made from.
     static std::string ResourcesPath();
 
     static void SetPersistentDataPath(const std::string& path);

@@ -3,28 +3,32 @@
 #include "engine/core/Log.h"
 
 #include <libsecret/secret.h>
+#include <sdbus-c++/sdbus-c++.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <vector>
 
 namespace Engine {
 namespace {
 
-const SecretSchema* Schema() {
-    static const SecretSchema schema = {
-        "org.zentrel.Key",
-        SECRET_SCHEMA_NONE,
-        {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        0,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr};
-    return &schema;
+// The schema's name is the id the app's keys are found by: a store under another name would
+// find none of the keys an earlier run kept.
+SecretSchema SchemaNamed(const char* name) {
+    return {name,
+            SECRET_SCHEMA_NONE,
+            {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+            0,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr};
 }
 
 std::optional<SecretKey> Decode(const char* text) {
@@ -37,14 +41,39 @@ std::optional<SecretKey> Decode(const char* text) {
     return key;
 }
 
+// Whether the session bus has a keyring running or one it can start. Asked over sd-bus, which
+// runs on the calling thread: libsecret's first call starts GLib's D-Bus threads, which nothing
+// can stop before the process ends, so it is not called where no keyring could answer.
+bool KeyringOnBus() {
+    static constexpr const char* DBUS = "org.freedesktop.DBus";
+    static constexpr const char* KEYRING = "org.freedesktop.secrets";
+    try {
+        auto connection = sdbus::createSessionBusConnection();
+        auto bus = sdbus::createProxy(*connection, DBUS, "/org/freedesktop/DBus");
+        bool owned = false;
+        bus->callMethod("NameHasOwner")
+            .onInterface(DBUS)
+            .withArguments(std::string(KEYRING))
+            .storeResultsTo(owned);
+        if (owned) return true;
+        std::vector<std::string> startable;
+        bus->callMethod("ListActivatableNames").onInterface(DBUS).storeResultsTo(startable);
+        return std::find(startable.begin(), startable.end(), KEYRING) != startable.end();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 } // namespace
+
+SecretServiceStore::SecretServiceStore() : m_Identity(AppIdentity::Get()) {}
 
 bool SecretServiceStore::IsAvailable() {
     // Without a session bus libsecret would try to start one; there is nothing to ask then.
     // Opening a session proves a keyring answers: a bus with nobody owning the service name
     // would otherwise pass, and every later store would fail.
     const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (!bus || !*bus) return false;
+    if (!bus || !*bus || !KeyringOnBus()) return false;
     GError* error = nullptr;
     SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
     if (error) {
@@ -56,8 +85,9 @@ bool SecretServiceStore::IsAvailable() {
 }
 
 std::optional<SecretKey> SecretServiceStore::GetKey(const std::string& name) {
+    const SecretSchema schema = SchemaNamed(m_Identity.keyringId.c_str());
     GError* error = nullptr;
-    gchar* text = secret_password_lookup_sync(Schema(), nullptr, &error, "name", name.c_str(), nullptr);
+    gchar* text = secret_password_lookup_sync(&schema, nullptr, &error, "name", name.c_str(), nullptr);
     if (error) {
         Log::Warning("The keyring could not be read: {0}", error->message);
         g_error_free(error);
@@ -76,9 +106,10 @@ std::optional<SecretKey> SecretServiceStore::GetOrCreateKey(const std::string& n
     randombytes_buf(key.data(), key.size());
     char encoded[sodium_base64_ENCODED_LEN(32, sodium_base64_VARIANT_ORIGINAL)];
     sodium_bin2base64(encoded, sizeof encoded, key.data(), key.size(), sodium_base64_VARIANT_ORIGINAL);
+    const SecretSchema schema = SchemaNamed(m_Identity.keyringId.c_str());
     GError* error = nullptr;
-    const std::string label = "Zentrel " + name;
-    gboolean stored = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), encoded,
+    const std::string label = m_Identity.name + " " + name;
+    gboolean stored = secret_password_store_sync(&schema, SECRET_COLLECTION_DEFAULT, label.c_str(), encoded,
                                                  nullptr, &error, "name", name.c_str(), nullptr);
     sodium_memzero(encoded, sizeof encoded);
     if (error || !stored) {
@@ -90,8 +121,9 @@ std::optional<SecretKey> SecretServiceStore::GetOrCreateKey(const std::string& n
 }
 
 void SecretServiceStore::DeleteKey(const std::string& name) {
+    const SecretSchema schema = SchemaNamed(m_Identity.keyringId.c_str());
     GError* error = nullptr;
-    secret_password_clear_sync(Schema(), nullptr, &error, "name", name.c_str(), nullptr);
+    secret_password_clear_sync(&schema, nullptr, &error, "name", name.c_str(), nullptr);
     if (error) g_error_free(error);
 }
 

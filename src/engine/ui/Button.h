@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Input.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiEvent.h"
 
@@ -10,6 +11,9 @@ namespace Engine {
 class Button : public Selectable {
 public:
     UiEvent<> onClick;
+    // A key that presses it on a keyboard (Enter for a form's submit, Escape for its way back),
+    // while it is shown, interactable and not covered by anything.
+    Key shortcut = Key::None;
 
     unsigned AcceptedPointerEvents() const override { return Selectable::AcceptedPointerEvents() | Click; }
     void OnPointerClick(const PointerEvent& e) override;

@@ -3,31 +3,38 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/render/Utf8.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/TextInput.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace Engine {
 
 void EventSystem::Ensure() {
-    if (s_Current || !Engine::Instance()) return;
+    if (current() || !Engine::Instance()) return;
     auto* object = GameObject::Create("EventSystem");
     DontDestroyOnLoad(object);
     object->AddComponent<EventSystem>();
 }
 
 void EventSystem::Awake() {
-    if (s_Current && s_Current.Get() != this) {
+    // A second one removes only itself, not the object it was added to.
+    if (current() && current() != this) {
         Destroy(this);
         return;
     }
-    s_Current = this;
+    SingleInstance<EventSystem>::Claim(this);
 }
 
 void EventSystem::OnDestroy() {
-    if (s_Current.Get() == this) s_Current.Reset();
+    SingleInstance<EventSystem>::Release(this);
 }
 
 GameObject* EventSystem::ObjectUnder(Vector2 screenPixels) {
@@ -54,19 +61,19 @@ void EventSystem::SetSelected(Selectable* selectable) {
 }
 
 void EventSystem::Update() {
-    if (s_Current.Get() != this) return;
+    if (current() != this) return;
     Canvas::LayoutAll();
     ProcessPointer();
     ProcessKeyboard();
 }
 
 void EventSystem::LateUpdate() {
-    if (s_Current.Get() != this) return;
+    if (current() != this) return;
     Canvas::LayoutAll();
 }
 
 void EventSystem::ProcessPointer() {
-    Vector2 pos{Input::mousePosition.x, Input::mousePosition.y};
+    Vector2 pos{Input::Current().mousePosition.x, Input::Current().mousePosition.y};
     Graphic* graphic = Canvas::RaycastAll(pos);
     GameObject* hit = graphic ? &graphic->gameObject() : nullptr;
     float scale = 1;
@@ -88,7 +95,7 @@ void EventSystem::ProcessPointer() {
 
     for (int b = 0; b < 3; ++b) {
         e.button = static_cast<PointerEvent::Button>(b);
-        if (Input::buttonDown[b]) {
+        if (Input::Current().buttonDown[b]) {
             m_PressPosition = m_LastPosition = pos;
             e.pressPosition = pos;
             m_Press[b] = FindHandler(hit, PointerHandler::Down);
@@ -107,7 +114,7 @@ void EventSystem::ProcessPointer() {
             }
             if (auto* h = m_Press[b].Get()) h->OnPointerDown(e);
         }
-        if (b == 0 && Input::buttonHeld[0] && m_Drag.Get()) {
+        if (b == 0 && Input::Current().buttonHeld[0] && m_Drag.Get()) {
             e.pressPosition = m_PressPosition;
             e.delta = pos - m_LastPosition;
             if (!m_Dragging && (pos - m_PressPosition).Length() >= dragThreshold) {
@@ -118,7 +125,7 @@ void EventSystem::ProcessPointer() {
             if (m_Dragging && (e.delta.x != 0 || e.delta.y != 0)) m_Drag.Get()->OnDrag(e);
             m_LastPosition = pos;
         }
-        if (Input::buttonUp[b]) {
+        if (Input::Current().buttonUp[b]) {
             e.pressPosition = m_PressPosition;
             if (auto* h = m_Press[b].Get()) h->OnPointerUp(e);
             // A drag is not a click; nor is a release over something else.
@@ -136,22 +143,79 @@ void EventSystem::ProcessPointer() {
             m_Click[b] = {};
         }
     }
-    if (Input::wheelDelta != 0) {
-        e.scrollDelta = Input::wheelDelta;
+    if (Input::Current().wheelDelta != 0) {
+        e.scrollDelta = Input::Current().wheelDelta;
         if (auto* h = FindHandler(hit, PointerHandler::Scroll).Get()) h->OnScroll(e);
     }
 }
 
 void EventSystem::ProcessKeyboard() {
     auto* input = dynamic_cast<TextInput*>(m_Selected.Get());
-    if (!input) return;
-    if (!input->IsActiveAndEnabled()) {
+    if (input && !input->IsActiveAndEnabled()) {
         SetSelected(nullptr);
-        return;
+        input = nullptr;
     }
-    if (!Input::textEntered.empty()) input->ProcessText(Input::textEntered);
-    for (Key k : Input::keysPressed)
-        input->ProcessKey(k);
+    if (input && !Input::Current().textEntered.empty()) input->ProcessText(Input::Current().textEntered);
+    // A copy: a pressed button may run code that touches the frame's input.
+    const std::vector<Key> keys = Input::Current().keysPressed;
+    for (Key k : keys) {
+        // The focused field first: Enter and Escape end its editing, then act on the form.
+        if (auto* focused = dynamic_cast<TextInput*>(m_Selected.Get())) focused->ProcessKey(k);
+        if (k == Key::Tab || k == Key::BackTab)
+            MoveFocus(k == Key::Tab);
+        else if (k == Key::Enter || k == Key::Escape)
+            PressShortcut(k);
+    }
+}
+
+bool EventSystem::Reachable(const Component& widget) {
+    if (!widget.IsActiveAndEnabled()) return false;
+    auto* rect = widget.gameObject().GetComponent<RectTransform>();
+    Canvas* canvas = rect ? rect->rootCanvas() : nullptr;
+    if (!canvas) return false;
+    auto point = canvas->ScreenPointOf(rect->canvasCenter());
+    if (!point) return false;
+    for (GameObject* g = ObjectUnder(*point); g; g = g->parent())
+        if (g == &widget.gameObject()) return true;
+    return false;
+}
+
+void EventSystem::MoveFocus(bool forward) {
+    struct Field {
+        TextInput* input;
+        Vector2 at;
+    };
+    std::vector<Field> fields;
+    for (auto* input : Engine::Instance()->FindObjectsOfType<TextInput>()) {
+        if (!input->IsInteractable() || !Reachable(*input)) continue;
+        auto* rect = input->gameObject().GetComponent<RectTransform>();
+        fields.push_back({input, *rect->rootCanvas()->ScreenPointOf(rect->canvasCenter())});
+    }
+    if (fields.empty()) return;
+    // Reading order: rows from the top (screen y grows upwards), then left to right.
+    std::stable_sort(fields.begin(), fields.end(), [](const Field& a, const Field& b) {
+        if (std::abs(a.at.y - b.at.y) > 1) return a.at.y > b.at.y;
+        return a.at.x < b.at.x;
+    });
+    const auto n = static_cast<std::ptrdiff_t>(fields.size());
+    std::ptrdiff_t at = -1;
+    for (std::ptrdiff_t i = 0; i < n; ++i)
+        if (fields[static_cast<std::size_t>(i)].input == m_Selected.Get()) at = i;
+    std::ptrdiff_t next = at < 0 ? (forward ? 0 : n - 1) : (at + (forward ? 1 : n - 1)) % n;
+    TextInput* target = fields[static_cast<std::size_t>(next)].input;
+    SetSelected(target);
+    // Arriving by keyboard, the caret goes where typing continues.
+    target->SetCaretPosition(Utf8::Decode(target->text()).size());
+}
+
+void EventSystem::PressShortcut(Key key) {
+    // Whatever covers a screen (a pop-up, a sheet) covers its buttons too, so mostly one is left;
+    // where two are, the scene's own comes before a survivor's that stays above it.
+    for (auto* button : Engine::Instance()->FindObjectsOfType<Button>())
+        if (button->shortcut == key && button->IsInteractable() && Reachable(*button)) {
+            button->Press();
+            return;
+        }
 }
 
 } // namespace Engine

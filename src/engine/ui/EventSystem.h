@@ -1,7 +1,9 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Input.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Vector2.h"
 #include "engine/ui/PointerHandler.h"
 
@@ -15,13 +17,15 @@ class Selectable;
 // Routes `Input` to widgets each frame: the pointer goes to the top-most graphic under it
 // that catches rays (see `Canvas::Raycast`) and from there to the nearest handler above it; a
 // click is a press and a release over the same handler; a press moves the focus to the text
-// input under it (or clears it); typed text and keys go to the focused input. It asks the
+// input under it (or clears it); typed text and keys go to the focused input. Tab and Shift-Tab
+// move the focus through the text inputs a finger could reach, in reading order; Enter and
+// Escape press the reachable button that has the key as its shortcut. It asks the
 // canvases for their layout before routing and again after LateUpdate (a canvas lays out only
 // when something changed). One lives in the objects that survive scene changes, made with
 // the first canvas.
 class EventSystem : public Component {
 public:
-    static EventSystem* current() { return s_Current.Get(); }
+    static EventSystem* current() { return SingleInstance<EventSystem>::Current(); }
     static void Ensure();
 
     float dragThreshold = 10; // pixels
@@ -47,8 +51,10 @@ private:
     static Target FindHandler(GameObject* from, PointerHandler::Kind kind);
     void ProcessPointer();
     void ProcessKeyboard();
-
-    static inline Ref<EventSystem> s_Current;
+    void MoveFocus(bool forward);
+    void PressShortcut(Key key);
+    // Shown, and what a finger on its centre would touch (nothing lies over it).
+    static bool Reachable(const Component& widget);
 
     Ref<Selectable> m_Selected;
     Ref<GameObject> m_Hovered;

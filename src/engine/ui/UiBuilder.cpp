@@ -1,5 +1,6 @@
 #include "engine/ui/UiBuilder.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/SubscriptionHolder.h"
 
 #include "engine/ui/ContentSizeFitter.h"
@@ -13,6 +14,19 @@
 namespace Engine {
 
 namespace {
+
+// Kept by the running engine, so that nothing of one engine's outlives it (the renderer keeps its
+// own upload of each texture, so sharing would draw right, but hold memory for the process).
+// Without an engine each call makes its own.
+struct SpriteCache {
+    std::map<int, SpritePtr> rounded;
+    SpritePtr circle;
+};
+
+SpriteCache* RunningCache() {
+    Engine* engine = Engine::Instance();
+    return engine ? &engine->state().GetOrMake<SpriteCache>() : nullptr;
+}
 
 // Coverage of a disc of radius r centred at (cx, cy) over one pixel, from 4 × 4 samples.
 std::uint8_t DiscCoverage(int x, int y, float cx, float cy, float r) {
@@ -130,8 +144,9 @@ void UiBuilder::OnClick(Button* button, std::function<void()> action) {
 }
 
 SpritePtr UiBuilder::RoundedSprite(int radius) {
-    static std::map<int, SpritePtr> cache;
-    if (auto it = cache.find(radius); it != cache.end()) return it->second;
+    SpriteCache* cache = RunningCache();
+    if (cache)
+        if (auto it = cache->rounded.find(radius); it != cache->rounded.end()) return it->second;
     int size = radius * 2 + 2;
     auto tex = std::make_shared<Texture>(size, size, "rounded");
     auto& px = tex->pixels();
@@ -150,13 +165,13 @@ SpritePtr UiBuilder::RoundedSprite(int radius) {
         tex, Rect{0, 0, static_cast<float>(size), static_cast<float>(size)}, Vector2{0.5f, 0.5f}, "rounded");
     sprite->borderLeft = sprite->borderRight = sprite->borderTop = sprite->borderBottom =
         static_cast<float>(radius);
-    cache[radius] = sprite;
+    if (cache) cache->rounded[radius] = sprite;
     return sprite;
 }
 
 SpritePtr UiBuilder::CircleSprite() {
-    static SpritePtr sprite;
-    if (sprite) return sprite;
+    SpriteCache* cache = RunningCache();
+    if (cache && cache->circle) return cache->circle;
     const int size = 128;
     auto tex = std::make_shared<Texture>(size, size, "circle");
     auto& px = tex->pixels();
@@ -167,7 +182,8 @@ SpritePtr UiBuilder::CircleSprite() {
             px[i + 3] = DiscCoverage(x, y, size / 2.0f, size / 2.0f, size / 2.0f - 1);
         }
     tex->MarkChanged();
-    sprite = std::make_shared<Sprite>(tex, Rect{0, 0, size, size}, Vector2{0.5f, 0.5f}, "circle");
+    auto sprite = std::make_shared<Sprite>(tex, Rect{0, 0, size, size}, Vector2{0.5f, 0.5f}, "circle");
+    if (cache) cache->circle = sprite;
     return sprite;
 }
 

@@ -18,7 +18,7 @@ class MeshUVAdjuster {
 public:
     using UVs = std::vector<Engine::Vector2>;
 
-    static inline float scaleFactor = 3.0f;
+    static constexpr float scaleFactor = 3.0f;
 
     static void CopyUVs(Engine::Transform& copyFrom, Engine::Transform& copyTo);
     static void AdjustUVs(Engine::Transform& _transform);

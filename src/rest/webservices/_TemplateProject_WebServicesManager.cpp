@@ -39,23 +39,24 @@ UserRole& _TemplateProject_WebServicesManager::CurrentUserRole() {
 }
 
 void _TemplateProject_WebServicesManager::Awake() {
-    if (instance) return;
-    instance = this;
+    // A second one stays inert: the first keeps the session.
+    if (Instance()) return;
+    Engine::SingleInstance<_TemplateProject_WebServicesManager>::Claim(this);
     manager = gameObject().AddComponent<WebServicesManager>()->StartManager();
 }
 
 void _TemplateProject_WebServicesManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+    Engine::SingleInstance<_TemplateProject_WebServicesManager>::Release(this);
 }
 
 bool _TemplateProject_WebServicesManager::IsLoggedIn() {
-    return instance && !instance->m_sessionId.empty();
+    return Instance() && !Instance()->m_sessionId.empty();
 }
 
 void _TemplateProject_WebServicesManager::Logout() {
-    if (!instance) return;
-    instance->m_sessionId.clear();
-    instance->m_loginData = LoginData{};
+    if (!Instance()) return;
+    Instance()->m_sessionId.clear();
+    Instance()->m_loginData = LoginData{};
 }
 
 std::string _TemplateProject_WebServicesManager::Redacted(const std::string& text) const {
@@ -114,11 +115,11 @@ WebRequest _TemplateProject_WebServicesManager::LoginRequest(const LoginData& lo
 void _TemplateProject_WebServicesManager::Login(const LoginData& loginData,
                                                 std::function<void(const LoginResponse&)> onSuccess,
                                                 std::function<void()> onUnauthorized, ErrorCallback onError) {
-    if (!instance || !instance->manager) {
+    if (!Instance() || !Instance()->manager) {
         Answer(onError, NotRunning);
         return;
     }
-    auto* self = instance;
+    auto* self = Instance();
     WebRequest request = self->LoginRequest(loginData);
     Engine::Ref<_TemplateProject_WebServicesManager> ref = self;
     request.onSuccess = [ref, loginData, onSuccess, onError](const std::string& body) {

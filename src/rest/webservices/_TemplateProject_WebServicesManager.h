@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/SingleInstance.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "rest/webservices/HttpAction.h"
@@ -29,7 +31,10 @@ public:
     static constexpr const char* USERNAME_PARAM_KEY = "username";
     static constexpr const char* PASSWORD_PARAM_KEY = "password";
 
-    static inline _TemplateProject_WebServicesManager* instance = nullptr;
+    // The running engine's one, or null.
+    static _TemplateProject_WebServicesManager* Instance() {
+        return Engine::SingleInstance<_TemplateProject_WebServicesManager>::Current();
+    }
     // The role of the last sign-in with the running engine; Unknown in each new engine, and a
     // `std::logic_error` without one.
     static UserRole& CurrentUserRole();

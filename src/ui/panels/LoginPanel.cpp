@@ -172,6 +172,8 @@ std::function<void(const RestUtil::RestCallError&)> LoginPanel::ChainError() {
 
 void LoginPanel::FailChain(const RestUtil::RestCallError& error) {
     Engine::Log::Warning("{0}", error.Summary());
+    // The form is back: a token that no longer brings the catalogue is not tried at every return.
+    StoredCredentials::EndHeldSignIn();
     LoadingScreenManager::HideLoading();
     Engine::Ref<LoginPanel> self = this;
     std::make_shared<PopUpMessage>(LocalisationManager::T("LOGIN-CATALOGUE-FAILED"), [self] {

@@ -9,6 +9,8 @@
 #include "ui/widgets/LoadingScreenManager.h"
 #include "ui/widgets/PopUpMessage.h"
 
+#include <algorithm>
+
 namespace Zentrel::Framework::UI {
 
 using Vextan::Framework::MessageType;
@@ -75,12 +77,35 @@ void ProductsPanel::OnEnablePanel() {
 }
 
 void ProductsPanel::CreateProducts() {
+    m_Building.Stop();
+    m_Built = 0;
+    const bool more = BuildCards(static_cast<std::size_t>(std::max(1, m_CardsPerFrame)));
+    // The list is usable once the screen is filled; the cards below the fold come unseen.
+    LoadingScreenManager::HideLoading();
+    if (more && m_Built < m_ProductInfos.size()) m_Building = StartCoroutine(BuildRest());
+}
+
+Engine::Task ProductsPanel::BuildRest() {
+    while (m_Built < m_ProductInfos.size()) {
+        co_await Engine::NextFrame{};
+        if (!BuildCards(static_cast<std::size_t>(std::max(1, m_CardsPerFrame)))) break;
+    }
+}
+
+bool ProductsPanel::BuildCards(std::size_t count) {
     if (m_ProductTemplate) m_ProductTemplate->gameObject().SetActive(true);
     Engine::Ref<ProductsPanel> self = this;
-    for (const auto& info : m_ProductInfos) {
+    const std::size_t first = m_Products.size();
+    const std::size_t end = std::min(m_ProductInfos.size(), m_Built + count);
+    bool made = true;
+    for (; m_Built < end; ++m_Built) {
+        const auto& info = m_ProductInfos[m_Built];
         Product* card =
             m_CardFactory && m_ProductsContainer ? m_CardFactory(m_ProductsContainer.Get()) : nullptr;
-        if (!card) break;
+        if (!card) {
+            made = false;
+            break;
+        }
         card->gameObject().SetName("Product-" + std::to_string(info.productId));
         card->gameObject().SetActive(true);
         card->Init(
@@ -93,17 +118,22 @@ void ProductsPanel::CreateProducts() {
             });
         m_Products.emplace_back(card);
     }
+    // A factory that gives out ends the list where it is.
+    if (!made) m_Built = m_ProductInfos.size();
     if (m_CardWindow) {
         std::vector<Engine::Ref<Engine::GameObject>> objects;
-        for (auto& card : m_Products)
-            objects.emplace_back(&card->gameObject());
-        m_CardWindow->SetCards(std::move(objects));
+        for (std::size_t i = first; i < m_Products.size(); ++i)
+            objects.emplace_back(&m_Products[i]->gameObject());
+        // The scroll length is the whole list's from the first batch on.
+        m_CardWindow->AddCards(std::move(objects), made ? m_ProductInfos.size() : m_Products.size());
     }
-    LoadingScreenManager::HideLoading();
     if (m_ProductTemplate) m_ProductTemplate->gameObject().SetActive(false);
+    return made;
 }
 
 void ProductsPanel::ClearContent() {
+    m_Building.Stop();
+    m_Built = 0;
     for (auto& card : m_Products)
         if (card) {
             // Out of the layout at once; the object itself goes at the end of the frame.

@@ -3,6 +3,8 @@
 #include "data/ProductInfo.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Task.h"
+#include "engine/core/TaskHandle.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/Button.h"
@@ -33,6 +35,10 @@ public:
     CardFactory m_CardFactory;
     // Optional: keeps only the cards near the viewport active.
     Engine::Ref<CardWindow> m_CardWindow;
+    // Cards made per frame once a list arrives: a catalogue of a thousand would otherwise be
+    // built in the frame it arrives and hold that frame far past its time. The first batch
+    // fills the screen; the rest follow, below the fold, over the next frames.
+    int m_CardsPerFrame = 100;
 
     Engine::Ref<Engine::GameObject> m_ProductInfoPanel;
     Engine::Ref<Engine::Button> m_CloseProductInfoButton;
@@ -50,7 +56,12 @@ public:
     std::vector<Data::ProductInfo> m_ProductInfos;
 
     void OnEnablePanel() override;
+    // A list left halfway is not built on behind the menu; the next opening fetches it again.
+    void OnDisablePanel() override { m_Building.Stop(); }
+    // Makes the first batch of cards now and the rest over the next frames.
     void CreateProducts();
+    // True while cards of the list held are still being made.
+    bool IsBuilding() const { return m_Building.IsRunning(); }
     void ClearContent();
     void SetupProductInfoPanel(const std::string& productInfo, const Engine::TexturePtr& image);
     void SetupProductDiscountPanel(const std::string& productInfo, const Engine::TexturePtr& image);
@@ -60,6 +71,12 @@ protected:
     Engine::Ref<Engine::GameObject>& RootView() override { return m_ProductsPanel; }
 
 private:
+    // Makes cards for the next `count` products of the list; false once the factory gives none.
+    bool BuildCards(std::size_t count);
+    Engine::Task BuildRest();
+
+    std::size_t m_Built = 0;
+    Engine::TaskHandle m_Building;
     // Counts the openings, so the list of an earlier one that answers late is dropped.
     unsigned m_Opening = 0;
 };

@@ -1,5 +1,6 @@
 #include "ui/widgets/AppWidgets.h"
 
+#include "engine/core/Engine.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/LayoutElement.h"
@@ -38,9 +39,15 @@ Engine::Canvas* InactiveCanvas(const std::string& name, int order) {
     return object->AddComponent<Engine::Canvas>(Engine::Canvas::RenderMode::ScreenSpaceOverlay, order);
 }
 
+// Kept by the running engine, like the engine's own shapes.
+struct SpinnerCache {
+    Engine::SpritePtr sprite;
+};
+
 Engine::SpritePtr SpinnerSprite() {
-    static Engine::SpritePtr sprite;
-    if (sprite) return sprite;
+    SpinnerCache* cache =
+        Engine::Engine::Instance() ? &Engine::Engine::Instance()->state().GetOrMake<SpinnerCache>() : nullptr;
+    if (cache && cache->sprite) return cache->sprite;
     const int size = 128;
     auto tex = std::make_shared<Engine::Texture>(size, size, "spinner");
     auto& px = tex->pixels();
@@ -58,8 +65,9 @@ Engine::SpritePtr SpinnerSprite() {
             px[i + 3] = static_cast<std::uint8_t>(255 * edge * a);
         }
     tex->MarkChanged();
-    sprite =
+    auto sprite =
         std::make_shared<Engine::Sprite>(tex, Engine::Rect{0, 0, size, size}, Vector2{0.5f, 0.5f}, "spinner");
+    if (cache) cache->sprite = sprite;
     return sprite;
 }
 
@@ -113,6 +121,8 @@ GameObject* AppWidgets::CreatePopUpCanvas() {
     rowLayout->childForceExpandWidth = true;
     auto* close = UiBuilder::MakeButton(row, "CloseButton", "", {378, 130}, {0.5f, 0.5f}, {}, kQuiet, kInk);
     auto* accept = UiBuilder::MakeButton(row, "AcceptButton", "", {378, 130}, {0.5f, 0.5f}, {}, kAccent);
+    close->shortcut = Engine::Key::Escape;
+    accept->shortcut = Engine::Key::Enter;
     auto* acceptLabel = accept->gameObject().FindChild("Text")->GetComponent<Engine::Text>();
     auto* labels = root->AddComponent<PopUpBoxLabels>();
     labels->closeLabel = close->gameObject().FindChild("Text")->GetComponent<Engine::Text>();

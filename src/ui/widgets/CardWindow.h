@@ -6,6 +6,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace Zentrel::Framework::UI {
@@ -23,12 +24,16 @@ public:
 
     // The cards in list order; an empty list lets the layout's own padding back.
     void SetCards(std::vector<Engine::Ref<Engine::GameObject>> cards);
+    // Cards made after the first ones, for a list of `total` cards in all: the cards still to
+    // come keep their place in the scroll length, so it does not grow while they are made.
+    void AddCards(std::vector<Engine::Ref<Engine::GameObject>> cards, std::size_t total);
 
 protected:
     void LateUpdate() override;
 
 private:
     std::vector<Engine::Ref<Engine::GameObject>> m_Cards;
+    std::size_t m_Total = 0;
     bool m_PaddingKnown = false;
     float m_Top = 0, m_Bottom = 0; // the layout's padding of its own
     int m_First = -1, m_Last = -1;

@@ -10,12 +10,11 @@ namespace Zentrel::Framework::UI {
 void DebugManager::Awake() {
     if (!Engine::SingleInstance<DebugManager>::Claim(this)) return;
     Engine::DontDestroyOnLoad(&gameObject());
-    s_Instance = this;
     SetVisible(false);
 }
 
 void DebugManager::OnDestroy() {
-    if (s_Instance == this) s_Instance = nullptr;
+    Engine::SingleInstance<DebugManager>::Release(this);
 }
 
 void DebugManager::SetVisible(bool value) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/SingleInstance.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Texture.h"
@@ -16,7 +18,8 @@ namespace Zentrel::Framework::UI {
 // developer shows it (`SetVisible`); it keeps the newest `maxLines` lines.
 class DebugManager : public Engine::Component {
 public:
-    static inline DebugManager* s_Instance = nullptr;
+    // The running engine's one, or null.
+    static DebugManager* Instance() { return Engine::SingleInstance<DebugManager>::Current(); }
 
     Engine::Ref<Engine::Image> m_Background;
     Engine::Ref<Engine::ScrollRect> m_ScrollRect;
@@ -31,7 +34,7 @@ public:
 
     // The same on the registered log; nothing happens when there is none.
     static void Log(const std::string& message) {
-        if (s_Instance) s_Instance->AddMessage(message);
+        if (auto* log = Instance()) log->AddMessage(message);
     }
 
 protected:

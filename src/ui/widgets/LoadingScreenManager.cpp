@@ -7,13 +7,12 @@ namespace Zentrel::Framework::UI {
 
 void LoadingScreenManager::Awake() {
     if (!Engine::SingleInstance<LoadingScreenManager>::Claim(this)) return;
-    s_LoadingScreenManager = this;
     Engine::DontDestroyOnLoad(&gameObject());
     HideLoadingScreen();
 }
 
 void LoadingScreenManager::OnDestroy() {
-    if (s_LoadingScreenManager == this) s_LoadingScreenManager = nullptr;
+    Engine::SingleInstance<LoadingScreenManager>::Release(this);
 }
 
 void LoadingScreenManager::WarnMissing() {
@@ -28,15 +27,15 @@ void LoadingScreenManager::WarnMissing() {
 }
 
 void LoadingScreenManager::ShowLoading() {
-    if (s_LoadingScreenManager)
-        s_LoadingScreenManager->ShowLoadingScreen();
+    if (Instance())
+        Instance()->ShowLoadingScreen();
     else
         WarnMissing();
 }
 
 void LoadingScreenManager::HideLoading() {
-    if (s_LoadingScreenManager)
-        s_LoadingScreenManager->HideLoadingScreen();
+    if (Instance())
+        Instance()->HideLoadingScreen();
     else
         WarnMissing();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/SingleInstance.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
@@ -10,7 +12,10 @@ namespace Zentrel::Framework::UI {
 // shows came before.
 class LoadingScreenManager : public Engine::Component {
 public:
-    static inline LoadingScreenManager* s_LoadingScreenManager = nullptr;
+    // The running engine's one, or null.
+    static LoadingScreenManager* Instance() {
+        return Engine::SingleInstance<LoadingScreenManager>::Current();
+    }
 
     Engine::Ref<Engine::GameObject> m_LoadingCanvas;
     bool m_LoadingActive = false;

@@ -27,16 +27,15 @@ void PopUpMessageManager::AddMessage(PopUpMessagePtr message) {
 }
 
 void PopUpMessageManager::HideMessage(const PopUpMessagePtr& message) {
-    if (instance && message && currentMessage() == message) instance->CloseMessage();
+    if (Instance() && message && currentMessage() == message) Instance()->CloseMessage();
 }
 
 void PopUpMessageManager::UpdateMessage(const PopUpMessagePtr& message) {
-    if (instance && message && currentMessage() == message) instance->UpdateMessage(message->Message);
+    if (Instance() && message && currentMessage() == message) Instance()->UpdateMessage(message->Message);
 }
 
 void PopUpMessageManager::Awake() {
     if (!Engine::SingleInstance<PopUpMessageManager>::Claim(this)) return;
-    instance = this;
     if (acceptButton) m_AcceptListener = acceptButton->onClick.Listen([this] { AcceptButtonAction(); });
     if (closeButton) m_CloseListener = closeButton->onClick.Listen([this] { CloseButtonAtion(); });
     CloseMessage();
@@ -46,11 +45,11 @@ void PopUpMessageManager::Awake() {
 void PopUpMessageManager::OnDestroy() {
     m_AcceptListener.Reset();
     m_CloseListener.Reset();
-    if (instance == this) instance = nullptr;
+    Engine::SingleInstance<PopUpMessageManager>::Release(this);
 }
 
 void PopUpMessageManager::Update() {
-    if (instance != this) return;
+    if (Instance() != this) return;
     if (!messagesQueue().empty() && showNextMessage) {
         showNextMessage = false;
         PopUpMessagePtr next = messagesQueue().front();

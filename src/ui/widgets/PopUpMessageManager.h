@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/SingleInstance.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
@@ -22,7 +24,8 @@ class PopUpMessageManager : public Engine::Component {
 public:
     static std::deque<PopUpMessagePtr>& messagesQueue();
     static PopUpMessagePtr& currentMessage();
-    static inline PopUpMessageManager* instance = nullptr;
+    // The running engine's one, or null.
+    static PopUpMessageManager* Instance() { return Engine::SingleInstance<PopUpMessageManager>::Current(); }
 
     Engine::Ref<Engine::GameObject> popUpObject;
     Engine::Ref<Engine::Text> messageText;

@@ -9,21 +9,20 @@ namespace Vextan::PopUpUI {
 
 void PupUpWindowManager::Awake() {
     if (!Engine::SingleInstance<PupUpWindowManager>::Claim(this)) return;
-    instace = this;
     Engine::DontDestroyOnLoad(&gameObject());
     Hide();
 }
 
 void PupUpWindowManager::OnDestroy() {
-    if (instace == this) instace = nullptr;
+    Engine::SingleInstance<PupUpWindowManager>::Release(this);
 }
 
 bool PupUpWindowManager::ShowWindow(const std::vector<PopUpButtonInfo>* windowInfo,
                                     Engine::Vector2 position) {
-    if (!windowInfo || !instace) return false;
-    instace->CreateButtons(*windowInfo);
-    instace->Locate(position);
-    instace->Show();
+    if (!windowInfo || !Instance()) return false;
+    Instance()->CreateButtons(*windowInfo);
+    Instance()->Locate(position);
+    Instance()->Show();
     return true;
 }
 
@@ -67,8 +66,8 @@ void PupUpWindowManager::CheckForAction() {
 }
 
 void PupUpWindowManager::Update() {
-    if (instace != this) return;
-    if (Engine::Input::WasMouseButtonReleased(1)) {
+    if (Instance() != this) return;
+    if (Engine::Input::Current().WasMouseButtonReleased(1)) {
         CheckForAction();
         Hide();
     }

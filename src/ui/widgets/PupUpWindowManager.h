@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/SingleInstance.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
@@ -16,7 +18,8 @@ namespace Vextan::PopUpUI {
 // over a button runs its action, and any right-button release closes the window.
 class PupUpWindowManager : public Engine::Component {
 public:
-    static inline PupUpWindowManager* instace = nullptr;
+    // The running engine's one, or null.
+    static PupUpWindowManager* Instance() { return Engine::SingleInstance<PupUpWindowManager>::Current(); }
 
     Engine::Ref<Engine::GameObject> popUpObject;
     Engine::Ref<Engine::GameObject> buttonsContainer;

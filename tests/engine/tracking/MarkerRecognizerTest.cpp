@@ -1,8 +1,9 @@
+#include "MatPictures.h"
+
 #include "engine/tracking/MarkerRecognizer.h"
 #include "engine/tracking/SyntheticScenery.h"
 
 #include <gtest/gtest.h>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <thread>
@@ -31,10 +32,8 @@ cv::Mat View(const cv::Mat& marker, const MarkerPose& pose, std::array<cv::Point
     const auto projected = SyntheticScenery::ProjectCorners(marker.size(), 0.15, pose, k);
     SyntheticScenery::DrawPicture(frame, marker, projected);
     cv::GaussianBlur(frame, frame, cv::Size(5, 5), 1.0);
-    std::vector<std::uint8_t> jpeg;
-    cv::imencode(".jpg", frame, jpeg, {cv::IMWRITE_JPEG_QUALITY, 60});
     if (corners) *corners = projected;
-    return Grey(cv::imdecode(jpeg, cv::IMREAD_COLOR));
+    return Grey(MatPictures::DecodeBgr(MatPictures::Jpeg(frame, 60)));
 }
 
 class MarkerRecognizerTest : public ::testing::Test {

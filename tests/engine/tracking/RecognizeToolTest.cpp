@@ -1,8 +1,9 @@
+#include "MatPictures.h"
+
 #include "engine/tracking/SyntheticScenery.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <opencv2/imgcodecs.hpp>
 
 #include <cstdio>
 #include <filesystem>
@@ -21,17 +22,19 @@ TEST(RecognizeTool, PrintsOneJsonLinePerSceneAndRefusalsForBadMarkers) {
     fs::create_directories(dir / "markers");
     fs::create_directories(dir / "scenes");
     for (std::uint32_t i = 0; i < 3; ++i)
-        cv::imwrite((dir / "markers" / ("product-" + std::to_string(i) + ".png")).string(),
-                    SyntheticScenery::Marker({400, 300}, 50 + i));
-    cv::imwrite((dir / "markers" / "blank.png").string(), cv::Mat(200, 200, CV_8UC3, cv::Scalar(90, 90, 90)));
+        MatPictures::Write(dir / "markers" / ("product-" + std::to_string(i) + ".png"),
+                           MatPictures::Png(SyntheticScenery::Marker({400, 300}, 50 + i)));
+    MatPictures::Write(dir / "markers" / "blank.png",
+                       MatPictures::Png(cv::Mat(200, 200, CV_8UC3, cv::Scalar(90, 90, 90))));
 
     const auto k = CameraIntrinsics::FromFieldOfView(640, 480);
     const MarkerPose pose = SyntheticScenery::PoseFromAngles(15, -10, 30, {0.0, 0.01, 0.32});
     cv::Mat withMarker = SyntheticScenery::Clutter({640, 480}, 3);
     const auto truth = SyntheticScenery::ProjectCorners({400, 300}, 0.15, pose, k);
     SyntheticScenery::DrawPicture(withMarker, SyntheticScenery::Marker({400, 300}, 51), truth);
-    cv::imwrite((dir / "scenes" / "a-with.jpg").string(), withMarker);
-    cv::imwrite((dir / "scenes" / "b-without.png").string(), SyntheticScenery::Clutter({640, 480}, 4));
+    MatPictures::Write(dir / "scenes" / "a-with.jpg", MatPictures::Jpeg(withMarker, 95));
+    MatPictures::Write(dir / "scenes" / "b-without.png",
+                       MatPictures::Png(SyntheticScenery::Clutter({640, 480}, 4)));
 
     const std::string command = std::string("'") + ZENTREL_RECOGNIZE_TOOL + "' --markers '" +
                                 (dir / "markers").string() + "' --scenes '" + (dir / "scenes").string() +

@@ -138,8 +138,8 @@ TEST_F(UiTest, ScrollViewClipsScrollsAndJumpsToEnds) {
     Click(250, 850);
     EXPECT_TRUE(clicks.log.empty());
 
-    Input::mousePosition = {250, 1200, 0};
-    Input::wheelDelta = -2; // towards the user: further down the list
+    Input::Current().mousePosition = {250, 1200, 0};
+    Input::Current().wheelDelta = -2; // towards the user: further down the list
     engine.Step();
     EXPECT_NEAR(scroll->content->anchoredPosition.y, 120, 0.01f);
     scroll->SetNormalizedPosition({0, 0});
@@ -151,7 +151,7 @@ TEST_F(UiTest, ScrollViewClipsScrollsAndJumpsToEnds) {
     // A drag moves the content by the pointer's travel and is not a click.
     Press(250, 1150);
     for (float y : {1140.0f, 1120.0f, 1100.0f}) {
-        Input::mousePosition = {250, y, 0};
+        Input::Current().mousePosition = {250, y, 0};
         engine.Step();
     }
     Release(250, 1100);
@@ -164,22 +164,22 @@ TEST_F(UiTest, TextInputEditsWithKeysAndReportsEveryChange) {
     auto* field = UiBuilder::MakeInput(&canvas->gameObject(), "Field", "hint", {600, 120});
     std::vector<std::string> changes;
     auto changeListener = field->onValueChanged.Listen([&](const std::string& v) { changes.push_back(v); });
-    Input::textEntered = "ignored"; // not focused yet
+    Input::Current().textEntered = "ignored"; // not focused yet
     engine.Step();
     Click(540, 960);
     ASSERT_TRUE(field->IsFocused());
     EXPECT_EQ(EventSystem::current()->selected(), field);
 
     auto type = [&](const std::string& text, std::vector<Key> keys = {}) {
-        Input::textEntered = text;
-        Input::keysPressed = std::move(keys);
+        Input::Current().textEntered = text;
+        Input::Current().keysPressed = std::move(keys);
         engine.Step();
     };
     type("héllo");
     type("", {Key::Left, Key::Left, Key::Backspace}); // hélo
     type("", {Key::Home, Key::Delete});               // élo
     type("X", {Key::End});                            // Xélo (text before keys)
-    Input::clipboard = "p\nq";
+    Input::Current().clipboard = "p\nq";
     type("", {Key::Paste}); // newline dropped
     EXPECT_EQ(field->text(), "Xélopq");
     field->SetText("set by code");
@@ -210,12 +210,80 @@ TEST_F(UiTest, TextInputContentTypesFilterAndMask) {
     EXPECT_EQ(pin->DisplayText(), "******");
     engine.Step();
     EXPECT_EQ(pin->textComponent->text(), "******");
-    Input::clipboard = "unchanged";
+    Input::Current().clipboard = "unchanged";
     pin->ProcessKey(Key::Copy);
-    EXPECT_EQ(Input::clipboard, "unchanged");
+    EXPECT_EQ(Input::Current().clipboard, "unchanged");
     pin->interactable = false;
     pin->ProcessText("x");
     EXPECT_EQ(pin->text(), "sécret");
+}
+
+} // namespace
+
+namespace {
+
+// Tab and Shift-Tab walk the reachable fields in reading order, wrapping; Enter and Escape press
+// the button that has the key as its shortcut, never one that is covered, hidden or locked.
+TEST_F(UiTest, KeyboardMovesThroughFieldsAndPressesShortcutButtons) {
+    auto* canvas = UiBuilder::MakeCanvas("Canvas");
+    auto* root = &canvas->gameObject();
+    auto field = [&](const std::string& name, Vector2 position) {
+        auto* f = UiBuilder::MakeInput(root, name, name, {300, 100}, {0, 0}, position);
+        UiBuilder::RectOf(&f->gameObject())->pivot = {0, 0};
+        return f;
+    };
+    // Made out of reading order: the walk follows the screen, not the hierarchy.
+    field("Bottom", {100, 900});
+    field("Right", {600, 1500});
+    auto* left = field("Left", {100, 1500});
+    auto* locked = field("Locked", {100, 1200});
+    locked->interactable = false;
+    Clicks clicks;
+    auto* submit = clicks.Add(root, "Submit", {300, 100}, {100, 600});
+    submit->shortcut = Key::Enter;
+    clicks.Add(root, "Back", {300, 100}, {100, 300})->shortcut = Key::Escape;
+    auto keys = [&](std::vector<Key> pressed) {
+        Input::Current().keysPressed = std::move(pressed);
+        engine.Step();
+        auto* selected = EventSystem::current()->selected();
+        return selected ? selected->gameObject().name() : std::string("none");
+    };
+    EXPECT_EQ(keys({Key::Tab}), "Left");
+    EXPECT_EQ(keys({Key::Tab}), "Right");
+    EXPECT_EQ(keys({Key::Tab}), "Bottom"); // past the locked one
+    EXPECT_EQ(keys({Key::Tab}), "Left");
+    EXPECT_EQ(keys({Key::BackTab}), "Bottom");
+    EXPECT_EQ(keys({Key::BackTab, Key::BackTab}), "Left");
+    Input::Current().textEntered = "ab";
+    EXPECT_EQ(keys({Key::Tab, Key::BackTab}), "Left"); // typed first, then the keys
+    EXPECT_EQ(left->text(), "ab");
+    EXPECT_EQ(left->caretPosition(), 2u);
+    left->SetCaretPosition(0);
+    EXPECT_EQ(keys({Key::Tab, Key::BackTab}), "Left");
+    EXPECT_EQ(left->caretPosition(), 2u) << "arriving by keyboard puts the caret at the end";
+
+    // Enter ends the field's editing and sends the form; Escape goes back.
+    EXPECT_EQ(keys({Key::Enter}), "none");
+    EXPECT_EQ(keys({Key::Escape}), "none");
+    EXPECT_EQ(clicks.log, (std::vector<std::string>{"Submit", "Back"}));
+
+    // Locked, hidden or covered, a shortcut presses nothing; nor does Tab reach a covered field.
+    submit->interactable = false;
+    keys({Key::Enter});
+    submit->interactable = true;
+    submit->gameObject().SetActive(false);
+    keys({Key::Enter});
+    submit->gameObject().SetActive(true);
+    auto* cover = UiBuilder::Panel(root, "Cover");
+    UiBuilder::Fill(cover, Color{0, 0, 0, 0.5f});
+    keys({Key::Enter});
+    keys({Key::Escape});
+    EXPECT_EQ(clicks.log.size(), 2u);
+    EXPECT_EQ(keys({Key::Tab}), "none");
+    // Buttons over the cover take their keys again.
+    clicks.Add(root, "Close", {300, 100}, {600, 300})->shortcut = Key::Escape;
+    keys({Key::Escape});
+    EXPECT_EQ(clicks.log.back(), "Close");
 }
 
 } // namespace

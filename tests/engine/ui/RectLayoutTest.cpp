@@ -62,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(UiTest, InsetsCanvasScaleAndTransformOffsets) {
-    Screen::width = 540;
-    Screen::height = 1200; // taller than the reference: width decides
+    Screen::Current().width = 540;
+    Screen::Current().height = 1200; // taller than the reference: width decides
     auto* canvas = UiBuilder::MakeCanvas("Canvas");
     EXPECT_FLOAT_EQ(canvas->scaleFactor(), 0.5f);
     EXPECT_FLOAT_EQ(canvas->size().y, 2400);
@@ -206,3 +206,20 @@ TEST_F(UiTest, BestFitTextShrinksIntoItsBoxAndNeverRunsOut) {
 }
 
 } // namespace
+
+// A shape's texture belongs to the engine that drew it: one engine shares it among its widgets,
+// the next makes its own.
+TEST(UiBuilderShapes, AreSharedWithinAnEngineAndNotCarriedToTheNext) {
+    SpritePtr rounded, circle;
+    {
+        Engine::Engine first;
+        rounded = UiBuilder::RoundedSprite(12);
+        circle = UiBuilder::CircleSprite();
+        EXPECT_EQ(UiBuilder::RoundedSprite(12), rounded);
+        EXPECT_NE(UiBuilder::RoundedSprite(8), rounded);
+        EXPECT_EQ(UiBuilder::CircleSprite(), circle);
+    }
+    Engine::Engine next;
+    EXPECT_NE(UiBuilder::RoundedSprite(12), rounded);
+    EXPECT_NE(UiBuilder::CircleSprite(), circle);
+}

@@ -295,7 +295,7 @@ TEST_F(WebServicesTest, RefusedLoginAndOtherStatusesShowTheirPopUpTexts) {
 
     // No server at all: the platform's words, status 0.
     PopUpMessageManager::messagesQueue().clear();
-    Manager::instance->webServicesSettings.serverUrl =
+    Manager::Instance()->webServicesSettings.serverUrl =
         "http://127.0.0.1:" + std::to_string(ZentrelTest::LoopbackServer::ClosedPort()) + "/ws";
     Answers unreachable;
     LoginDemo(unreachable);

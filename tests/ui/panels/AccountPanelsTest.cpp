@@ -201,7 +201,7 @@ TEST_F(AccountPanelsTest, AccountPasswordFormIsEmptyAtEveryOpeningAndNeedsAValid
         EXPECT_EQ(PopUpText().rfind(LocalisationManager::T("ACCOUNT-LOAD-FAILED") + "\n", 0), 0u)
             << PopUpText();
         EXPECT_NE(PopUpText().find(LocalisationManager::T("ACCOUNT-SERVER-UNREACHABLE")), std::string::npos);
-        EXPECT_EQ(PopUps::instance->acceptButtonText->text(), LocalisationManager::T("RETRY"));
+        EXPECT_EQ(PopUps::Instance()->acceptButtonText->text(), LocalisationManager::T("RETRY"));
         EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](auto& l) {
             return l.find("/api/v2/account/info/") != std::string::npos;
         })) << "asked again";
@@ -211,6 +211,79 @@ TEST_F(AccountPanelsTest, AccountPasswordFormIsEmptyAtEveryOpeningAndNeedsAValid
     EXPECT_TRUE(MenuShown());
     EXPECT_FALSE(p->m_AccountPanel->IsActiveSelf());
     EXPECT_EQ(PopUps::currentMessage(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// On a desktop keyboard: Tab walks the sign-in fields, Enter sends the form, Escape closes the
+// message it brings and goes back from every panel.
+TEST_F(AccountPanelsTest, KeyboardFillsSendsAndGoesBackInEveryPanel) {
+    auto keys = [&](std::vector<Engine::Key> pressed, const std::string& typed = "") {
+        Engine::Input::Current().textEntered = typed;
+        Engine::Input::Current().keysPressed = std::move(pressed);
+        engine->Step();
+    };
+    keys({Engine::Key::Tab}, "");
+    keys({Engine::Key::Tab}, "demo");
+    keys({Engine::Key::BackTab}, "secret");
+    keys({Engine::Key::Tab}, "-user");
+    EXPECT_EQ(Login()->m_UsernameField->text(), "demo-user");
+    EXPECT_EQ(Login()->m_PasswordField->text(), "secret");
+    keys({Engine::Key::Enter});
+    EXPECT_FALSE(Login()->m_LoginButton->interactable) << "sent";
+    ASSERT_TRUE(WaitPopUp()); // nothing answers on this port
+    keys({Engine::Key::Escape});
+    EXPECT_EQ(PopUps::currentMessage(), nullptr);
+    EXPECT_TRUE(LoginShown());
+
+    using Open = std::function<void()>;
+    const std::pair<const char*, Open> fromLogin[] = {
+        {"registration", [&] { Login()->m_RegisterButton->Press(); }},
+        {"confirmation",
+         [&] {
+             Login()->m_RegisterButton->Press();
+             Register()->m_ActivateButton->Press();
+         }},
+        {"recovery choice", [&] { Login()->m_ForgotPasswordButton->Press(); }},
+        {"user-name reminder",
+         [&] {
+             Login()->m_ForgotPasswordButton->Press();
+             Credentials()->m_ChoiceRemindUsername->Press();
+         }},
+    };
+    for (const auto& [what, open] : fromLogin) {
+        open();
+        engine->Step();
+        EXPECT_FALSE(LoginShown()) << what;
+        keys({Engine::Key::Escape});
+        EXPECT_TRUE(LoginShown()) << what;
+    }
+
+    Menu()->EnableMainMenu();
+    auto* menu = Menu();
+    const std::tuple<const char*, Engine::Ref<Engine::Button>*, std::function<bool()>> fromMenu[] = {
+        {"settings", &menu->m_SettingsButton,
+         [&] { return menu->m_SettingsPanel->m_SettingsPanel->IsActiveSelf(); }},
+        {"coupons", &menu->m_OpenCouponsButton,
+         [&] { return menu->m_CouponsPanel->m_CouponsPanel->IsActiveSelf(); }},
+        {"account", &menu->m_AccountButton,
+         [&] { return menu->m_AccountPanel->m_AccountPanel->IsActiveSelf(); }}};
+    for (const auto& [what, button, shown] : fromMenu) {
+        (*button)->Press();
+        engine->Step();
+        EXPECT_TRUE(shown()) << what;
+        keys({Engine::Key::Escape});
+        EXPECT_FALSE(shown()) << what;
+        EXPECT_TRUE(MenuShown()) << what;
+    }
+    // The account's fetch fails here, and its message is what Escape closes first.
+    menu->m_AccountButton->Press();
+    ASSERT_TRUE(WaitPopUp());
+    keys({Engine::Key::Escape});
+    EXPECT_EQ(PopUps::currentMessage(), nullptr);
+    EXPECT_FALSE(menu->m_AccountPanel->m_AccountPanel->IsActiveSelf());
 }
 
 } // namespace

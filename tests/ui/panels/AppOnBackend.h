@@ -101,7 +101,7 @@ protected:
     bool MenuShown() { return Menu() && Menu()->m_MainMenuPanel && Menu()->m_MainMenuPanel->IsActiveSelf(); }
     bool LoginShown() { return Login()->m_LoginPanel->IsActiveSelf(); }
     bool Loading() {
-        auto* overlay = Zentrel::Framework::UI::LoadingScreenManager::s_LoadingScreenManager;
+        auto* overlay = Zentrel::Framework::UI::LoadingScreenManager::Instance();
         return overlay && overlay->m_LoadingActive;
     }
 
@@ -112,15 +112,15 @@ protected:
         return PumpUntil([&] { return PopUps::currentMessage() != nullptr; }, seconds);
     }
     void ClosePopUp() {
-        PopUps::instance->closeButton->Press();
+        PopUps::Instance()->closeButton->Press();
         engine->Step();
     }
     void AcceptPopUp() {
-        PopUps::instance->acceptButton->Press();
+        PopUps::Instance()->acceptButton->Press();
         engine->Step();
     }
-    bool AcceptShown() { return PopUps::instance->acceptButton->gameObject().IsActiveSelf(); }
-    bool CloseShown() { return PopUps::instance->closeButton->gameObject().IsActiveSelf(); }
+    bool AcceptShown() { return PopUps::Instance()->acceptButton->gameObject().IsActiveSelf(); }
+    bool CloseShown() { return PopUps::Instance()->closeButton->gameObject().IsActiveSelf(); }
 
     void SignInByHand(const std::string& user, const std::string& password) {
         Login()->m_UsernameField->SetText(user);

@@ -25,21 +25,27 @@ protected:
         std::ifstream in(std::string(ZENTREL_BACKEND_SEED_DIR) + "/catalogue.json");
         return nlohmann::json::parse(in);
     }
-    // The demo backend serving `seed` (the shipped catalogue unless a test changed it).
-    void StartBackendWith(const nlohmann::json& seed) {
+    // The demo backend serving `seed` (the shipped catalogue unless a test changed it), or a
+    // catalogue of `generatedProducts` made from it.
+    void StartBackendWith(const nlohmann::json& seed, int generatedProducts = 0) {
         std::ofstream(dir / "catalogue.json") << seed.dump();
         Zentrel::Backend::BackendOptions o;
         o.port = 0;
         o.databaseFile = dir / "backend.db";
         o.seedFile = dir / "catalogue.json";
         o.dev = true;
+        o.generatedProducts = generatedProducts;
         o.hashing = Zentrel::Backend::PasswordHashing::Minimal;
+        if (tuneBackend) tuneBackend(o);
         backend = std::make_unique<Zentrel::Backend::BackendServer>(o);
         ASSERT_TRUE(backend->Start());
         host = backend->BaseUrl();
     }
-    void SignedInOn(const nlohmann::json& seed) {
-        StartBackendWith(seed);
+    // Set before the backend starts: changes to the demo backend's options.
+    std::function<void(Zentrel::Backend::BackendOptions&)> tuneBackend;
+
+    void SignedInOn(const nlohmann::json& seed, int generatedProducts = 0) {
+        StartBackendWith(seed, generatedProducts);
         StartApp();
         SignedIn(kDemoUser, kDemoPassword);
     }

@@ -57,6 +57,11 @@ TEST_F(CatalogueFlowsTest, ProductCardsShowTheCatalogueAndTheirButtonsLeadWhereT
         const auto& p = products[i];
         EXPECT_EQ(card->m_Id, p["id"].get<int>());
         EXPECT_EQ(card->m_ProductNameLabel->text(), p["texts"]["en-GB"]["name"].get<std::string>());
+        // Its own description, not a hint that every card shares.
+        EXPECT_EQ(
+            card->m_ProductDescriptionLabel->text(),
+            Zentrel::Framework::UI::Product::CardDescription(p["texts"]["en-GB"]["info"].get<std::string>()));
+        EXPECT_NE(card->m_ProductDescriptionLabel->text(), LocalisationManager::T("PRODUCT-CARD-HINT"));
         const int discount = p["discount"];
         EXPECT_EQ(card->m_ProductDiscount->text(), discount >= 1 ? std::to_string(discount) + "%" : "");
         EXPECT_EQ(card->m_ProductDiscount->gameObject().parent()->IsActiveSelf(), discount >= 1);
@@ -122,6 +127,63 @@ TEST_F(CatalogueFlowsTest, OnlyCardsNearTheScreenTakePartAndScrollingBringsTheOt
     const float step = card.height + 28; // the list's spacing
     EXPECT_NEAR(box.y + box.height - (card.y + card.height), (cards.size() - 1) * step, 1.0f);
     EXPECT_NEAR(card.y - box.y, 28, 1.0f) << "the bottom padding below the last card";
+}
+
+TEST_F(CatalogueFlowsTest, ALongCatalogueIsBuiltOverSeveralFramesAtItsFullLengthFromTheFirst) {
+    constexpr int kProducts = 1000;
+    SignedInOn(Seed(), kProducts);
+    auto* panel = Products();
+    const auto perFrame = static_cast<std::size_t>(panel->m_CardsPerFrame);
+    ASSERT_LT(perFrame, static_cast<std::size_t>(kProducts));
+    Menu()->m_OpenProductsButton->Press();
+    ASSERT_TRUE(PumpUntil([&] { return !panel->m_Products.empty(); }, 30));
+    // The frame the list arrives in: the screen's worth of cards, the overlay down, and the
+    // scroll length already that of the whole list.
+    EXPECT_EQ(panel->m_Products.size(), perFrame);
+    EXPECT_FALSE(Loading());
+    EXPECT_TRUE(panel->IsBuilding());
+    engine->Step();
+    auto* content = panel->m_ProductsContainer->GetComponent<Engine::RectTransform>();
+    const float early = content->size().y;
+    EXPECT_TRUE(panel->m_Products.front()->gameObject().IsActiveSelf());
+
+    int frames = 1;
+    while (panel->IsBuilding() && frames < 100) {
+        const auto before = panel->m_Products.size();
+        engine->Step();
+        ++frames;
+        EXPECT_LE(panel->m_Products.size() - before, perFrame) << "frame " << frames;
+    }
+    EXPECT_LE(frames, static_cast<int>((kProducts + perFrame - 1) / perFrame)) << "a batch a frame";
+    ASSERT_EQ(panel->m_Products.size(), static_cast<std::size_t>(kProducts));
+    engine->Step();
+    EXPECT_FLOAT_EQ(content->size().y, early) << "the list does not grow while its cards are made";
+    EXPECT_EQ(LiveChildren(panel->m_ProductsContainer.Get()), kProducts);
+    for (int i = 0; i < kProducts; ++i) {
+        ASSERT_EQ(panel->m_Products[i]->m_Id, panel->m_ProductInfos[i].productId) << i;
+        ASSERT_EQ(panel->m_Products[i]->gameObject().name(),
+                  "Product-" + std::to_string(panel->m_ProductInfos[i].productId));
+    }
+    auto* scroll = panel->m_ProductsContainer->parent()->parent()->GetComponent<Engine::ScrollRect>();
+    ASSERT_TRUE(scroll);
+    scroll->SetVerticalNormalizedPosition(0);
+    engine->Step();
+    engine->Step();
+    EXPECT_TRUE(panel->m_Products.back()->gameObject().IsActiveSelf());
+
+    // Left and opened again halfway through: the old build stops and one card per product comes.
+    panel->m_ProductsCancelButton->Press();
+    Menu()->m_OpenProductsButton->Press();
+    ASSERT_TRUE(PumpUntil([&] { return !panel->m_Products.empty() && !Loading(); }, 30));
+    engine->Step();
+    panel->m_ProductsCancelButton->Press();
+    EXPECT_FALSE(panel->IsBuilding());
+    Menu()->m_OpenProductsButton->Press();
+    ASSERT_TRUE(
+        PumpUntil([&] { return panel->m_Products.size() == static_cast<std::size_t>(kProducts); }, 30));
+    ASSERT_TRUE(SettleQuiet(0.5));
+    EXPECT_EQ(panel->m_Products.size(), static_cast<std::size_t>(kProducts));
+    EXPECT_EQ(LiveChildren(panel->m_ProductsContainer.Get()), kProducts);
 }
 
 TEST_F(CatalogueFlowsTest, ShopsOfAProductAreTheOnlyOnesShownAndBackLeadsToTheProductsAgain) {
@@ -287,7 +349,7 @@ TEST_F(CatalogueFlowsTest, ShopCardsOpenTheirMapAndPhoneAndRefuseLinksThatAreNot
     Engine::Engine::Instance()->RunFor(0.2f, 1.0f / 60);
     EXPECT_EQ(links.Opened(),
               (std::vector<std::string>{seed["shops"][0]["googleMapUrl"].get<std::string>(),
-                                        "tel://" + seed["shops"][0]["phone"].get<std::string>()}));
+                                        "tel:+302103224410"})); // "+30 210 322 4410" in the seed
     EXPECT_FALSE(PopUps::currentMessage());
 
     links.works = false;
@@ -300,8 +362,12 @@ TEST_F(CatalogueFlowsTest, ShopCardsOpenTheirMapAndPhoneAndRefuseLinksThatAreNot
     first->m_ShopInfoButton->Press();
     EXPECT_TRUE(Shops()->m_ShopInfoPanel->IsActiveSelf());
     EXPECT_EQ(Shops()->m_ShopName->text(), seed["shops"][0]["texts"]["en-GB"]["name"].get<std::string>());
+    // Then what the card has no room for: the address, the phone and the working hours.
+    const auto& texts = seed["shops"][0]["texts"]["en-GB"];
     EXPECT_EQ(Shops()->m_ShopInfo->text(),
-              seed["shops"][0]["texts"]["en-GB"]["description"].get<std::string>());
+              texts["description"].get<std::string>() +
+                  "\n\nAddress: " + texts["address"].get<std::string>() +
+                  "\nPhone: +30 210 322 4410\nOpening hours: " + texts["workingHours"].get<std::string>());
     auto* stored = SavedData::ShopImages().find(std::to_string(first->m_Id));
     ASSERT_TRUE(stored && *stored);
     EXPECT_EQ(Shops()->m_ShopImage->texture, *stored);
@@ -418,6 +484,18 @@ TEST_F(CatalogueFlowsTest, LanguageButtonsTranslateTheOpenScreensAndTheMarkFollo
     EXPECT_EQ(marks(), std::pair(false, true));
     EXPECT_EQ(Engine::PreferenceStore::GetString("locale"), "el-GR");
     EXPECT_EQ(playLabel->text(), "Παίξε") << "a screen opened before the switch follows it";
+    // The card's buttons share their row by their labels: in Greek none shrinks to a few pixels
+    // while a short one keeps room it does not need.
+    Engine::Engine::Instance()->Step(1.0f / 60);
+    for (auto* button :
+         {Products()->m_Products[0]->m_MinigameButton.Get(), Products()->m_Products[0]->m_StoryButton.Get(),
+          Products()->m_Products[0]->m_ProductInfoButton.Get(),
+          Products()->m_Products[0]->m_DiscountButton.Get(),
+          Products()->m_Products[0]->m_ShopsButton.Get()}) {
+        auto* label = button->gameObject().GetComponentInChildren<Engine::Text>(true);
+        const float size = label->LayoutIn(label->rectTransform().rect(), 1).fontSize;
+        EXPECT_GE(size, 26.0f) << label->text(); // 34 asked; alone, "Καταστήματα" fell to 20
+    }
     EXPECT_EQ(s->m_CancelButton->gameObject().GetComponentInChildren<Engine::Text>(true)->text(), "Πίσω");
 
     // A language whose dictionary does not load changes nothing.
@@ -437,6 +515,20 @@ TEST_F(CatalogueFlowsTest, LanguageButtonsTranslateTheOpenScreensAndTheMarkFollo
     EXPECT_FALSE(Engine::PreferenceStore::HasKey("locale"));
     s->EnablePanel();
     EXPECT_EQ(marks(), std::pair(true, false));
+}
+
+// A card's preview of the description: the first paragraph, cut after a whole word.
+TEST(ProductCardDescription, KeepsTheFirstParagraphAndCutsAfterAWholeWord) {
+    using Zentrel::Framework::UI::Product;
+    const std::tuple<std::string, std::size_t, std::string> cases[] = {
+        {"Short enough.", 20, "Short enough."},
+        {"First paragraph.\nSecond one.", 20, "First paragraph."},
+        {"one two three four", 10, "one two…"},  // "one two th" cut back to a whole word
+        {"αβγ δεζ ηθι κλμ", 10, "αβγ δεζ…"},     // counted in characters, not bytes
+        {"abcdefghijklmnop", 10, "abcdefghij…"}, // one long word is cut where it must be
+        {"", 10, ""}};
+    for (const auto& [info, limit, preview] : cases)
+        EXPECT_EQ(Product::CardDescription(info, limit), preview) << info;
 }
 
 } // namespace

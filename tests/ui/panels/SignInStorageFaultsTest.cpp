@@ -114,6 +114,25 @@ TEST_F(SignInStorageFaultsTest, AnUnrememberedSignInHoldsForTheRunAndIsToldOnce)
     }
 }
 
+TEST_F(SignInStorageFaultsTest, AHeldSignInWhoseCatalogueFailsGivesTheFormBack) {
+    auto backend = std::make_unique<ZentrelTest::HostileBackend>();
+    StartOn(backend->host());
+    ZentrelTest::RefusedFolder keys(KeyDir());
+    SignInByHand(kUser, kPassword);
+    ASSERT_TRUE(PumpUntil([&] { return MenuShown(); }, 30));
+    while (!NextPopUp(0.5).empty()) {
+    }
+    Engine::HttpClient::Instance().CloseIdleConnections();
+    backend.reset(); // nothing answers any more
+    LoadMain();
+    EXPECT_EQ(NextPopUp(30), LocalisationManager::T("LOGIN-CATALOGUE-FAILED"));
+    EXPECT_TRUE(LoginShown());
+    LoadMain();
+    engine->RunFor(0.5);
+    EXPECT_FALSE(Loading());
+    EXPECT_TRUE(Login()->m_LoginButton->interactable);
+}
+
 TEST_F(SignInStorageFaultsTest, ASignOutTheConfigFolderRefusesHoldsForTheRunAndSaysItWillNotLast) {
     StartBackend();
     StartOn(host);

@@ -59,9 +59,9 @@ TEST_F(SignInTest, ByHandRunsTheWholeChainInOrderThenShowsTheMenuAndTheHint) {
     log.clear();
     SignInByHand(kUser, kPassword);
     EXPECT_TRUE(FormLocked());
-    EXPECT_TRUE(LoadingScreenManager::s_LoadingScreenManager->m_LoadingActive);
+    EXPECT_TRUE(LoadingScreenManager::Instance()->m_LoadingActive);
     ASSERT_TRUE(PumpUntil([&] { return MenuShown(); }, 30));
-    EXPECT_FALSE(LoadingScreenManager::s_LoadingScreenManager->m_LoadingActive);
+    EXPECT_FALSE(LoadingScreenManager::Instance()->m_LoadingActive);
     ASSERT_TRUE(PumpUntil([&] { return !PopUpText().empty(); }));
     EXPECT_EQ(PopUpText(), Vextan::Localisation::LocalisationManager::T("MENU-HINT"));
     EXPECT_EQ(PopUpText().find("_NO_KEY_"), std::string::npos);
@@ -96,11 +96,11 @@ TEST_F(SignInTest, WrongPasswordShowsOnePopUpWhoseCloseUnlocksTheForm) {
     StartApp();
     SignInByHand(kUser, "not-the-password1");
     ASSERT_TRUE(PumpUntil([&] { return !PopUpText().empty(); }));
-    EXPECT_FALSE(LoadingScreenManager::s_LoadingScreenManager->m_LoadingActive);
+    EXPECT_FALSE(LoadingScreenManager::Instance()->m_LoadingActive);
     EXPECT_TRUE(FormLocked());
     EXPECT_EQ(PopUpText(), Vextan::Localisation::LocalisationManager::T("SERVER-WRONG-CREDENTIALS"));
     EXPECT_TRUE(PopUpMessageManager::messagesQueue().empty()); // one pop-up, nothing behind it
-    PopUpMessageManager::instance->closeButton->Press();
+    PopUpMessageManager::Instance()->closeButton->Press();
     engine->Step();
     EXPECT_FALSE(FormLocked());
     EXPECT_EQ(Login()->m_PasswordField->text(), "");
@@ -118,7 +118,7 @@ TEST_F(SignInTest, UnreachableServerGetsAReadableMessageAndReleasesTheForm) {
     ASSERT_TRUE(PumpUntil([&] { return !PopUpText().empty(); }, 30));
     EXPECT_EQ(PopUpText(), Vextan::Localisation::LocalisationManager::T("LOGIN-SERVER-UNREACHABLE"));
     EXPECT_EQ(PopUpText().find("_NO_KEY_"), std::string::npos);
-    PopUpMessageManager::instance->closeButton->Press();
+    PopUpMessageManager::Instance()->closeButton->Press();
     engine->Step();
     EXPECT_FALSE(FormLocked());
 }
@@ -210,7 +210,7 @@ TEST_F(SignInTest, EmptyProductListShowsTheMenuAsSoonAsItArrives) {
     SignInByHand(kUser, kPassword);
     ASSERT_TRUE(PumpUntil([&] { return MenuShown(); }, 30));
     EXPECT_TRUE(SavedData::ProductInfos().empty());
-    EXPECT_FALSE(LoadingScreenManager::s_LoadingScreenManager->m_LoadingActive);
+    EXPECT_FALSE(LoadingScreenManager::Instance()->m_LoadingActive);
 }
 
 TEST_F(SignInTest, SignOutForgetsEverythingAndLeftScenesHearNothing) {

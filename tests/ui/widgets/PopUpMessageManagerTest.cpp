@@ -15,13 +15,13 @@ namespace {
 class PopUpQueueTest : public ::testing::Test {
 protected:
     PopUpQueueTest() {
-        Engine::Screen::width = 1080;
-        Engine::Screen::height = 1920;
+        Engine::Screen::Current().width = 1080;
+        Engine::Screen::Current().height = 1920;
     }
 
     void Make() {
         Zentrel::Framework::UI::AppWidgets::CreatePopUpCanvas();
-        manager = PopUpMessageManager::instance;
+        manager = PopUpMessageManager::Instance();
         ASSERT_NE(manager, nullptr);
     }
     bool Shown() const { return manager->popUpObject->IsActiveSelf(); }

@@ -52,7 +52,7 @@ TEST(PopUpScreenshotTest, PopUpBoxAndTextShowOverTheLoadingOverlay) {
     Px corner = At(*shot, 10, 10);
     EXPECT_LT(corner.r, 60);
     // The box (900 of 1080 units wide, centred) is white where there is no text.
-    auto* box = Vextan::PopUpUI::PopUpMessageManager::instance->popUpObject->FindChild("Box");
+    auto* box = Vextan::PopUpUI::PopUpMessageManager::Instance()->popUpObject->FindChild("Box");
     Engine::Rect r = Engine::UiBuilder::RectOf(box)->canvasRect();
     int left = static_cast<int>(r.x / 2), right = static_cast<int>((r.x + r.width) / 2);
     int top = 960 - static_cast<int>((r.y + r.height) / 2), bottom = 960 - static_cast<int>(r.y / 2);
@@ -61,7 +61,7 @@ TEST(PopUpScreenshotTest, PopUpBoxAndTextShowOverTheLoadingOverlay) {
     EXPECT_GT(inside.r, 240);
     EXPECT_GT(inside.b, 240);
     // The message's row holds dark glyph pixels; the buttons' row holds the accent-free close button only.
-    auto* message = Vextan::PopUpUI::PopUpMessageManager::instance->messageText.Get();
+    auto* message = Vextan::PopUpUI::PopUpMessageManager::Instance()->messageText.Get();
     Engine::Rect m = Engine::UiBuilder::RectOf(&message->gameObject())->canvasRect();
     int dark = 0;
     for (int y = 960 - static_cast<int>((m.y + m.height) / 2); y < 960 - static_cast<int>(m.y / 2); ++y)

@@ -1,6 +1,7 @@
 #include "BackendOptions.h"
 
 #include <cstdlib>
+#include <system_error>
 
 namespace Zentrel::Backend {
 
@@ -15,6 +16,17 @@ std::filesystem::path BackendOptions::DefaultDatabaseFile() {
         base = std::filesystem::current_path();
     }
     return base / "zentrel-backend" / "backend.db";
+}
+
+std::filesystem::path BackendOptions::DefaultSeedDir() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path installed = executable.parent_path().parent_path() / "share" / "zentrel-backend";
+        if (fs::is_regular_file(installed / "catalogue.json", ec)) return installed;
+    }
+    return ZENTREL_BACKEND_SEED_DIR;
 }
 
 } // namespace Zentrel::Backend

@@ -20,8 +20,8 @@ struct BackendOptions {
     std::string host{"127.0.0.1"};
     int port{8080}; // 0 lets the system pick; BackendServer::Port() tells which
     std::filesystem::path databaseFile{DefaultDatabaseFile()};
-    std::filesystem::path mediaDir{std::filesystem::path(ZENTREL_BACKEND_SEED_DIR) / "media"};
-    std::filesystem::path seedFile{std::filesystem::path(ZENTREL_BACKEND_SEED_DIR) / "catalogue.json"};
+    std::filesystem::path mediaDir{DefaultSeedDir() / "media"};
+    std::filesystem::path seedFile{DefaultSeedDir() / "catalogue.json"};
     // Prefix of every media URL in the records. Empty: the scheme, host and
     // bound port of this server.
     std::string publicUrl;
@@ -37,6 +37,9 @@ struct BackendOptions {
     std::string certFile;
     std::string keyFile;
     std::size_t maxBodyBytes{8 * 1024 * 1024};
+    // The largest story picture taken, stated to the app (which refuses larger ones before it
+    // sends them) and enforced here; never more than a body can hold beside the form around it.
+    std::size_t maxStoryPictureBytes{7 * 1024 * 1024};
     PasswordHashing hashing{PasswordHashing::Interactive};
     int threads{32};
     // A request head must arrive within this long of its first byte, and a
@@ -53,6 +56,9 @@ struct BackendOptions {
 
     // $XDG_DATA_HOME/zentrel-backend/backend.db, else ~/.local/share/zentrel-backend/backend.db.
     static std::filesystem::path DefaultDatabaseFile();
+    // The sample catalogue: share/zentrel-backend beside the executable's bin/ folder when the
+    // backend is installed, else the source tree's seed folder.
+    static std::filesystem::path DefaultSeedDir();
 };
 
 } // namespace Zentrel::Backend
