@@ -13,6 +13,8 @@
 //
 //   bench_recognizer_photos [DIR]   (DIR/markers and DIR/backgrounds; by default the folder
 //                                    the script fills under the build's bench cache)
+#include "MatPictures.h"
+#include "PictureFile.h"
 #include "RecognizerBenchData.h"
 
 #include "engine/tracking/HammingSearch.h"
@@ -21,7 +23,6 @@
 #include <opencv2/calib3d.hpp>
 #include <opencv2/core/utility.hpp>
 #include <opencv2/features2d.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -123,9 +124,8 @@ Scene View(const cv::Mat& marker, int index, const cv::Mat& background, cv::Size
         f.convertTo(frame, CV_8UC3);
     }
     cv::GaussianBlur(frame, frame, cv::Size(0, 0), kind == "blurred" ? 1.8 : 0.6 + 0.6 * unit(random));
-    std::vector<std::uint8_t> jpeg;
-    cv::imencode(".jpg", frame, jpeg, {cv::IMWRITE_JPEG_QUALITY, 45 + static_cast<int>(35 * unit(random))});
-    return {cv::imdecode(jpeg, cv::IMREAD_GRAYSCALE), index, kind};
+    return {MatPictures::DecodeGrey(MatPictures::Jpeg(frame, 45 + static_cast<int>(35 * unit(random)))),
+            index, kind};
 }
 
 // The plain method, on its own features: ORB at the size the picture was delivered in, every
@@ -237,9 +237,7 @@ void Evaluate(const std::string& title, const Engine::VocabularyPtr& vocabulary,
     for (int i = 0; i < 100; ++i) {
         cv::Mat frame = Background(photos[static_cast<std::size_t>(i) % photos.size()], {640, 480}, random);
         cv::GaussianBlur(frame, frame, cv::Size(0, 0), 0.8);
-        std::vector<std::uint8_t> jpeg;
-        cv::imencode(".jpg", frame, jpeg, {cv::IMWRITE_JPEG_QUALITY, 60});
-        scenes.push_back({cv::imdecode(jpeg, cv::IMREAD_GRAYSCALE), -1, "none"});
+        scenes.push_back({MatPictures::DecodeGrey(MatPictures::Jpeg(frame, 60)), -1, "none"});
     }
 
     MarkerRecognizer library(vocabulary);
@@ -256,13 +254,14 @@ void Evaluate(const std::string& title, const Engine::VocabularyPtr& vocabulary,
         std::filesystem::create_directories(std::filesystem::path(out) / "markers");
         std::filesystem::create_directories(std::filesystem::path(out) / "scenes");
         for (std::size_t m = 0; m < markers.size(); ++m)
-            cv::imwrite(std::string(out) + "/markers/" + names[m] + ".png", markers[m]);
+            MatPictures::Write(std::string(out) + "/markers/" + names[m] + ".png",
+                               MatPictures::Png(markers[m]));
         for (std::size_t i = 0; i < scenes.size(); ++i)
-            cv::imwrite(
+            MatPictures::Write(
                 std::string(out) + "/scenes/" + std::to_string(i) + "-" +
                     (scenes[i].marker >= 0 ? names[static_cast<std::size_t>(scenes[i].marker)] : "none") +
                     "-" + scenes[i].kind + ".png",
-                scenes[i].grey);
+                MatPictures::Png(scenes[i].grey));
     }
     const auto k = Engine::CameraIntrinsics{};
     const auto run = [&](std::size_t references) {
@@ -400,14 +399,19 @@ int main(int argc, char** argv) {
     }
     std::vector<cv::Mat> markers, photos;
     std::vector<std::string> names;
+    // Read as the app reads a downloaded picture, through the engine's decoder; grey from there on.
+    std::string error;
     for (const auto& f : markerFiles) {
-        const cv::Mat picture = cv::imread(f, cv::IMREAD_COLOR);
-        if (picture.empty()) continue;
+        const cv::Mat picture = PictureFile::ReadGrey(f, error);
+        if (picture.empty()) {
+            std::printf("%s left out: %s\n", f.c_str(), error.c_str());
+            continue;
+        }
         markers.push_back(Fit(picture, 1024)); // as a vendor would upload it
         names.push_back(std::filesystem::path(f).stem().string());
     }
     for (const auto& f : backgroundFiles)
-        if (const cv::Mat picture = cv::imread(f, cv::IMREAD_COLOR); !picture.empty())
+        if (const cv::Mat picture = PictureFile::ReadGrey(f, error); !picture.empty())
             photos.push_back(Fit(picture, 1600));
     Evaluate("photographs", vocabulary, markers, names, photos, std::getenv("ZENTREL_PHOTO_SCENES"));
     return 0;

@@ -121,9 +121,7 @@ TEST_F(MarkerRecognizerTest, AFaintPictureIsTakenAndFound) {
         SyntheticScenery::ProjectCorners(faint.size(), 0.15,
                                          SyntheticScenery::PoseFromAngles(15, -10, 5, {0.0, 0.0, 0.3}), k));
     cv::GaussianBlur(frame, frame, cv::Size(5, 5), 1.0);
-    std::vector<std::uint8_t> jpeg;
-    cv::imencode(".jpg", frame, jpeg, {cv::IMWRITE_JPEG_QUALITY, 60});
-    const auto found = recognizer->Recognize(Grey(cv::imdecode(jpeg, cv::IMREAD_COLOR)), k);
+    const auto found = recognizer->Recognize(Grey(MatPictures::DecodeBgr(MatPictures::Jpeg(frame, 60))), k);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->id, "faint");
 }
