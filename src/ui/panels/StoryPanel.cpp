@@ -131,7 +131,15 @@ void StoryPanel::Awake() {
 }
 
 void StoryPanel::ShowHint() {
-    if (m_HintText) m_HintText->SetText(Filled("STORY-HINT", SizeText(m_MaxFileBytes)));
+    if (!m_HintText) return;
+    std::string text = Filled("STORY-HINT", SizeText(m_MaxFileBytes));
+    // The product whose card (or coupon) opened the panel: the story is about it.
+    for (const auto& info : Data::SavedData::ProductInfos())
+        if (info.productId == Data::SavedData::StoryCouponId()) {
+            text = Filled("STORY-ABOUT", Engine::Text::EscapeMarkup(info.name)) + "\n" + text;
+            break;
+        }
+    m_HintText->SetText(text);
 }
 
 void StoryPanel::ShowProgress(std::optional<float> sent) {
@@ -186,6 +194,7 @@ void StoryPanel::OnEnablePanel() {
     }
     ShowProgress(std::nullopt);
     EnableButtons();
+    ShowHint();
     AskLimit();
 }
 

@@ -92,6 +92,13 @@ protected:
 TEST_F(StoryFlowsTest, APickedPhotoIsPostedWithItsCaptionForTheProductAndTheExactBytes) {
     OpenFor(3);
     EXPECT_FALSE(Story()->m_GalleryImage->gameObject().IsActiveSelf());
+    // The panel names the product the story is about.
+    std::string name;
+    for (const auto& info : SavedData::ProductInfos())
+        if (info.productId == 3) name = info.name;
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(Story()->m_HintText->text().substr(0, Story()->m_HintText->text().find('\n')),
+              "A story about <b>" + Engine::Text::EscapeMarkup(name) + "</b>");
     Pick(picture);
     ASSERT_TRUE(Story()->m_GalleryImage->gameObject().IsActiveSelf());
     EXPECT_EQ(Story()->m_GalleryImage->texture->width(), 480);
@@ -224,7 +231,8 @@ TEST_F(StoryFlowsTest, ARefusedStorySaysWhyAndALimitTheServerLowersIsLearnedAndN
     ASSERT_TRUE(LocalisationManager::LoadDicionary("Localisation/", "el-GR"));
     EXPECT_NE(Story()->m_HintText->text().find("1,5\u00A0MB"), std::string::npos)
         << Story()->m_HintText->text();
-    EXPECT_EQ(Story()->m_HintText->text(),
+    const std::string hint = Story()->m_HintText->text();
+    EXPECT_EQ(hint.substr(hint.find('\n') + 1),
               fmt::format(fmt::runtime(LocalisationManager::T("STORY-HINT")), "1,5\u00A0MB"));
 }
 
