@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <unordered_map>
 
 namespace Zentrel::Framework::Managers {
 
@@ -101,7 +102,8 @@ Engine::Task ARImagesManager::AddReferenceImages() {
     }
     std::shared_ptr<Engine::ReferenceImageLibrary> library = m_TrackedImageManager->CreateRuntimeLibrary();
     m_Library = library;
-    // The last matching summary wins.
+    // The last matching summary wins, as if the whole list were read for every picture; read
+    // once into a table, which a catalogue of thousands needs.
     for (const auto& info : SavedData::ProductInfos())
         m_MarkerWidths[std::to_string(info.productId)] = static_cast<float>(info.MarkerWidth) * 0.01f;
     std::vector<Engine::AddReferenceImageJob> atHand;
@@ -112,14 +114,16 @@ Engine::Task ARImagesManager::AddReferenceImages() {
     m_MarkerArrived = SavedData::MarkerArrived().Listen([this](const std::string& name) { AddMarker(name); });
     // Markers lost to an outage at sign-in are asked for again now.
     if (SavedData::MarkersMissing() > SavedData::MarkersFetching()) SavedData::PopulateProductImages({});
-    // Tracking starts once every picture at hand has been checked, however long that takes;
-    // pictures arriving meanwhile do not hold it back.
+    // Tracking starts at once: each picture can be found from the moment its own check lands, so
+    // a large catalogue does not keep the camera blind until its last picture has been checked.
+    // What is said about the scan as a whole waits for every picture at hand; those arriving
+    // meanwhile do not hold it back.
+    m_TrackedImageManager->SetEnabled(true);
     co_await Engine::Until([&atHand] {
         return std::all_of(atHand.begin(), atHand.end(), [](const auto& job) { return job.IsDone(); });
     });
     if (!m_TrackedImageManager) co_return;
-    m_TrackedImageManager->SetEnabled(true);
-    m_TrackingStarted = true;
+    m_EveryMarkerChecked = true;
     const std::string unavailable = m_TrackedImageManager->unavailableReason();
     if (!unavailable.empty())
         ShowScanUnavailable(unavailable);
@@ -133,7 +137,7 @@ Engine::Task ARImagesManager::AddReferenceImages() {
 
 void ARImagesManager::Update() {
     // Said once every marker that could come has been checked: what benchmarks wait for.
-    if (m_TrackingStarted && !m_AllSearchableSaid && m_Library && m_Library->pendingJobCount() == 0 &&
+    if (m_EveryMarkerChecked && !m_AllSearchableSaid && m_Library && m_Library->pendingJobCount() == 0 &&
         SavedData::MarkersFetching() == 0) {
         m_AllSearchableSaid = true;
         Engine::Log::Info("Every marker is searchable: {0} accepted, {1} refused, {2} missing",

@@ -18,11 +18,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Vextan::Rest {
@@ -79,7 +79,8 @@ public:
     std::set<std::string> m_UnavailableAudios;
 
     State state() const;
-    bool trackingStarted() const { return m_TrackingStarted; }
+    // Every marker picture has been checked (tracking itself runs from the start).
+    bool everyMarkerChecked() const { return m_EveryMarkerChecked; }
     // Downloads to wait for: each image or video asset, plus each sound track.
     int TotalAssets() const;
 
@@ -114,11 +115,11 @@ private:
 
     bool m_Ready = false;
     bool m_ProductFailed = false; // the failure message is up; scanning resumes when it closes
-    bool m_TrackingStarted = false;
+    bool m_EveryMarkerChecked = false;
     bool m_OverlayShown = false;
     std::vector<Engine::Subscription> m_ButtonListeners;
     std::shared_ptr<Engine::ReferenceImageLibrary> m_Library;
-    std::map<std::string, float> m_MarkerWidths; // metres, by product id
+    std::unordered_map<std::string, float> m_MarkerWidths; // metres, by product id
     Engine::Subscription m_MarkerArrived;
     std::string m_NoticeShown;
     bool m_AllSearchableSaid = false;

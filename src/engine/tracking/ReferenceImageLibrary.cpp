@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <exception>
+#include <functional>
 
 namespace Engine {
 
@@ -23,6 +24,18 @@ void ReferenceImageLibrary::Refuse(const std::shared_ptr<AddReferenceImageJob::S
     state->reason = reason;
     ++m_Refused;
     Log::Warning("Reference image '{0}' refused: {1}", name, reason);
+}
+
+namespace {
+
+// Enough to keep every worker of a large pool busy from one frame to the next.
+constexpr std::size_t kChecksOut = 32;
+
+} // namespace
+
+bool ReferenceImageLibrary::HasPixels(const TexturePtr& texture) {
+    return texture && texture->width() > 0 && texture->height() > 0 &&
+           texture->pixels().size() >= static_cast<std::size_t>(texture->width()) * texture->height() * 4;
 }
 
 bool ReferenceImageLibrary::Admit(const std::shared_ptr<AddReferenceImageJob::State>& state,
@@ -48,29 +61,14 @@ AddReferenceImageJob ReferenceImageLibrary::ScheduleAddImageJob(const TexturePtr
                                                                 float widthInMeters) {
     auto state = std::make_shared<AddReferenceImageJob::State>();
     AddReferenceImageJob job(state);
-    if (IsMutable() && !name.empty() &&
-        (!texture || texture->width() <= 0 || texture->height() <= 0 ||
-         texture->pixels().size() < static_cast<std::size_t>(texture->width()) * texture->height() * 4)) {
+    if (IsMutable() && !name.empty() && !HasPixels(texture)) {
         Refuse(state, name, "the picture has no pixels");
         return job;
     }
     if (!Admit(state, name, widthInMeters)) return job;
-    ReferenceImagePicture picture;
-    picture.name = name;
-    picture.width = texture->width();
-    picture.height = texture->height();
-    picture.rgba.assign(texture->pixels().begin(),
-                        texture->pixels().begin() +
-                            static_cast<std::ptrdiff_t>(texture->width()) * texture->height() * 4);
-    picture.widthInMeters = widthInMeters;
-    Schedule(
-        [index = m_Index, picture = std::move(picture)] {
-            ReferenceImageCheck check = index->Add(picture);
-            check.pictureWidth = picture.width;
-            check.pictureHeight = picture.height;
-            return check;
-        },
-        name, state);
+    ++m_Pending;
+    m_Waiting.push_back({texture, nullptr, name, widthInMeters, state});
+    StartWaiting();
     return job;
 }
 
@@ -84,47 +82,86 @@ AddReferenceImageJob ReferenceImageLibrary::ScheduleAddImageJob(const EncodedPic
         return job;
     }
     if (!Admit(state, name, widthInMeters)) return job;
-    Schedule(
-        [index = m_Index, encoded, name, widthInMeters]() -> ReferenceImageCheck {
-            const std::string& kept = encoded->featuresFile();
-            if (!kept.empty())
-                if (auto check = index->AddKept(name, widthInMeters, kept)) return *check;
-            std::string why;
-            TexturePtr texture = encoded->Decode(&why);
-            if (!texture) return {false, 0, "the picture cannot be read: " + why};
-            ReferenceImagePicture picture{name, texture->width(), texture->height(), {}, widthInMeters};
-            picture.rgba = std::move(texture->pixels());
-            texture.reset();
-            ReferenceImageCheck check = kept.empty() ? index->Add(picture) : index->AddAndKeep(picture, kept);
-            check.pictureWidth = picture.width;
-            check.pictureHeight = picture.height;
-            return check;
-        },
-        name, state);
+    ++m_Pending;
+    m_Waiting.push_back({nullptr, encoded, name, widthInMeters, state});
+    StartWaiting();
     return job;
 }
 
-void ReferenceImageLibrary::Schedule(std::function<ReferenceImageCheck()> work, const std::string& name,
-                                     const std::shared_ptr<AddReferenceImageJob::State>& state) {
-    ++m_Pending;
-    auto guarded = [work = std::move(work)]() -> ReferenceImageCheck {
-        try {
-            return work();
-        } catch (const std::exception& e) {
-            return {false, 0, std::string("the check failed: ") + e.what()};
+void ReferenceImageLibrary::StartWaiting() {
+    while (!m_Waiting.empty() && (m_Running < kChecksOut || !m_Engine)) {
+        Waiting next = std::move(m_Waiting.front());
+        m_Waiting.pop_front();
+        std::function<ReferenceImageCheck()> check;
+        if (next.encoded) {
+            check = [index = m_Index, encoded = std::move(next.encoded), name = next.name,
+                     width = next.widthInMeters]() -> ReferenceImageCheck {
+                const std::string& kept = encoded->featuresFile();
+                if (!kept.empty())
+                    if (auto added = index->AddKept(name, width, kept)) return *added;
+                std::string why;
+                TexturePtr texture = encoded->Decode(&why);
+                if (!texture) return {false, 0, "the picture cannot be read: " + why};
+                ReferenceImagePicture picture{name, texture->width(), texture->height(), {}, width};
+                picture.rgba = std::move(texture->pixels());
+                texture.reset();
+                ReferenceImageCheck result =
+                    kept.empty() ? index->Add(picture) : index->AddAndKeep(picture, kept);
+                result.pictureWidth = picture.width;
+                result.pictureHeight = picture.height;
+                return result;
+            };
+        } else {
+            // The texture may have changed while it waited; it is checked as it is now.
+            if (!HasPixels(next.texture)) {
+                --m_Pending;
+                Refuse(next.state, next.name, "the picture has no pixels");
+                continue;
+            }
+            const Texture& texture = *next.texture;
+            ReferenceImagePicture picture;
+            picture.name = next.name;
+            picture.width = texture.width();
+            picture.height = texture.height();
+            picture.rgba.assign(texture.pixels().begin(),
+                                texture.pixels().begin() +
+                                    static_cast<std::ptrdiff_t>(texture.width()) * texture.height() * 4);
+            picture.widthInMeters = next.widthInMeters;
+            check = [index = m_Index, picture = std::move(picture)] {
+                ReferenceImageCheck result = index->Add(picture);
+                result.pictureWidth = picture.width;
+                result.pictureHeight = picture.height;
+                return result;
+            };
         }
-    };
-    if (!m_Engine) {
-        Complete(name, guarded(), state);
-        return;
+        auto work = [check = std::move(check)]() -> ReferenceImageCheck {
+            try {
+                return check();
+            } catch (const std::exception& e) {
+                return {false, 0, std::string("the check failed: ") + e.what()};
+            }
+        };
+        if (!m_Engine) {
+            Complete(next.name, work(), next.state);
+            continue;
+        }
+        // Done ones are dropped now and then, not at every start: a catalogue's worth of checks
+        // would make that a walk over thousands each time.
+        if (m_Jobs.size() >= 2 * kChecksOut)
+            std::erase_if(m_Jobs, [](const Job<ReferenceImageCheck>& j) { return j.IsDone(); });
+        ++m_Running;
+        auto job = m_Engine->jobs().Run(std::move(work));
+        auto finish = [this, name = next.name, state = next.state](const ReferenceImageCheck& result) {
+            --m_Running;
+            Complete(name, result, state);
+            StartWaiting();
+        };
+        job.Then([finish](ReferenceImageCheck result) { finish(result); },
+                 [finish](const std::exception_ptr& error) {
+                     finish({false, 0, "the check failed: " + JobErrorText(error)});
+                 });
+        m_Jobs.push_back(std::move(job));
     }
-    std::erase_if(m_Jobs, [](const Job<ReferenceImageCheck>& j) { return j.IsDone(); });
-    auto check = m_Engine->jobs().Run(std::move(guarded));
-    check.Then([this, name, state](ReferenceImageCheck result) { Complete(name, result, state); },
-               [this, name, state](const std::exception_ptr& error) {
-                   Complete(name, {false, 0, "the check failed: " + JobErrorText(error)}, state);
-               });
-    m_Jobs.push_back(std::move(check));
 }
 
 void ReferenceImageLibrary::Complete(const std::string& name, const ReferenceImageCheck& check,
@@ -134,14 +171,14 @@ void ReferenceImageLibrary::Complete(const std::string& name, const ReferenceIma
     if (check.accepted) {
         state->status = AddReferenceImageJobStatus::Success;
         // A picture added again under its name (a newer one) replaces the earlier reference.
-        std::erase_if(m_Images, [&name](const ReferenceImage& image) { return image.name == name; });
+        if (!m_Names.insert(name).second)
+            std::erase_if(m_Images, [&name](const ReferenceImage& image) { return image.name == name; });
         // The physical width is what was asked for; the height follows the picture's aspect.
-        m_Images.push_back(
-            {name,
-             {state->widthInMeters, check.pictureWidth > 0
-                                        ? state->widthInMeters * check.pictureHeight / check.pictureWidth
-                                        : state->widthInMeters},
-             check.quality});
+        const float width = state->widthInMeters;
+        const float height = check.pictureWidth > 0 ? width * static_cast<float>(check.pictureHeight) /
+                                                          static_cast<float>(check.pictureWidth)
+                                                    : width;
+        m_Images.push_back({name, {width, height}, check.quality});
         Log::Info("Reference image '{0}' added, quality {1}", name, check.quality);
     } else {
         Refuse(state, name, check.reason.empty() ? "it failed the check" : check.reason);

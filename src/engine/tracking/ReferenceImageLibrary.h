@@ -8,9 +8,10 @@
 #include "engine/core/Job.h"
 
 #include <cstddef>
-#include <functional>
+#include <deque>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace Engine {
@@ -55,6 +56,11 @@ private:
 // an engine job (the frame loop never waits for it); a finished check takes effect on the main
 // thread with the quality score or the refusal in the log. Made by an
 // `ImageTracker`; a library without an index accepts nothing (`IsMutable` is false).
+//
+// A few dozen checks are out at a time; the rest wait with their texture and are copied out of it
+// when their turn comes, so a catalogue of a thousand pictures neither copies them all in one frame
+// nor holds a copy of each at once. An encoded picture waits as it is and is decoded in its job,
+// or not at all when the features an earlier check kept beside it can be read.
 class ReferenceImageLibrary {
 public:
     explicit ReferenceImageLibrary(std::shared_ptr<ReferenceImageIndex> index);
@@ -71,8 +77,8 @@ public:
     // not mutable.
     AddReferenceImageJob ScheduleAddImageJob(const TexturePtr& texture, const std::string& name,
                                              float widthInMeters);
-    // The same from an encoded picture: decoded in the job, or not at all when its features
-    // file holds what an earlier check extracted (the check then keeps them there).
+    // The same from an encoded picture; a check that decodes it keeps its features in the
+    // picture's features file, when it names one.
     AddReferenceImageJob ScheduleAddImageJob(const EncodedPicturePtr& picture, const std::string& name,
                                              float widthInMeters);
 
@@ -84,23 +90,33 @@ public:
     std::size_t refusedCount() const { return m_Refused; }
 
 private:
-    // Refuses at once what no check could accept; true when the job may be scheduled.
-    bool Admit(const std::shared_ptr<AddReferenceImageJob::State>& state, const std::string& name,
-               float widthInMeters);
-    void Schedule(std::function<ReferenceImageCheck()> work, const std::string& name,
-                  const std::shared_ptr<AddReferenceImageJob::State>& state);
     void Refuse(const std::shared_ptr<AddReferenceImageJob::State>& state, const std::string& name,
                 const std::string& reason);
+    // Refuses at once what no check could accept; true when the picture may wait for its check.
+    bool Admit(const std::shared_ptr<AddReferenceImageJob::State>& state, const std::string& name,
+               float widthInMeters);
     void Complete(const std::string& name, const ReferenceImageCheck& check,
                   const std::shared_ptr<AddReferenceImageJob::State>& state);
+    struct Waiting {
+        TexturePtr texture; // or
+        EncodedPicturePtr encoded;
+        std::string name;
+        float widthInMeters = 0;
+        std::shared_ptr<AddReferenceImageJob::State> state;
+    };
+    void StartWaiting();
+    static bool HasPixels(const TexturePtr& texture);
 
     std::shared_ptr<ReferenceImageIndex> m_Index;
     std::vector<ReferenceImage> m_Images;
+    std::unordered_set<std::string> m_Names; // of m_Images
     std::size_t m_Pending = 0;
     std::size_t m_Refused = 0;
     Engine* m_Engine = nullptr;
     // Checks still out; cancelled with the library, so none lands on a library that is gone.
     std::vector<Job<ReferenceImageCheck>> m_Jobs;
+    std::deque<Waiting> m_Waiting;
+    std::size_t m_Running = 0;
 };
 
 } // namespace Engine
