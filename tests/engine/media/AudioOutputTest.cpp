@@ -7,6 +7,7 @@
 #include "engine/media/AudioClip.h"
 #include "engine/media/AudioListener.h"
 #include "engine/media/AudioSource.h"
+#include "engine/media/ModuleAudioOutput.h"
 #include "engine/media/SdlAudioOutput.h"
 #include "engine/media/VideoPlayer.h"
 
@@ -155,8 +156,10 @@ TEST(AudioOutputEngines, FakesInOneEngineAndTheDesktopInTheNextShareNothing) {
         std::string error;
         auto clip = AudioClip::Decode(bytes, "tone", &error);
         ASSERT_TRUE(clip) << error;
-        auto* output = dynamic_cast<Engine::SdlAudioOutput*>(engine.services().Find<AudioOutput>());
+        // The desktop default: the mixer's module, loaded by the first decode.
+        auto* output = dynamic_cast<Engine::ModuleAudioOutput*>(engine.services().Find<AudioOutput>());
         ASSERT_NE(output, nullptr);
+        ASSERT_NE(output->loaded(), nullptr);
         EXPECT_TRUE(output->IsOpen());
         EXPECT_NEAR(clip->length(), 0.5, 0.1);
         auto* source = GameObject::Create("Speaker")->AddComponent<AudioSource>();
