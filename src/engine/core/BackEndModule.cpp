@@ -28,7 +28,7 @@ Loaded& State() {
 } // namespace
 
 BackEndModule::BackEndModule(std::string path, void* handle)
-    : m_Path(std::move(path)), m_Handle(handle), m_Host{&Log::Write} {}
+    : m_Path(std::move(path)), m_Handle(handle), m_Host{&Log::Write, &AppIdentity::Get} {}
 
 std::vector<std::string> BackEndModule::SearchFolders() {
     namespace fs = std::filesystem;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/AppIdentity.h"
 #include "engine/core/Log.h"
 
 #include <memory>
@@ -10,10 +11,11 @@
 namespace Engine {
 
 // What the engine hands a back-end module when it asks it for a service. A module links none of
-// the engine's libraries (it would carry its own copy of the log, which nobody listens to), so it
-// writes its log lines through here.
+// the engine's libraries (it would carry its own copy of the log, which nobody listens to, and of
+// the app's identity, which nobody set), so it reaches them through here.
 struct BackEndHost {
     void (*write)(LogLevel level, std::string_view text) = nullptr;
+    AppIdentity (*identity)() = nullptr;
 };
 
 // A desktop back end kept out of the executable: a shared module under lib/zentrel/, loaded the
