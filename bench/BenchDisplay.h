@@ -20,8 +20,8 @@ inline std::unique_ptr<Engine::Display> OpenBenchDisplay(Engine::Engine& engine,
     std::string error;
     auto display = Engine::Display::Open(engine, {"bench", width, height, true}, &error);
     if (!display) std::cerr << "no display: " << error << "\n";
-    Engine::Screen::width = width;
-    Engine::Screen::height = height;
+    Engine::Screen::Current().width = width;
+    Engine::Screen::Current().height = height;
     return display;
 }
 

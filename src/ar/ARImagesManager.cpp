@@ -1,5 +1,6 @@
 #include "ar/ARImagesManager.h"
 
+#include "ar/PresentationMedia.h"
 #include "core/MessageType.h"
 #include "data/SavedData.h"
 #include "engine/core/Engine.h"
@@ -70,6 +71,10 @@ void ARImagesManager::Start() {
         m_ButtonListeners.push_back(m_CloseInfoButton->onClick.Listen([this] {
             if (m_InfoPanel) m_InfoPanel->SetActive(false);
         }));
+    if (m_WatchOnScreenButton) {
+        m_ButtonListeners.push_back(m_WatchOnScreenButton->onClick.Listen([this] { WatchOnScreen(); }));
+        m_WatchOnScreenButton->interactable = false;
+    }
     StartCoroutine(AddReferenceImages());
 }
 
@@ -309,6 +314,9 @@ void ARImagesManager::EnterReady() {
     m_Ready = true;
     LoadingScreenManager::HideLoading();
     m_OverlayShown = false;
+    // The single screen needs no template of its own: a product whose template is unknown here
+    // can still be watched there.
+    if (m_WatchOnScreenButton) m_WatchOnScreenButton->interactable = CanWatchOnScreen();
     const std::int32_t presentationTemplate =
         SavedData::Product() ? SavedData::Product()->presentationTemplate : 0;
     if (TotalAssets() == 0 ||
@@ -325,6 +333,22 @@ void ARImagesManager::EnterReady() {
     }
     EnablePlayHint(true);
     player->gameObject().SetActive(true);
+}
+
+bool ARImagesManager::CanWatchOnScreen() const {
+    if (!m_Ready || !SavedData::Product()) return false;
+    const auto& product = SavedData::Product();
+    for (std::size_t i = 0; i < PresentationMedia::AssetCount(product); ++i)
+        if (PresentationMedia::Unplayable((*product->productAssets)[i]).empty()) return true;
+    return false;
+}
+
+void ARImagesManager::WatchOnScreen() {
+    if (!CanWatchOnScreen()) return;
+    if (m_InfoPanel) m_InfoPanel->SetActive(false);
+    // The product and its media stay in SavedData across the change: the single-screen player
+    // reads them there.
+    Engine::MessageBus::Instance().Post<std::string>(MessageType::ChangeScene, std::string("Presentation"));
 }
 
 void ARImagesManager::ShowReadyMessage(const std::string& key) {

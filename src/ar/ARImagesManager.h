@@ -54,6 +54,9 @@ public:
     Engine::Ref<Engine::GameObject> m_ScanUI;
     Engine::Ref<Engine::Button> m_InfoButton;
     Engine::Ref<Engine::Button> m_CloseInfoButton;
+    // On the creator panel: the same presentation on a single screen, away from the marker.
+    // Usable once the product's media are held and something of them can be shown.
+    Engine::Ref<Engine::Button> m_WatchOnScreenButton;
     Engine::Ref<Engine::GameObject> m_InfoPanel;
     Engine::Ref<Engine::Text> m_InfoName;
     Engine::Ref<Engine::Text> m_InfoDescription;
@@ -83,6 +86,9 @@ public:
     // Shown with the text of `key` (the hint to tap play, or that the presentation has ended).
     void EnablePlayHint(bool enable, const std::string& key = "PLAY-HINT");
     void ReturnToMenu();
+    // Leaves for the single-screen presentation of the product held; nothing without one.
+    void WatchOnScreen();
+    bool CanWatchOnScreen() const;
 
 protected:
     void Awake() override;

@@ -31,6 +31,7 @@ using Zentrel::Framework::Data::Product;
 using Zentrel::Framework::Data::ProductDiscount;
 using Zentrel::Framework::Data::ProductInfo;
 using Zentrel::Framework::Data::Shop;
+using Zentrel::Framework::Data::StoryLimits;
 
 Error MessageOnly(const std::string& message) {
     Error error;
@@ -492,7 +493,8 @@ void RestManager::GetAudio(const std::string& audioUrl, ResultCallback<Engine::A
 // ---- engagement -------------------------------------------------------------------------------
 
 Engine::Task RestManager::PostStory(std::int32_t productID, std::string text, std::vector<std::uint8_t> bytes,
-                                    std::string filename, Callback onCompletion, ErrorCallback onError) {
+                                    std::string filename, Callback onCompletion, ErrorCallback onError,
+                                    std::function<void(float)> onProgress) {
     std::vector<Engine::MultipartSection> parts;
     // Named "file": common multipart parsers drop the file name of a part without a field name.
     parts.push_back(Engine::MultipartSection{"file", filename.empty() ? "file.dat" : filename,
@@ -513,16 +515,28 @@ Engine::Task RestManager::PostStory(std::int32_t productID, std::string text, st
         }
     } guard{request};
     request->Send();
-    co_await Engine::Until([&request] { return request->IsDone(); });
+    while (!request->IsDone()) {
+        if (onProgress) onProgress(request->uploadProgress());
+        co_await Engine::NextFrame{};
+    }
     if (request->IsNetworkError() || request->responseCode() >= 400) {
         Engine::Log::Info(LogRedactor::Redact(request->error()));
         Error error;
         error.Error = request->error();
+        // The status tells a refusal (too large, not a picture) from a failure worth a retry.
+        error.Code = request->IsNetworkError() ? 0 : request->responseCode();
         Deliver(onError, error);
         co_return;
     }
     if (onCompletion) onCompletion();
     Engine::Log::Info("Form upload complete!");
+}
+
+void RestManager::GetStoryLimits(ResultCallback<Zentrel::Framework::Data::StoryLimits> onCompletion,
+                                 ErrorCallback onError) {
+    Fetch<StoryLimits>([] { return WithBearer(GetApiUrl(GET_STORY_LIMITS)); },
+                       FromJson<StoryLimits>(&JsonManager::DeserializedJson<StoryLimits>),
+                       std::move(onCompletion), std::move(onError), MaxRepeatsAfterRefresh);
 }
 
 void RestManager::PostGame(std::int32_t productID, std::int32_t score, std::int32_t time,

@@ -7,6 +7,7 @@
 #include "data/ProductDiscount.h"
 #include "data/ProductInfo.h"
 #include "data/Shop.h"
+#include "data/StoryLimits.h"
 #include "engine/core/Component.h"
 #include "engine/core/Task.h"
 #include "engine/media/AudioClip.h"
@@ -52,6 +53,7 @@ public:
     static constexpr const char* GET_PRODUCT = "/api/v2/product/{0}/{1}";
     static constexpr const char* POST_STORY =
         "api/v2/gamification/product/story/create?productId={0}&caption={1}";
+    static constexpr const char* GET_STORY_LIMITS = "/api/v2/gamification/product/story/limits";
     static constexpr const char* POST_GAME = "/api/v2/gamification/product/gameachievement/create";
     static constexpr const char* LOG_ACTION = "/api/v2/analytics/log/create";
     static constexpr const char* GET_DISCOUNT = "/api/v2/discount/create";
@@ -118,8 +120,12 @@ public:
 
     // Runs beside the queue: start the returned task on the calling component. Any status
     // below 400 counts as success; destroying that component ends the upload without a call.
+    // `onProgress` hears the share of the body sent, 0 to 1, each frame the upload runs.
     static Engine::Task PostStory(std::int32_t productID, std::string text, std::vector<std::uint8_t> bytes,
-                                  std::string filename, Callback onCompletion, ErrorCallback onError);
+                                  std::string filename, Callback onCompletion, ErrorCallback onError,
+                                  std::function<void(float)> onProgress = {});
+    static void GetStoryLimits(ResultCallback<Zentrel::Framework::Data::StoryLimits> onCompletion,
+                               ErrorCallback onError);
     static void PostGame(std::int32_t productID, std::int32_t score, std::int32_t time, Callback onCompletion,
                          ErrorCallback onError);
     static void LogAction(std::int32_t productID, const std::string& action, Callback onCompletion,

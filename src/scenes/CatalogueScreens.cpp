@@ -6,6 +6,7 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "localisation/LocalisationButton.h"
 #include "scenes/SceneWidgets.h"
+#include "ui/widgets/ButtonRowFit.h"
 #include "ui/widgets/CardWindow.h"
 
 namespace Zentrel::Scenes {
@@ -87,8 +88,20 @@ Engine::Button* Small(GameObject* parent, const std::string& name, const std::st
         label->fontSize = 34;
         label->minFontSize = 20;
         label->wrap = false;
+        // Narrow margins: the rounded ends leave room enough, and the row's width is tight.
+        label->rectTransform().SetInsets(8, 4, 8, 4);
     }
     return button;
+}
+
+// The buttons share the row by what their labels need, in whichever language.
+void FitRow(GameObject* card, std::vector<Engine::Ref<Engine::Button>> buttons, float left, float width,
+            float gap) {
+    auto* row = card->AddComponent<ButtonRowFit>();
+    row->buttons = std::move(buttons);
+    row->left = left;
+    row->width = width;
+    row->gap = gap;
 }
 
 GameObject* CardObject(GameObject* container, const std::string& name, float height) {
@@ -139,10 +152,8 @@ Product* CatalogueScreens::MakeProductCard(GameObject* container) {
     card->m_ProductDiscount = discount;
     const float textX = pad + coverW + 28, textW = W::Column - textX - pad;
     card->m_ProductNameLabel = Plain(object, "Name", {textW, 150}, {textX, -pad}, 44, W::Ink, true);
-    auto* more = Plain(object, "Hint", {textW, 60}, {textX, -pad - 160}, 32, W::Muted);
-    more->SetText("PRODUCT-CARD-HINT");
-    more->richText = true;
-    W::Translated(more);
+    card->m_ProductDescriptionLabel =
+        Plain(object, "Description", {textW, 60}, {textX, -pad - 160}, 32, W::Muted);
 
     const float rowY = -(pad + coverH + 24), gap = 12, buttonW = (CardInner - 4 * gap) / 5;
     auto x = [&](int i) { return pad + i * (buttonW + gap); };
@@ -152,6 +163,10 @@ Product* CatalogueScreens::MakeProductCard(GameObject* container) {
     card->m_ProductInfoButton = Small(object, "InfoButton", "PRODUCT-INFO", {buttonW, 84}, {x(2), rowY});
     card->m_DiscountButton = Small(object, "DiscountButton", "PRODUCT-DISCOUNT", {buttonW, 84}, {x(3), rowY});
     card->m_ShopsButton = Small(object, "ShopsButton", "SHOPS", {buttonW, 84}, {x(4), rowY});
+    FitRow(object,
+           {card->m_MinigameButton, card->m_StoryButton, card->m_ProductInfoButton, card->m_DiscountButton,
+            card->m_ShopsButton},
+           pad, CardInner, gap);
     return card;
 }
 
@@ -307,7 +322,11 @@ StoryPanel* CatalogueScreens::BuildStory(GameObject* canvas, GameObject* host) {
     panel->m_StoryPanel = root;
     W::Title(root, "STORY", -110);
     auto* hintBox = UiBuilder::Box(root, "Hint", {W::Column, 100}, W::Top, {0, -240});
-    W::Translated(UiBuilder::Label(hintBox, "Text", "STORY-HINT", 36, W::Muted));
+    // The panel writes the hint: it names the photo size limit, which the backend states.
+    auto* hint = UiBuilder::Label(hintBox, "Text", "", 36, W::Muted);
+    hint->bestFit = true;
+    hint->minFontSize = 24;
+    panel->m_HintText = hint;
     auto preview = Framed(root, "GalleryImage", {W::Column, 700}, W::Top, {0, -360},
                           AspectRatioFitter::AspectMode::FitInParent, 28);
     panel->m_GalleryImage = preview.image;
@@ -323,6 +342,8 @@ StoryPanel* CatalogueScreens::BuildStory(GameObject* canvas, GameObject* host) {
     panel->m_SaveStoryButton =
         W::Shortcut(W::KeyButton(root, "PostButton", "POST-STORY", {W::Column, 140}, W::Top, {0, -1430}),
                     Engine::Key::Enter);
+    auto* progressBox = UiBuilder::Box(root, "UploadProgress", {W::Column, 80}, W::Top, {0, -1600});
+    panel->m_ProgressText = UiBuilder::Label(progressBox, "Text", "", 38, W::Primary);
     panel->m_CancelStoryButton = Back(root, "BackButton");
     root->SetActive(false);
     return panel;

@@ -10,6 +10,7 @@
 #include "PictureConversions.h"
 #include "PumpUntil.h"
 #include "ar/ARImagesManager.h"
+#include "ar/ARPresentationManager.h"
 #include "core/AppEngine.h"
 #include "core/AppSettings.h"
 #include "core/SceneManager.h"
@@ -52,6 +53,7 @@ using Vextan::Localisation::LocalisationManager;
 using Vextan::PopUpUI::PopUpMessageManager;
 using Zentrel::Framework::Data::SavedData;
 using Zentrel::Framework::Managers::ARImagesManager;
+using Zentrel::Framework::Managers::ARPresentationManager;
 using Zentrel::Framework::UI::DebugManager;
 using Zentrel::Framework::UI::LoadingScreenManager;
 using Zentrel::Framework::UI::MainMenu;
@@ -182,6 +184,7 @@ protected:
 
     MainMenu* Menu() { return engine->FindObjectOfType<MainMenu>(); }
     ARImagesManager* Scanner() { return ARImagesManager::Instance(); }
+    ARPresentationManager* ScreenPlayer() { return engine->FindObjectOfType<ARPresentationManager>(); }
     bool Overlay() { return LoadingScreenManager::Instance()->m_LoadingActive; }
     std::string Console() { return DebugManager::Instance()->m_DebugText->text(); }
     std::string PopUpText() {
@@ -296,7 +299,27 @@ TEST_F(ScannerTest, DetectionDownloadsRecordAndMediaThenShowsTheTemplatesPlayerW
     engine->Step();
     EXPECT_FLOAT_EQ(circles.transform().position().z, 0.5f);
 
-    BackToMenu();
+    // The same presentation on a single screen, from the creator panel: the media held play
+    // there, and its way back leads to the menu like the scanner's.
+    EXPECT_FALSE(ScreenPlayer());
+    scanner->m_InfoButton->Press();
+    ASSERT_TRUE(scanner->m_WatchOnScreenButton->interactable);
+    ASSERT_TRUE(
+        PumpUntil([&] { return !engine->FindObjectOfType<Vextan::Framework::SceneManager>()->isLoading; }));
+    scanner->m_WatchOnScreenButton->Press();
+    EXPECT_FALSE(scanner->m_InfoPanel->IsActiveSelf());
+    ASSERT_TRUE(PumpUntil([&] { return ScreenPlayer() && ScreenPlayer()->m_Started; }, 30));
+    EXPECT_FALSE(Scanner()) << "the scanner is left";
+    EXPECT_EQ(ScreenPlayer()->m_Title->text(), product.title);
+    ASSERT_NE(ScreenPlayer()->currentAsset(), nullptr) << "the first picture is held, so it shows";
+    EXPECT_EQ(ScreenPlayer()->currentAsset()->id, 101);
+    EXPECT_TRUE(ScreenPlayer()->m_Image->gameObject().IsActiveInHierarchy());
+    ASSERT_TRUE(
+        PumpUntil([&] { return !engine->FindObjectOfType<Vextan::Framework::SceneManager>()->isLoading; }));
+    ScreenPlayer()->ReturnToMenu();
+    ASSERT_TRUE(PumpUntil([&] { return !ScreenPlayer() && MenuReady(); }, 30));
+    PopUpMessageManager::Instance()->closeButton->Press();
+    engine->Step();
     EXPECT_TRUE(SavedData::AssetImages().empty());
     EXPECT_FALSE(SavedData::Product());
     // A new visit starts scanning afresh.
@@ -402,15 +425,16 @@ TEST_F(ScannerTest, OddProductsAndFailedMediaStillReachReadyWithAnHonestMessage)
         std::string message; // at Ready instead of the play hint; empty: the hint
         std::vector<std::string> players;
         std::set<std::int32_t> unavailable;
+        bool watchable = false; // on the single screen: something of its media is held
     };
     const Case cases[] = {
-        {"1", true, unknownTemplate, {}, {}},
+        {"1", true, unknownTemplate, {}, {}, true}, // no player on the marker, but the screen has one
         {"2", true, nothing, {}, {}},
-        {"3", true, "", {"Heart"}, {}},       // the model is not waited for
-        {"4", false, "", {}, {}},             // no marker width: never in the library
-        {"5", true, "", {"Snowflake"}, {51}}, // one picture missing, its sound and the rest fine
-        {"6", true, nothing, {}, {61}},       // the video could not be stored
-        {"8", false, "", {}, {}},             // refused by the check
+        {"3", true, "", {"Heart"}, {}, true},       // the model is not waited for
+        {"4", false, "", {}, {}},                   // no marker width: never in the library
+        {"5", true, "", {"Snowflake"}, {51}, true}, // one picture missing, its sound and the rest fine
+        {"6", true, nothing, {}, {61}},             // the video could not be stored
+        {"8", false, "", {}, {}},                   // refused by the check
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("marker " + c.marker);
@@ -432,6 +456,7 @@ TEST_F(ScannerTest, OddProductsAndFailedMediaStillReachReadyWithAnHonestMessage)
             EXPECT_EQ(Scanner()->m_UnavailableAssets, c.unavailable);
             EXPECT_TRUE(Scanner()->m_InfoButton->interactable);
             EXPECT_EQ(Scanner()->m_InfoName->text(), "Maker");
+            EXPECT_EQ(Scanner()->m_WatchOnScreenButton->interactable, c.watchable);
         } else {
             engine->RunFor(0.5);
             EXPECT_EQ(Scanner()->state(), State::Scanning);

@@ -33,10 +33,6 @@ protected:
         Zentrel::Scenes::AppScenes::RegisterAll(engine->scenes(), DemoAppSettings(host), std::move(tracker));
         engine->LoadScene(Zentrel::Scenes::StartupScene::Name);
     }
-    void TearDown() override {
-        Engine::Input::Reset();
-        AppOnBackend::TearDown();
-    }
 
     // Signed in as the demo user, then into the minigame as the first product's card hands over:
     // the product's id and picture, then the scene change; returns once the home screen shows.

@@ -333,7 +333,7 @@ TEST_F(OperationsTest, StoryUploadRunsBesideTheQueueAndCountsAnyStatusBelow400) 
     ASSERT_TRUE(Settle(failed));
     EXPECT_EQ(failed.errors, 1);
     EXPECT_EQ(failed.error.Error, "HTTP/1.1 500 Internal Server Error");
-    EXPECT_EQ(failed.error.Code, 0);
+    EXPECT_EQ(failed.error.Code, 500) << "the status tells a refusal from a failure";
     EXPECT_EQ(server.requests().at(1).QueryFields(), (Fields{{"productId", "4"}, {"caption", ""}}));
 }
 

@@ -100,8 +100,8 @@ std::string Point(Vector2 p) {
 }
 
 bool OnScreen(Vector2 p) {
-    return p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(Screen::width) &&
-           p.y < static_cast<float>(Screen::height);
+    return p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(Screen::Current().width) &&
+           p.y < static_cast<float>(Screen::Current().height);
 }
 
 std::string Describe(const GameObject& g) {
@@ -350,8 +350,8 @@ ScriptDriver::Reach ScriptDriver::FingerPoint(const Step& step, GameObject* targ
     }
     if (!OnScreen(point)) {
         Fail(step,
-             "its centre " + Point(point) + " is off the screen (" + std::to_string(Screen::width) + " x " +
-                 std::to_string(Screen::height) + "): no finger can reach it",
+             "its centre " + Point(point) + " is off the screen (" + std::to_string(Screen::Current().width) +
+                 " x " + std::to_string(Screen::Current().height) + "): no finger can reach it",
              step.args[0]);
         return Reach::Failed;
     }
@@ -370,8 +370,8 @@ ScriptDriver::Reach ScriptDriver::FingerPoint(const Step& step, GameObject* targ
 bool ScriptDriver::PressAt(const Step& step, GameObject* target) {
     Vector2 point;
     if (FingerPoint(step, target, point) != Reach::Ready) return false;
-    Input::mousePosition = {point.x, point.y, 0};
-    Input::Press(0);
+    Input::Current().mousePosition = {point.x, point.y, 0};
+    Input::Current().Press(0);
     return true;
 }
 
@@ -404,19 +404,19 @@ bool ScriptDriver::Scroll(Step& step, GameObject* target) {
         }
         m_DragFrom = start;
         m_DragTo = end;
-        Input::mousePosition = {start.x, start.y, 0};
-        Input::Press(0);
+        Input::Current().mousePosition = {start.x, start.y, 0};
+        Input::Current().Press(0);
         m_Phase = 1;
         return false;
     }
     if (m_Phase <= kMoves) {
         const float t = static_cast<float>(m_Phase) / kMoves;
         const Vector2 at = m_DragFrom + (m_DragTo - m_DragFrom) * t;
-        Input::mousePosition = {at.x, at.y, 0};
+        Input::Current().mousePosition = {at.x, at.y, 0};
         ++m_Phase;
         return false;
     }
-    Input::Release(0);
+    Input::Current().Release(0);
     return true;
 }
 
@@ -544,7 +544,7 @@ bool ScriptDriver::RunStep(Step& step) {
             m_Phase = 1;
             return false;
         case 1:
-            Input::Release(0);
+            Input::Current().Release(0);
             m_Phase = 2;
             return verb == "click";
         case 2: {
@@ -555,13 +555,13 @@ bool ScriptDriver::RunStep(Step& step) {
                 return false;
             }
             if (verb == "type") {
-                Input::textEntered += step.args[1];
+                Input::Current().textEntered += step.args[1];
                 return true;
             }
             // As a thumb empties a field: to the end, then back over every character.
-            Input::keysPressed.push_back(Key::End);
-            Input::keysPressed.insert(Input::keysPressed.end(), Utf8::Decode(input->text()).size(),
-                                      Key::Backspace);
+            Input::Current().keysPressed.push_back(Key::End);
+            Input::Current().keysPressed.insert(Input::Current().keysPressed.end(),
+                                                Utf8::Decode(input->text()).size(), Key::Backspace);
             m_Phase = 3;
             return false;
         }

@@ -1,6 +1,7 @@
 #include "engine/core/ThreadPool.h"
 
 #include <algorithm>
+#include <pthread.h>
 
 namespace Engine {
 
@@ -43,6 +44,8 @@ void ThreadPool::Post(std::function<void()> work) {
 }
 
 void ThreadPool::WorkerLoop() {
+    // Named, so a thread left running shows in /proc and in a debugger as the pool's.
+    pthread_setname_np(pthread_self(), "job-worker");
     for (;;) {
         std::function<void()> work;
         {

@@ -14,6 +14,7 @@ extern "C" {
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 namespace Engine {
@@ -37,6 +38,9 @@ struct FfmpegVideoStream::Shared {
     bool audioPending = false; // a sound track is being decoded
     bool audioReady = false;
     VideoAudio audio;
+
+    std::thread pictures;
+    std::thread sound; // started by the picture thread once it knows there is a sound track
 };
 
 namespace {
@@ -79,10 +83,20 @@ void Fail(Shared& shared, std::string why) {
     shared.changed.notify_all();
 }
 
-// Opens `path` and the decoder of its best stream of `type`; an empty error means success.
-std::string OpenStream(const std::string& path, AVMediaType type, FormatPtr& format, CodecPtr& codec,
-                       int& streamIndex) {
-    AVFormatContext* raw = nullptr;
+int Interrupted(void* stop) {
+    return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+}
+
+// Opens `path` and the decoder of its best stream of `type`; an empty error means success. A
+// read that blocks (a slow disk, a file on a network share) gives up as soon as `stop` is set,
+// so stopping never waits on the file.
+std::string OpenStream(const std::string& path, AVMediaType type, const std::atomic<bool>& stop,
+                       FormatPtr& format, CodecPtr& codec, int& streamIndex) {
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw) return "Out of memory opening the video";
+    raw->interrupt_callback.callback = Interrupted;
+    raw->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(&stop);
+    // On failure this frees the context itself.
     int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
     if (rc < 0) return "The video file cannot be opened: " + AvError(rc);
     format.reset(raw);
@@ -137,9 +151,10 @@ void DecodeAll(AVFormatContext* format, AVCodecContext* codec, int streamIndex, 
     }
 }
 
-void DecodeSoundTrack(const std::shared_ptr<Shared>& shared);
+void DecodeSoundTrack(Shared* shared);
 
-void DecodeSound(const std::shared_ptr<Shared>& shared) {
+void DecodeSound(Shared* shared) {
+    pthread_setname_np(pthread_self(), "video-sound");
     try {
         DecodeSoundTrack(shared);
     } catch (const std::exception&) {
@@ -150,11 +165,12 @@ void DecodeSound(const std::shared_ptr<Shared>& shared) {
     shared->changed.notify_all();
 }
 
-void DecodeSoundTrack(const std::shared_ptr<Shared>& shared) {
+void DecodeSoundTrack(Shared* shared) {
     FormatPtr format;
     CodecPtr codec;
     int streamIndex = -1;
-    if (!OpenStream(shared->path, AVMEDIA_TYPE_AUDIO, format, codec, streamIndex).empty()) return;
+    if (!OpenStream(shared->path, AVMEDIA_TYPE_AUDIO, shared->stop, format, codec, streamIndex).empty())
+        return;
     if (codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
         av_channel_layout_default(&codec->ch_layout, codec->ch_layout.nb_channels);
     AVChannelLayout outLayout;
@@ -190,11 +206,12 @@ void DecodeSoundTrack(const std::shared_ptr<Shared>& shared) {
     shared->audioReady = true;
 }
 
-void DecodePictures(const std::shared_ptr<Shared>& shared) {
+void DecodePictures(Shared* shared) {
     FormatPtr format;
     CodecPtr codec;
     int streamIndex = -1;
-    if (std::string why = OpenStream(shared->path, AVMEDIA_TYPE_VIDEO, format, codec, streamIndex);
+    if (std::string why =
+            OpenStream(shared->path, AVMEDIA_TYPE_VIDEO, shared->stop, format, codec, streamIndex);
         !why.empty())
         return Fail(*shared, std::move(why));
     AVStream* stream = format->streams[streamIndex];
@@ -229,8 +246,9 @@ void DecodePictures(const std::shared_ptr<Shared>& shared) {
         shared->changed.notify_all();
     }
     if (shared->options.decodeAudio && info.hasAudio) {
+        // Only this thread ever sets `sound`, and the stream reads it after joining this thread.
         try {
-            std::thread([shared] { DecodeSound(shared); }).detach();
+            shared->sound = std::thread(DecodeSound, shared);
         } catch (const std::exception&) {
             std::lock_guard lock(shared->mutex);
             shared->audioPending = false;
@@ -290,11 +308,12 @@ void DecodePictures(const std::shared_ptr<Shared>& shared) {
 } // namespace
 
 FfmpegVideoStream::FfmpegVideoStream(std::string path, VideoOpenOptions options)
-    : m_Shared(std::make_shared<Shared>()) {
+    : m_Shared(std::make_unique<Shared>()) {
     m_Shared->path = std::move(path);
     m_Shared->options = options;
     try {
-        std::thread([shared = m_Shared] {
+        m_Shared->pictures = std::thread([shared = m_Shared.get()] {
+            pthread_setname_np(pthread_self(), "video-pictures");
             try {
                 DecodePictures(shared);
             } catch (const std::exception& e) {
@@ -302,16 +321,20 @@ FfmpegVideoStream::FfmpegVideoStream(std::string path, VideoOpenOptions options)
                 std::lock_guard lock(shared->mutex);
                 shared->decodeDone = true;
             }
-        }).detach();
+        });
     } catch (const std::exception& e) {
         Fail(*m_Shared, std::string("No thread to decode the video: ") + e.what());
     }
 }
 
 FfmpegVideoStream::~FfmpegVideoStream() {
-    m_Shared->stop = true;
-    std::lock_guard lock(m_Shared->mutex);
-    m_Shared->changed.notify_all();
+    {
+        std::lock_guard lock(m_Shared->mutex);
+        m_Shared->stop = true;
+        m_Shared->changed.notify_all();
+    }
+    if (m_Shared->pictures.joinable()) m_Shared->pictures.join();
+    if (m_Shared->sound.joinable()) m_Shared->sound.join();
 }
 
 VideoStream::Status FfmpegVideoStream::status() const {

@@ -10,7 +10,8 @@ namespace Engine {
 
 // A video file decoded by FFmpeg on threads of its own: one for the pictures, which keeps a few
 // of them ready ahead, and one for the sound track when it is wanted. Destroying the stream
-// never waits for them: they see the stop flag and end on their own, holding what they use.
+// stops both and waits for them: each looks at the stop flag between packets and file reads give
+// up on it, so the wait is about one packet's decoding.
 class FfmpegVideoStream : public VideoStream {
 public:
     FfmpegVideoStream(std::string path, VideoOpenOptions options);
@@ -29,7 +30,7 @@ public:
     struct Shared;
 
 private:
-    std::shared_ptr<Shared> m_Shared;
+    std::unique_ptr<Shared> m_Shared;
 };
 
 } // namespace Engine

@@ -1,5 +1,6 @@
 #include "engine/render/Camera.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
 
@@ -8,25 +9,34 @@
 namespace Engine {
 
 namespace {
-std::vector<Camera*>& Registry() {
-    static std::vector<Camera*> cameras;
-    return cameras;
+// The running engine's cameras, in the order they were enabled for equal depths.
+struct Cameras {
+    std::vector<Camera*> enabled;
+    std::uint64_t nextOrder = 1;
+};
+
+Cameras* Registry() {
+    Engine* engine = Engine::Instance();
+    return engine ? &engine->state().GetOrMake<Cameras>() : nullptr;
 }
-std::uint64_t g_NextOrder = 1;
 } // namespace
 
 void Camera::OnEnable() {
-    m_Order = g_NextOrder++;
-    Registry().push_back(this);
+    if (Cameras* cameras = Registry()) {
+        m_Order = cameras->nextOrder++;
+        cameras->enabled.push_back(this);
+    }
 }
 
 void Camera::OnDisable() {
-    std::erase(Registry(), this);
+    if (Cameras* cameras = Registry()) std::erase(cameras->enabled, this);
 }
 
 std::vector<Camera*> Camera::AllCameras() {
     std::vector<Camera*> out;
-    for (Camera* c : Registry())
+    Cameras* cameras = Registry();
+    if (!cameras) return out;
+    for (Camera* c : cameras->enabled)
         if (c->IsActiveAndEnabled() && !c->IsMarkedForDestroy()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
         if (a->depth != b->depth) return a->depth < b->depth;
@@ -50,8 +60,8 @@ void Camera::SetBackgroundGradient(Color top, Color bottom) {
 }
 
 Rect Camera::pixelRect() const {
-    float w = static_cast<float>(targetTexture ? targetTexture->width() : Screen::width);
-    float h = static_cast<float>(targetTexture ? targetTexture->height() : Screen::height);
+    float w = static_cast<float>(targetTexture ? targetTexture->width() : Screen::Current().width);
+    float h = static_cast<float>(targetTexture ? targetTexture->height() : Screen::Current().height);
     return {viewport.x * w, viewport.y * h, viewport.width * w, viewport.height * h};
 }
 

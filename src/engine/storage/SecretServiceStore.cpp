@@ -1,10 +1,14 @@
 #include "engine/storage/SecretServiceStore.h"
 
 #include <libsecret/secret.h>
+#include <sdbus-c++/sdbus-c++.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <vector>
 
 namespace Engine {
 namespace {
@@ -35,6 +39,29 @@ std::optional<SecretKey> Decode(const char* text) {
     return key;
 }
 
+// Whether the session bus has a keyring running or one it can start. Asked over sd-bus, which
+// runs on the calling thread: libsecret's first call starts GLib's D-Bus threads, which nothing
+// can stop before the process ends, so it is not called where no keyring could answer.
+bool KeyringOnBus() {
+    static constexpr const char* DBUS = "org.freedesktop.DBus";
+    static constexpr const char* KEYRING = "org.freedesktop.secrets";
+    try {
+        auto connection = sdbus::createSessionBusConnection();
+        auto bus = sdbus::createProxy(*connection, DBUS, "/org/freedesktop/DBus");
+        bool owned = false;
+        bus->callMethod("NameHasOwner")
+            .onInterface(DBUS)
+            .withArguments(std::string(KEYRING))
+            .storeResultsTo(owned);
+        if (owned) return true;
+        std::vector<std::string> startable;
+        bus->callMethod("ListActivatableNames").onInterface(DBUS).storeResultsTo(startable);
+        return std::find(startable.begin(), startable.end(), KEYRING) != startable.end();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 } // namespace
 
 SecretServiceStore::SecretServiceStore(const BackEndHost& host)
@@ -49,7 +76,7 @@ bool SecretServiceStore::IsAvailable() {
     // Opening a session proves a keyring answers: a bus with nobody owning the service name
     // would otherwise pass, and every later store would fail.
     const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (!bus || !*bus) return false;
+    if (!bus || !*bus || !KeyringOnBus()) return false;
     GError* error = nullptr;
     SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
     if (error) {

@@ -4,6 +4,7 @@
 #include "engine/tracking/CameraSourceFactory.h"
 
 #include <chrono>
+#include <pthread.h>
 
 namespace Engine {
 
@@ -60,6 +61,7 @@ std::string ThreadedCameraService::LastError() const {
 }
 
 void ThreadedCameraService::Capture() {
+    pthread_setname_np(pthread_self(), "camera-capture");
     // Opening a webcam can take a good part of a second (it powers up, negotiates a format,
     // allocates buffers), so it happens here and not in Start, on the main thread.
     std::string error;

@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
@@ -22,11 +23,16 @@ namespace Engine {
 
 namespace {
 
-std::vector<Canvas*>& Registry() {
-    static std::vector<Canvas*> canvases;
-    return canvases;
+// The running engine's canvases, in the order they were enabled for equal sorting orders.
+struct Canvases {
+    std::vector<Canvas*> enabled;
+    std::uint64_t nextOrder = 1;
+};
+
+Canvases* Registry() {
+    Engine* engine = Engine::Instance();
+    return engine ? &engine->state().GetOrMake<Canvases>() : nullptr;
 }
-std::uint64_t g_NextOrder = 1;
 
 Rect Bounds(const Affine2D& m, const Rect& r) {
     Vector2 p[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.width, r.y}),
@@ -96,12 +102,14 @@ void Canvas::Awake() {
 }
 
 void Canvas::OnEnable() {
-    m_Order = g_NextOrder++;
-    Registry().push_back(this);
+    if (Canvases* canvases = Registry()) {
+        m_Order = canvases->nextOrder++;
+        canvases->enabled.push_back(this);
+    }
 }
 
 void Canvas::OnDisable() {
-    std::erase(Registry(), this);
+    if (Canvases* canvases = Registry()) std::erase(canvases->enabled, this);
 }
 
 bool Canvas::IsRootCanvas() const {
@@ -112,8 +120,8 @@ bool Canvas::IsRootCanvas() const {
 
 float Canvas::scaleFactor() const {
     if (renderMode == RenderMode::WorldSpace) return 1;
-    float sx = static_cast<float>(Screen::width) / std::max(1.0f, referenceResolution.x);
-    float sy = static_cast<float>(Screen::height) / std::max(1.0f, referenceResolution.y);
+    float sx = static_cast<float>(Screen::Current().width) / std::max(1.0f, referenceResolution.x);
+    float sy = static_cast<float>(Screen::Current().height) / std::max(1.0f, referenceResolution.y);
     return std::max(1e-3f, std::min(sx, sy));
 }
 
@@ -123,7 +131,8 @@ Vector2 Canvas::size() const {
         return r ? r->sizeDelta : Vector2{};
     }
     float s = scaleFactor();
-    return {static_cast<float>(Screen::width) / s, static_cast<float>(Screen::height) / s};
+    return {static_cast<float>(Screen::Current().width) / s,
+            static_cast<float>(Screen::Current().height) / s};
 }
 
 void Canvas::RootFrame(Affine2D& toCanvas, Rect& local) const {
@@ -248,8 +257,8 @@ bool Canvas::Describe(bool record) {
     } else {
         m_Key.BeginCheck();
     }
-    m_Key.Add(Screen::width);
-    m_Key.Add(Screen::height);
+    m_Key.Add(Screen::Current().width);
+    m_Key.Add(Screen::Current().height);
     std::size_t index = 0;
     bool same = DescribeNode(gameObject(), record, index);
     if (record) {
@@ -410,7 +419,9 @@ Graphic* Canvas::Raycast(Vector2 point) {
 
 std::vector<Canvas*> Canvas::ActiveCanvases() {
     std::vector<Canvas*> out;
-    for (Canvas* c : Registry())
+    Canvases* canvases = Registry();
+    if (!canvases) return out;
+    for (Canvas* c : canvases->enabled)
         if (c->IsActiveAndEnabled() && c->IsRootCanvas()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
         bool aw = a->renderMode == RenderMode::WorldSpace, bw = b->renderMode == RenderMode::WorldSpace;

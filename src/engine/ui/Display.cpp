@@ -7,6 +7,19 @@
 
 namespace Engine {
 
+namespace {
+
+struct OpenDisplay {
+    Display* display = nullptr;
+};
+
+} // namespace
+
+Display* Display::current() {
+    Engine* engine = Engine::Instance();
+    return engine ? engine->state().GetOrMake<OpenDisplay>().display : nullptr;
+}
+
 std::unique_ptr<Display> Display::Open(Engine& engine, const WindowOptions& options, std::string* error) {
     std::unique_ptr<Display> d(new Display());
     d->m_Window = Window::Create(options, error);
@@ -16,7 +29,7 @@ std::unique_ptr<Display> Display::Open(Engine& engine, const WindowOptions& opti
     Display* raw = d.get();
     d->m_PumpId = engine.AddPump([raw] { raw->m_Window->PumpEvents(); });
     d->m_RenderId = engine.AddRenderStep([raw] { raw->RenderStep(); });
-    s_Current = raw;
+    engine.state().GetOrMake<OpenDisplay>().display = raw;
     return d;
 }
 
@@ -24,8 +37,9 @@ Display::~Display() {
     if (m_Engine && Engine::Instance() == m_Engine) {
         m_Engine->RemovePump(m_PumpId);
         m_Engine->RemoveRenderStep(m_RenderId);
+        if (auto& open = m_Engine->state().GetOrMake<OpenDisplay>(); open.display == this)
+            open.display = nullptr;
     }
-    if (s_Current == this) s_Current = nullptr;
 }
 
 void Display::RenderFrame() {

@@ -25,7 +25,8 @@ public:
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
 
-    static Display* current() { return s_Current; }
+    // The running engine's display, or null.
+    static Display* current();
 
     Window& window() { return *m_Window; }
     Renderer& renderer() { return m_Renderer; }
@@ -44,8 +45,6 @@ public:
 private:
     Display() = default;
     void RenderStep();
-
-    static inline Display* s_Current = nullptr;
 
     Engine* m_Engine = nullptr;
     std::unique_ptr<Window> m_Window;

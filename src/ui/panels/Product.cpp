@@ -28,6 +28,24 @@ std::string Product::DiscountText(std::int32_t discount) {
     return discount >= 1 ? fmt::format("{}%", discount) : std::string{};
 }
 
+std::string Product::CardDescription(const std::string& info, std::size_t maxCodePoints) {
+    std::string first = info.substr(0, info.find('\n'));
+    std::size_t points = 0, cut = std::string::npos, lastSpace = std::string::npos;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(first[i]);
+        if ((byte & 0xC0) == 0x80) continue; // inside a character
+        if (points == maxCodePoints) {
+            cut = i;
+            break;
+        }
+        if (byte == ' ') lastSpace = i;
+        ++points;
+    }
+    if (cut == std::string::npos) return first;
+    // A space is one byte, so cutting there never splits a character.
+    return first.substr(0, lastSpace != std::string::npos ? lastSpace : cut) + "…";
+}
+
 std::string Product::InfoText(const Data::ProductInfo& product) {
     return fmt::format("<b>{0}</b>\n\n{1}", Engine::Text::EscapeMarkup(product.name),
                        Engine::Text::EscapeMarkup(product.info));
@@ -62,6 +80,9 @@ void Product::Init(const Data::ProductInfo& product, Action onPlayMinigame, Acti
             [](const RestUtil::RestCallError& error) { Engine::Log::Error(error.Description); });
 
     if (m_ProductNameLabel) m_ProductNameLabel->SetText(product.name);
+    if (m_ProductDescriptionLabel)
+        m_ProductDescriptionLabel->SetText(product.info.empty() ? LocalisationManager::T("PRODUCT-CARD-HINT")
+                                                                : CardDescription(product.info));
     if (m_ProductDiscount) {
         m_ProductDiscount->SetText(DiscountText(product.discount));
         // The label sits on a badge, which has nothing to say without a discount.

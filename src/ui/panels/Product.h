@@ -27,6 +27,8 @@ public:
     Engine::Ref<Engine::RawImage> m_ProductImage;
     Engine::Ref<Engine::AspectRatioFitter> m_Fitter;
     Engine::Ref<Engine::Text> m_ProductNameLabel;
+    // The start of the product's description, or a hint at what the buttons do.
+    Engine::Ref<Engine::Text> m_ProductDescriptionLabel;
     Engine::Ref<Engine::Text> m_ProductDiscount;
     Engine::Ref<Engine::Button> m_MinigameButton;
     Engine::Ref<Engine::Button> m_StoryButton;
@@ -54,6 +56,9 @@ public:
     static std::string DiscountText(std::int32_t discount);
     // The info view's text; the backend's words cannot add markup of their own.
     static std::string InfoText(const Data::ProductInfo& product);
+    // The card's preview of a description: its first paragraph, cut after a whole word with "…"
+    // when longer than `maxCodePoints`.
+    static std::string CardDescription(const std::string& info, std::size_t maxCodePoints = 90);
 
 protected:
     void OnDestroy() override;

@@ -36,6 +36,28 @@ bool Shop::IsDialable(const std::string& phone) {
     return digit;
 }
 
+std::string Shop::TelUri(const std::string& phone) {
+    // A tel URI holds the number alone: no "//", no spaces or other separators, a leading "+".
+    std::string uri = "tel:";
+    for (unsigned char c : phone)
+        if (std::isdigit(c) || (c == '+' && uri.size() == 4)) uri += static_cast<char>(c);
+    return uri;
+}
+
+std::string Shop::InfoText(const Data::Shop& shop) {
+    std::string text = shop.description;
+    const std::pair<const char*, const std::string*> lines[] = {
+        {"SHOP-ADDRESS", &shop.address}, {"SHOP-PHONE", &shop.phone}, {"SHOP-HOURS", &shop.workingHours}};
+    bool first = true;
+    for (const auto& [key, value] : lines) {
+        if (value->empty()) continue;
+        if (!text.empty()) text += first ? "\n\n" : "\n";
+        first = false;
+        text += LocalisationManager::T(key) + ": " + *value;
+    }
+    return text;
+}
+
 void Shop::Init(const Data::Shop& shop, std::function<void(std::int32_t)> setupShopInfo) {
     m_Id = shop.shopId;
     m_SetupInfo = std::move(setupShopInfo);
@@ -77,7 +99,7 @@ void Shop::RedirectMap() {
 }
 
 void Shop::RedirectPhone() {
-    OpenLink("tel://" + m_Phone);
+    OpenLink(TelUri(m_Phone));
 }
 
 void Shop::OpenLink(const std::string& url) {

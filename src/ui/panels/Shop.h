@@ -36,9 +36,14 @@ public:
 
     // Only web pages are opened as maps: a record could name any other scheme.
     static bool IsWebLink(const std::string& url);
-    // Digits, spaces and "+-()", with at least one digit: anything else could make "tel://"
+    // Digits, spaces and "+-()", with at least one digit: anything else could make the tel link
     // into something other than a number to dial.
     static bool IsDialable(const std::string& phone);
+    // The URI that dials `phone` (one IsDialable accepts): "tel:" and its digits, "+" kept.
+    static std::string TelUri(const std::string& phone);
+    // The info view's text: the description, then the address, phone and working hours that
+    // the shop has, each after its label in the current language.
+    static std::string InfoText(const Data::Shop& shop);
 
 private:
     void OpenLink(const std::string& url);

@@ -96,7 +96,7 @@ void ShopsPanel::SetupShopInfoPanel(std::int32_t shopId) {
     for (const auto& shop : SavedData::Shops())
         if (shop.shopId == shopId) {
             if (m_ShopName) m_ShopName->SetText(shop.name);
-            if (m_ShopInfo) m_ShopInfo->SetText(shop.description);
+            if (m_ShopInfo) m_ShopInfo->SetText(Shop::InfoText(shop));
         }
 }
 

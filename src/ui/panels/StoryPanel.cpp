@@ -11,6 +11,10 @@
 #include "rest/RestManager.h"
 #include "ui/widgets/PopUpMessage.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -25,11 +29,48 @@ using Vextan::Rest::RestUtil;
 
 namespace {
 
-void Show(const std::string& key) {
-    std::make_shared<PopUpMessage>(LocalisationManager::T(key))->ShowMessage();
+// The dictionary's text with `arg` in for "{0}"; a text without it shows as it stands.
+std::string Filled(const std::string& key, const std::string& arg) {
+    const std::string format = LocalisationManager::T(key);
+    try {
+        return fmt::format(fmt::runtime(format), arg);
+    } catch (const fmt::format_error&) {
+        return format;
+    }
+}
+
+// Why a story the server answered was not posted. A refusal says what to change; only a
+// failure on the way (no answer, a fault of the server, an expired sign-in) is worth a retry.
+std::string RefusalKey(const RestUtil::RestCallError& error) {
+    switch (error.Code) {
+    case 413:
+        return "STORY-REFUSED-TOO-LARGE";
+    case 415:
+        return "STORY-REFUSED-NOT-PICTURE";
+    case 404:
+        return "STORY-REFUSED-NO-PRODUCT";
+    default:
+        break;
+    }
+    if (error.Code >= 400 && error.Code < 500 && error.Code != 401 && error.Code != 408 && error.Code != 429)
+        return "STORY-REFUSED";
+    return "STORY-POST-FAILED";
 }
 
 } // namespace
+
+std::string StoryPanel::SizeText(std::uint64_t bytes) {
+    constexpr double MiB = 1024.0 * 1024.0;
+    const double mb = static_cast<double>(bytes) / MiB;
+    // Rounded down: a limit read as "7.9 MB" must not let through a photo of 7.95.
+    const double tenths = std::floor(mb * 10) / 10;
+    std::string figure =
+        std::fmod(tenths, 1.0) == 0 ? fmt::format("{:.0f}", tenths) : fmt::format("{:.1f}", tenths);
+    if (LocalisationManager::CurrectLanguageCulture().starts_with("el"))
+        std::replace(figure.begin(), figure.end(), '.', ',');
+    // A no-break space: the figure and its unit stay on one line.
+    return figure + "\u00A0MB";
+}
 
 std::string StoryPanel::UploadFileName(const std::string& path) {
     std::string name = std::filesystem::path(path).filename().string();
@@ -39,7 +80,7 @@ std::string StoryPanel::UploadFileName(const std::string& path) {
     return out.empty() ? std::string("story.jpg") : out;
 }
 
-StoryPanel::Picture StoryPanel::ReadPicture(const std::string& path, bool decode) {
+StoryPanel::Picture StoryPanel::ReadPicture(const std::string& path, bool decode, std::uint64_t maxBytes) {
     Picture p;
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
@@ -47,7 +88,7 @@ StoryPanel::Picture StoryPanel::ReadPicture(const std::string& path, bool decode
         p.problem = "STORY-PICTURE-UNREADABLE";
         return p;
     }
-    if (size > MaxFileBytes) {
+    if (size > maxBytes) {
         p.problem = "STORY-PICTURE-TOO-LARGE";
         return p;
     }
@@ -84,6 +125,53 @@ void StoryPanel::Awake() {
     MenuPanel::Awake();
     Wire(m_PickImageFromGalleryButton, [this] { PickImageFromGallery(); });
     Wire(m_SaveStoryButton, [this] { PostStory(); });
+    m_LanguageChange = LocalisationManager::onLanguageChange().Listen([this] { ShowHint(); });
+    ShowHint();
+    ShowProgress(std::nullopt);
+}
+
+void StoryPanel::ShowHint() {
+    if (!m_HintText) return;
+    std::string text = Filled("STORY-HINT", SizeText(m_MaxFileBytes));
+    // The product whose card (or coupon) opened the panel: the story is about it.
+    for (const auto& info : Data::SavedData::ProductInfos())
+        if (info.productId == Data::SavedData::StoryCouponId()) {
+            text = Filled("STORY-ABOUT", Engine::Text::EscapeMarkup(info.name)) + "\n" + text;
+            break;
+        }
+    m_HintText->SetText(text);
+}
+
+void StoryPanel::ShowProgress(std::optional<float> sent) {
+    if (!m_ProgressText) return;
+    m_ProgressText->gameObject().SetActive(sent.has_value());
+    if (sent)
+        m_ProgressText->SetText(Filled(
+            "STORY-SENDING", std::to_string(static_cast<int>(std::clamp(*sent, 0.0f, 1.0f) * 100 + 0.5f))));
+}
+
+void StoryPanel::Say(const std::string& key) const {
+    std::make_shared<PopUpMessage>(Filled(key, SizeText(m_MaxFileBytes)))->ShowMessage();
+}
+
+void StoryPanel::AskLimit(std::function<void()> then) {
+    Engine::Ref<StoryPanel> self = this;
+    RestManager::GetStoryLimits(
+        [self, then](const Data::StoryLimits& limits) {
+            if (!self) return;
+            if (limits.maxPictureBytes > 0) {
+                self->m_MaxFileBytes = static_cast<std::uint64_t>(limits.maxPictureBytes);
+                self->m_LimitStated = true;
+                Engine::Log::Info("Story pictures up to {0} bytes", self->m_MaxFileBytes);
+                self->ShowHint();
+            }
+            if (then) then();
+        },
+        [self, then](const RestUtil::RestCallError& error) {
+            // A backend that states no limit leaves the last one known in force.
+            Engine::Log::Warning("The story limits were not read: {0}", error.Summary());
+            if (self && then) then();
+        });
 }
 
 void StoryPanel::OnDestroy() {
@@ -104,12 +192,16 @@ void StoryPanel::OnEnablePanel() {
         m_GalleryImage->texture.reset();
         m_GalleryImage->gameObject().SetActive(false);
     }
+    ShowProgress(std::nullopt);
     EnableButtons();
+    ShowHint();
+    AskLimit();
 }
 
 void StoryPanel::OnDisablePanel() {
     // Leaving the panel ends whatever it had under way, the upload included.
     StopWork();
+    ShowProgress(std::nullopt);
     EnableButtons();
 }
 
@@ -124,15 +216,17 @@ void StoryPanel::EnableButtons() {
 }
 
 void StoryPanel::Refuse(const std::string& key) {
+    ShowProgress(std::nullopt);
     EnableButtons();
-    Show(key);
+    Say(key);
 }
 
 void StoryPanel::PickImageFromGallery() {
     if (m_PickJob && !m_PickJob.IsDone() && !m_PickJob.IsCancelled()) return; // a dialogue is open
     auto* chooser = &services().Get<Engine::FileChooser>();
     const std::string title = LocalisationManager::T("PICK-PHOTO");
-    m_PickJob = RunJob([chooser, title](const Engine::JobToken& token) {
+    const std::uint64_t maxBytes = m_MaxFileBytes;
+    m_PickJob = RunJob([chooser, title, maxBytes](const Engine::JobToken& token) {
         PickOutcome outcome;
         auto result = chooser->PickPicture(title, [&token] { return token.IsCancelled(); });
         if (result.status == Engine::FileChooser::Status::Unavailable) {
@@ -142,21 +236,21 @@ void StoryPanel::PickImageFromGallery() {
         }
         if (result.status != Engine::FileChooser::Status::Picked) return outcome;
         outcome.path = result.path;
-        outcome.picture = ReadPicture(result.path, true);
+        outcome.picture = ReadPicture(result.path, true, maxBytes);
         return outcome;
     });
     Engine::Ref<StoryPanel> self = this;
     m_PickJob.Then(
         [self](PickOutcome outcome) {
             if (!self) return;
-            if (outcome.pickerMissing) return Show("STORY-NO-PICKER");
+            if (outcome.pickerMissing) return self->Say("STORY-NO-PICKER");
             if (outcome.path.empty()) return;
-            if (!outcome.picture.problem.empty()) return Show(outcome.picture.problem);
+            if (!outcome.picture.problem.empty()) return self->Say(outcome.picture.problem);
             self->PickedImageFromGallery(outcome.picture.texture, outcome.path);
         },
-        [](const std::exception_ptr& e) {
+        [self](const std::exception_ptr& e) {
             Engine::Log::Warning("Picking a picture failed: {0}", Engine::JobErrorText(e));
-            Show("STORY-PICTURE-UNREADABLE");
+            if (self) self->Say("STORY-PICTURE-UNREADABLE");
         });
 }
 
@@ -172,28 +266,41 @@ void StoryPanel::PickedImageFromGallery(const Engine::TexturePtr& image, const s
 }
 
 void StoryPanel::PostStory() {
-    if (!galleryImagePath) return Show("STORY-NO-PICTURE");
+    if (!galleryImagePath) return Say("STORY-NO-PICTURE");
     DisableButtons();
     const std::string path = *galleryImagePath;
+    const std::uint64_t maxBytes = m_MaxFileBytes;
     // Read again at posting: the file may have changed or gone since it was picked.
-    m_ReadJob = RunJob([path] { return ReadPicture(path, false); });
+    m_ReadJob = RunJob([path, maxBytes] { return ReadPicture(path, false, maxBytes); });
     Engine::Ref<StoryPanel> self = this;
     m_ReadJob.Then(
         [self, path](Picture picture) {
             if (!self) return;
             if (!picture.problem.empty()) return self->Refuse(picture.problem);
             const std::string caption = self->m_StoryText ? self->m_StoryText->text() : std::string{};
+            self->ShowProgress(0.0f);
             self->m_Upload = self->StartCoroutine(RestManager::PostStory(
                 Data::SavedData::StoryCouponId(), caption, std::move(picture.bytes), UploadFileName(path),
                 [self] {
                     if (!self) return;
+                    self->ShowProgress(std::nullopt);
                     self->EnableButtons();
-                    Show("STORY-POSTED");
+                    self->Say("STORY-POSTED");
                     Engine::MessageBus::Instance().Post(MessageType::MenuMain);
                 },
                 [self](const RestUtil::RestCallError& error) {
-                    Engine::Log::Warning("The story was not posted: {0}", error.Description);
-                    if (self) self->Refuse("STORY-POST-FAILED");
+                    Engine::Log::Warning("The story was not posted: {0}", error.Summary());
+                    if (!self) return;
+                    const std::string key = RefusalKey(error);
+                    // Too large for a server whose limit was not known: learn it, then name it.
+                    if (error.Code == 413)
+                        return self->AskLimit([self, key] {
+                            if (self) self->Refuse(key);
+                        });
+                    self->Refuse(key);
+                },
+                [self](float sent) {
+                    if (self) self->ShowProgress(sent);
                 }));
         },
         [self](const std::exception_ptr&) {

@@ -20,8 +20,8 @@ namespace {
 class ScriptDriverTest : public ::testing::Test {
 protected:
     ScriptDriverTest() {
-        Screen::width = 1080;
-        Screen::height = 1920;
+        Screen::Current().width = 1080;
+        Screen::Current().height = 1920;
         engine.scenes().Register("Form", [this](Scene&) {
             auto* canvas = UiBuilder::MakeCanvas("Canvas");
             auto* form = UiBuilder::Panel(&canvas->gameObject(), "Form");

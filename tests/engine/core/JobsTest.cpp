@@ -1,5 +1,6 @@
 #include "engine/core/Jobs.h"
 #include "ManualJobExecutor.h"
+#include "ProcessThreads.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -216,9 +217,10 @@ TEST_F(JobsTest, ALogLineFromAJobReachesListenersOnTheMainThread) {
 }
 
 // The real pool: many jobs in parallel, every result delivered once; the engine going away with
-// jobs still queued or running delivers nothing and does not hang.
+// jobs still queued or running delivers nothing, does not hang and leaves none of its threads.
 TEST(ThreadPoolJobs, RunsEveryJobAndStopsCleanlyWithWorkInFlight) {
     int delivered = 0;
+    const auto threadsBefore = ProcessThreads::Running();
     {
         Engine::Engine engine;
         auto* host = GameObject::Create("Host")->AddComponent<Host>();
@@ -232,12 +234,15 @@ TEST(ThreadPoolJobs, RunsEveryJobAndStopsCleanlyWithWorkInFlight) {
         engine.Step();
         EXPECT_EQ(delivered, 200);
         EXPECT_EQ(sum, 200 * 201 / 2);
+        EXPECT_EQ(ProcessThreads::Running().size(), threadsBefore.size() + ThreadPool::MachineThreads());
         for (int i = 0; i < 64; ++i)
             host->RunJob([] { std::this_thread::sleep_for(std::chrono::microseconds(200)); }).Then([&] {
                 ++delivered;
             });
     }
     EXPECT_EQ(delivered, 200);
+    EXPECT_EQ(ProcessThreads::Running(), threadsBefore)
+        << ProcessThreads::DescribeNew(threadsBefore, ProcessThreads::Running());
 }
 
 } // namespace

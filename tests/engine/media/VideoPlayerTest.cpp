@@ -1,4 +1,5 @@
 #include "engine/media/VideoPlayer.h"
+#include "ProcessThreads.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -194,6 +195,30 @@ TEST_F(VideoPlayerTest, TheVideosOwnSoundPlaysOnlyWhenAskedFor) {
         }
         m_Player->Stop();
         EXPECT_FALSE(speaker->IsPlaying());
+    }
+}
+
+// The decoding threads are the stream's: destroying it, whether it is still opening the file or
+// has pictures ready and waits for room for more, stops and joins them before it returns.
+TEST_F(VideoPlayerTest, AStreamDestroyedMidWayLeavesNoThreadRunning) {
+    const std::string path = MakeCountingVideo("long-sound.mp4", 6.0, true);
+    ASSERT_FALSE(path.empty());
+    auto& decoder = m_Engine.services().Get<Engine::VideoDecoder>();
+    Engine::VideoOpenOptions options;
+    options.decodeAudio = true;
+    for (const bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "decoded ahead" : "opening");
+        const auto before = ProcessThreads::Running();
+        auto stream = decoder.Open(path, options);
+        if (opened) {
+            stream->WaitUntilDecoded(1.0);
+            Engine::VideoFrame frame;
+            ASSERT_TRUE(stream->TakeFrame(0, frame));
+            EXPECT_GT(ProcessThreads::Running().size(), before.size());
+        }
+        stream.reset();
+        const auto after = ProcessThreads::Running();
+        EXPECT_EQ(after, before) << ProcessThreads::DescribeNew(before, after);
     }
 }
 

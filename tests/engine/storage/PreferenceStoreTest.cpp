@@ -1,5 +1,6 @@
 #include "engine/storage/PreferenceStore.h"
 #include "FaultyFolders.h"
+#include "ProcessThreads.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
@@ -7,6 +8,7 @@
 #include "engine/storage/Paths.h"
 #include "engine/storage/Preferences.h"
 #include "engine/storage/Resources.h"
+#include "engine/storage/SecretServiceStore.h"
 #include "engine/storage/SecureKeyStore.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -291,6 +294,22 @@ TEST_F(PreferenceStoreTest, FakesInOneEngineAndTheDesktopInTheNextShareNothing) 
     }
     Engine::Engine next;
     EXPECT_NE(HttpClient::Settings().stallSeconds, 1); // settings belonged to the last engine's client
+}
+
+// The desktop key store takes the keyring only where one can answer, and finding out starts no
+// thread: GLib's D-Bus threads, once libsecret has started them, run until the process ends.
+TEST(SecretServiceStoreTest, ABusWithNoKeyringIsToldWithoutStartingAThread) {
+    const char* had = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string previous = had ? had : "";
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/zentrel-test-bus", 1);
+    const auto before = ProcessThreads::Running();
+    EXPECT_FALSE(SecretServiceStore::IsAvailable());
+    const auto after = ProcessThreads::Running();
+    EXPECT_EQ(after, before) << ProcessThreads::DescribeNew(before, after);
+    if (had)
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", previous.c_str(), 1);
+    else
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 TEST(ResourcesTest, LoadsByNameWithoutExtensionAndStaysInsideTheAssets) {

@@ -3,6 +3,7 @@
 
 #include "engine/core/Services.h"
 
+#include "ProcessThreads.h"
 #include "engine/tracking/CameraSourceFactory.h"
 #include "engine/tracking/FileCameraSource.h"
 #include "engine/tracking/FirstWorkingCameraSource.h"
@@ -12,6 +13,7 @@
 #include "engine/tracking/WebcamCameraSource.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 
 #include <chrono>
 #include <cstdlib>
@@ -251,6 +253,7 @@ TEST(FirstWorkingCameraSource, OpensTheFirstThatWorksAndGivesItsOwnCalibration) 
 }
 
 TEST(ThreadedCameraService, DeliversFramesWithoutBlockingAndReportsAMissingDevice) {
+    const auto threadsBefore = ProcessThreads::Running();
     ThreadedCameraService service(
         std::make_unique<SyntheticCameraSource>(SyntheticScenery::Marker({200, 200}, 3)));
     ASSERT_TRUE(service.Start());
@@ -280,6 +283,22 @@ TEST(ThreadedCameraService, DeliversFramesWithoutBlockingAndReportsAMissingDevic
     EXPECT_TRUE(missing.Start());
     missing.Stop();
     EXPECT_FALSE(missing.IsRunning());
+    // Stopped, neither capture thread is left, the one that ended by itself included.
+    EXPECT_EQ(ProcessThreads::Running(), threadsBefore)
+        << ProcessThreads::DescribeNew(threadsBefore, ProcessThreads::Running());
+}
+
+// OpenCV would spread the work on a large picture over worker threads of its own, which nothing
+// could stop before the process ends; every call runs on the thread that makes it.
+TEST(OpenCvThreads, LargePicturesAreWorkedOnByTheCallingThreadAlone) {
+    const auto before = ProcessThreads::Running();
+    cv::Mat picture(2160, 3840, CV_8UC4, cv::Scalar(10, 200, 30, 255)), grey, half;
+    cv::cvtColor(picture, grey, cv::COLOR_RGBA2GRAY);
+    cv::GaussianBlur(grey, grey, {9, 9}, 3);
+    cv::resize(grey, half, {}, 0.5, 0.5, cv::INTER_AREA);
+    EXPECT_EQ(half.cols, 1920);
+    EXPECT_EQ(ProcessThreads::Running(), before)
+        << ProcessThreads::DescribeNew(before, ProcessThreads::Running());
 }
 
 TEST(CameraService, IsAnEngineServiceWhoseDefaultIsTheWebcamElseTheSyntheticScene) {

@@ -221,8 +221,8 @@ namespace {
 // message it brings and goes back from every panel.
 TEST_F(AccountPanelsTest, KeyboardFillsSendsAndGoesBackInEveryPanel) {
     auto keys = [&](std::vector<Engine::Key> pressed, const std::string& typed = "") {
-        Engine::Input::textEntered = typed;
-        Engine::Input::keysPressed = std::move(pressed);
+        Engine::Input::Current().textEntered = typed;
+        Engine::Input::Current().keysPressed = std::move(pressed);
         engine->Step();
     };
     keys({Engine::Key::Tab}, "");

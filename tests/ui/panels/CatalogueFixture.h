@@ -36,10 +36,14 @@ protected:
         o.dev = true;
         o.generatedProducts = generatedProducts;
         o.hashing = Zentrel::Backend::PasswordHashing::Minimal;
+        if (tuneBackend) tuneBackend(o);
         backend = std::make_unique<Zentrel::Backend::BackendServer>(o);
         ASSERT_TRUE(backend->Start());
         host = backend->BaseUrl();
     }
+    // Set before the backend starts: changes to the demo backend's options.
+    std::function<void(Zentrel::Backend::BackendOptions&)> tuneBackend;
+
     void SignedInOn(const nlohmann::json& seed, int generatedProducts = 0) {
         StartBackendWith(seed, generatedProducts);
         StartApp();

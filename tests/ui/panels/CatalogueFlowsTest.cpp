@@ -57,6 +57,11 @@ TEST_F(CatalogueFlowsTest, ProductCardsShowTheCatalogueAndTheirButtonsLeadWhereT
         const auto& p = products[i];
         EXPECT_EQ(card->m_Id, p["id"].get<int>());
         EXPECT_EQ(card->m_ProductNameLabel->text(), p["texts"]["en-GB"]["name"].get<std::string>());
+        // Its own description, not a hint that every card shares.
+        EXPECT_EQ(
+            card->m_ProductDescriptionLabel->text(),
+            Zentrel::Framework::UI::Product::CardDescription(p["texts"]["en-GB"]["info"].get<std::string>()));
+        EXPECT_NE(card->m_ProductDescriptionLabel->text(), LocalisationManager::T("PRODUCT-CARD-HINT"));
         const int discount = p["discount"];
         EXPECT_EQ(card->m_ProductDiscount->text(), discount >= 1 ? std::to_string(discount) + "%" : "");
         EXPECT_EQ(card->m_ProductDiscount->gameObject().parent()->IsActiveSelf(), discount >= 1);
@@ -344,7 +349,7 @@ TEST_F(CatalogueFlowsTest, ShopCardsOpenTheirMapAndPhoneAndRefuseLinksThatAreNot
     Engine::Engine::Instance()->RunFor(0.2f, 1.0f / 60);
     EXPECT_EQ(links.Opened(),
               (std::vector<std::string>{seed["shops"][0]["googleMapUrl"].get<std::string>(),
-                                        "tel://" + seed["shops"][0]["phone"].get<std::string>()}));
+                                        "tel:+302103224410"})); // "+30 210 322 4410" in the seed
     EXPECT_FALSE(PopUps::currentMessage());
 
     links.works = false;
@@ -357,8 +362,12 @@ TEST_F(CatalogueFlowsTest, ShopCardsOpenTheirMapAndPhoneAndRefuseLinksThatAreNot
     first->m_ShopInfoButton->Press();
     EXPECT_TRUE(Shops()->m_ShopInfoPanel->IsActiveSelf());
     EXPECT_EQ(Shops()->m_ShopName->text(), seed["shops"][0]["texts"]["en-GB"]["name"].get<std::string>());
+    // Then what the card has no room for: the address, the phone and the working hours.
+    const auto& texts = seed["shops"][0]["texts"]["en-GB"];
     EXPECT_EQ(Shops()->m_ShopInfo->text(),
-              seed["shops"][0]["texts"]["en-GB"]["description"].get<std::string>());
+              texts["description"].get<std::string>() +
+                  "\n\nAddress: " + texts["address"].get<std::string>() +
+                  "\nPhone: +30 210 322 4410\nOpening hours: " + texts["workingHours"].get<std::string>());
     auto* stored = SavedData::ShopImages().find(std::to_string(first->m_Id));
     ASSERT_TRUE(stored && *stored);
     EXPECT_EQ(Shops()->m_ShopImage->texture, *stored);
@@ -475,6 +484,18 @@ TEST_F(CatalogueFlowsTest, LanguageButtonsTranslateTheOpenScreensAndTheMarkFollo
     EXPECT_EQ(marks(), std::pair(false, true));
     EXPECT_EQ(Engine::PreferenceStore::GetString("locale"), "el-GR");
     EXPECT_EQ(playLabel->text(), "Παίξε") << "a screen opened before the switch follows it";
+    // The card's buttons share their row by their labels: in Greek none shrinks to a few pixels
+    // while a short one keeps room it does not need.
+    Engine::Engine::Instance()->Step(1.0f / 60);
+    for (auto* button :
+         {Products()->m_Products[0]->m_MinigameButton.Get(), Products()->m_Products[0]->m_StoryButton.Get(),
+          Products()->m_Products[0]->m_ProductInfoButton.Get(),
+          Products()->m_Products[0]->m_DiscountButton.Get(),
+          Products()->m_Products[0]->m_ShopsButton.Get()}) {
+        auto* label = button->gameObject().GetComponentInChildren<Engine::Text>(true);
+        const float size = label->LayoutIn(label->rectTransform().rect(), 1).fontSize;
+        EXPECT_GE(size, 26.0f) << label->text(); // 34 asked; alone, "Καταστήματα" fell to 20
+    }
     EXPECT_EQ(s->m_CancelButton->gameObject().GetComponentInChildren<Engine::Text>(true)->text(), "Πίσω");
 
     // A language whose dictionary does not load changes nothing.
@@ -494,6 +515,20 @@ TEST_F(CatalogueFlowsTest, LanguageButtonsTranslateTheOpenScreensAndTheMarkFollo
     EXPECT_FALSE(Engine::PreferenceStore::HasKey("locale"));
     s->EnablePanel();
     EXPECT_EQ(marks(), std::pair(true, false));
+}
+
+// A card's preview of the description: the first paragraph, cut after a whole word.
+TEST(ProductCardDescription, KeepsTheFirstParagraphAndCutsAfterAWholeWord) {
+    using Zentrel::Framework::UI::Product;
+    const std::tuple<std::string, std::size_t, std::string> cases[] = {
+        {"Short enough.", 20, "Short enough."},
+        {"First paragraph.\nSecond one.", 20, "First paragraph."},
+        {"one two three four", 10, "one two…"},  // "one two th" cut back to a whole word
+        {"αβγ δεζ ηθι κλμ", 10, "αβγ δεζ…"},     // counted in characters, not bytes
+        {"abcdefghijklmnop", 10, "abcdefghij…"}, // one long word is cut where it must be
+        {"", 10, ""}};
+    for (const auto& [info, limit, preview] : cases)
+        EXPECT_EQ(Product::CardDescription(info, limit), preview) << info;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "engine/device/FileChooser.h"
 #include "engine/render/PngWriter.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -63,6 +64,19 @@ protected:
         return s->m_SaveStoryButton->interactable && s->m_PickImageFromGalleryButton->interactable &&
                s->m_CancelStoryButton->interactable;
     }
+    // What the panel says for `key`: its text with the photo size limit in.
+    std::string Said(const std::string& key) {
+        return fmt::format(fmt::runtime(LocalisationManager::T(key)),
+                           StoryPanel::SizeText(Story()->MaxFileBytes()));
+    }
+    // A picture file of `bytes` bytes: the test photo's own, then zeros.
+    std::filesystem::path PictureOf(const std::string& name, std::uint64_t bytes) {
+        auto file = dir / name;
+        auto data = Bytes(picture);
+        data.resize(static_cast<std::size_t>(bytes), 0);
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), data.size());
+        return file;
+    }
     std::string PopUpAfter(const std::function<void()>& action) {
         action();
         if (!WaitPopUp()) return "(no pop-up)";
@@ -78,6 +92,13 @@ protected:
 TEST_F(StoryFlowsTest, APickedPhotoIsPostedWithItsCaptionForTheProductAndTheExactBytes) {
     OpenFor(3);
     EXPECT_FALSE(Story()->m_GalleryImage->gameObject().IsActiveSelf());
+    // The panel names the product the story is about.
+    std::string name;
+    for (const auto& info : SavedData::ProductInfos())
+        if (info.productId == 3) name = info.name;
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(Story()->m_HintText->text().substr(0, Story()->m_HintText->text().find('\n')),
+              "A story about <b>" + Engine::Text::EscapeMarkup(name) + "</b>");
     Pick(picture);
     ASSERT_TRUE(Story()->m_GalleryImage->gameObject().IsActiveSelf());
     EXPECT_EQ(Story()->m_GalleryImage->texture->width(), 480);
@@ -85,10 +106,20 @@ TEST_F(StoryFlowsTest, APickedPhotoIsPostedWithItsCaptionForTheProductAndTheExac
     EXPECT_EQ(Story()->galleryImagePath, picture.string());
 
     Story()->m_StoryText->SetText("Saffron from Kozani, «καλό»");
+    EXPECT_FALSE(Story()->m_ProgressText->gameObject().IsActiveInHierarchy());
     Story()->m_SaveStoryButton->Press();
     EXPECT_FALSE(ButtonsWork()) << "no second post, and no way out, while one runs";
+    ASSERT_TRUE(PumpUntil([&] { return Story()->Uploading(); }));
+    // The share sent shows while the upload runs.
+    ASSERT_TRUE(Story()->m_ProgressText->gameObject().IsActiveInHierarchy());
+    const std::string sending = LocalisationManager::T("STORY-SENDING");
+    const std::string shown = Story()->m_ProgressText->text();
+    ASSERT_EQ(shown.substr(0, sending.find("{0}")), sending.substr(0, sending.find("{0}"))) << shown;
+    const int percent = std::stoi(shown.substr(sending.find("{0}")));
+    EXPECT_TRUE(percent >= 0 && percent <= 100) << shown;
     ASSERT_TRUE(WaitPopUp());
-    EXPECT_EQ(PopUpText(), LocalisationManager::T("STORY-POSTED"));
+    EXPECT_FALSE(Story()->m_ProgressText->gameObject().IsActiveInHierarchy());
+    EXPECT_EQ(PopUpText(), Said("STORY-POSTED"));
     EXPECT_TRUE(MenuShown());
     EXPECT_FALSE(Story()->m_StoryPanel->IsActiveSelf());
     EXPECT_TRUE(ButtonsWork());
@@ -115,13 +146,14 @@ TEST_F(StoryFlowsTest, APickedPhotoIsPostedWithItsCaptionForTheProductAndTheExac
 
 TEST_F(StoryFlowsTest, PicturesThatCannotGoAreRefusedBeforeAnyUploadAndTheButtonsStayUsable) {
     OpenFor(1);
-    // Over 20 MB.
-    auto big = dir / "big.jpg";
-    {
-        auto bytes = Bytes(picture);
-        bytes.resize(StoryPanel::MaxFileBytes + 1, 0);
-        std::ofstream(big, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    }
+    // The demo backend's own limit, stated before a photo is chosen; the photo of 11 MB that
+    // it would refuse goes nowhere.
+    ASSERT_TRUE(PumpUntil([&] { return Story()->LimitStated(); }));
+    EXPECT_EQ(Story()->MaxFileBytes(), 7u * 1024 * 1024);
+    EXPECT_NE(Story()->m_HintText->text().find("7\u00A0MB"), std::string::npos)
+        << Story()->m_HintText->text();
+    auto big = PictureOf("big.jpg", 11'000'000);
+    auto justOver = PictureOf("over.jpg", Story()->MaxFileBytes() + 1);
     // A small file whose header declares a side over 8,000 pixels.
     auto wide = dir / "wide.png";
     {
@@ -134,22 +166,19 @@ TEST_F(StoryFlowsTest, PicturesThatCannotGoAreRefusedBeforeAnyUploadAndTheButton
         std::filesystem::path file;
         const char* key;
     };
-    for (const Case& c :
-         {Case{big, "STORY-PICTURE-TOO-LARGE"}, Case{wide, "STORY-PICTURE-TOO-LARGE"},
-          Case{text, "STORY-PICTURE-UNREADABLE"}, Case{dir / "gone.jpg", "STORY-PICTURE-UNREADABLE"}}) {
+    for (const Case& c : {Case{big, "STORY-PICTURE-TOO-LARGE"}, Case{justOver, "STORY-PICTURE-TOO-LARGE"},
+                          Case{wide, "STORY-PICTURE-TOO-LARGE"}, Case{text, "STORY-PICTURE-UNREADABLE"},
+                          Case{dir / "gone.jpg", "STORY-PICTURE-UNREADABLE"}}) {
         chooser->next = {FileChooser::Status::Picked, c.file.string(), {}};
-        EXPECT_EQ(PopUpAfter([&] { Story()->m_PickImageFromGalleryButton->Press(); }),
-                  LocalisationManager::T(c.key))
-            << c.file;
+        EXPECT_EQ(PopUpAfter([&] { Story()->m_PickImageFromGalleryButton->Press(); }), Said(c.key)) << c.file;
         EXPECT_FALSE(Story()->m_GalleryImage->gameObject().IsActiveSelf()) << c.file;
         EXPECT_TRUE(ButtonsWork()) << c.file;
     }
 
     // Picked, then changed behind the panel's back: checked again at posting.
     Pick(picture);
-    std::filesystem::resize_file(picture, StoryPanel::MaxFileBytes + 10);
-    EXPECT_EQ(PopUpAfter([&] { Story()->m_SaveStoryButton->Press(); }),
-              LocalisationManager::T("STORY-PICTURE-TOO-LARGE"));
+    std::filesystem::resize_file(picture, Story()->MaxFileBytes() + 10);
+    EXPECT_EQ(PopUpAfter([&] { Story()->m_SaveStoryButton->Press(); }), Said("STORY-PICTURE-TOO-LARGE"));
     EXPECT_TRUE(ButtonsWork());
     std::filesystem::remove(picture);
     EXPECT_EQ(PopUpAfter([&] { Story()->m_SaveStoryButton->Press(); }),
@@ -167,6 +196,44 @@ TEST_F(StoryFlowsTest, PicturesThatCannotGoAreRefusedBeforeAnyUploadAndTheButton
     Story()->m_PickImageFromGalleryButton->Press();
     ASSERT_TRUE(SettleQuiet());
     EXPECT_EQ(PopUps::currentMessage(), nullptr) << PopUpText();
+}
+
+TEST_F(StoryFlowsTest, ARefusedStorySaysWhyAndALimitTheServerLowersIsLearnedAndNamed) {
+    auto post = [&] { Story()->m_SaveStoryButton->Press(); };
+    // A product the catalogue no longer holds: no retry can help, and the panel says so.
+    OpenFor(987654);
+    Pick(picture);
+    EXPECT_EQ(PopUpAfter(post), Said("STORY-REFUSED-NO-PRODUCT"));
+    EXPECT_TRUE(ButtonsWork());
+
+    // The server comes back taking smaller photos than the panel last heard of.
+    OpenFor(2);
+    ASSERT_TRUE(SettleQuiet()); // this opening's question about the limit answered too
+    EXPECT_EQ(Story()->MaxFileBytes(), 7u * 1024 * 1024);
+    const int port = backend->Port();
+    backend.reset();
+    tuneBackend = [port](Zentrel::Backend::BackendOptions& o) {
+        o.port = port;
+        o.maxStoryPictureBytes = 1536 * 1024;
+    };
+    StartBackendWith(Seed());
+    Pick(PictureOf("two.jpg", 2 * 1024 * 1024));
+    const std::string refused = PopUpAfter(post);
+    EXPECT_EQ(Story()->MaxFileBytes(), 1536u * 1024);
+    EXPECT_EQ(refused, Said("STORY-REFUSED-TOO-LARGE"));
+    EXPECT_NE(refused.find("1.5\u00A0MB"), std::string::npos) << refused;
+    EXPECT_NE(Story()->m_HintText->text().find("1.5\u00A0MB"), std::string::npos)
+        << Story()->m_HintText->text();
+    EXPECT_TRUE(ButtonsWork());
+    EXPECT_TRUE(backend->Stories().empty());
+    // From now on the photo is refused before it is sent, and the limit reads as Greek writes it.
+    EXPECT_EQ(PopUpAfter(post), Said("STORY-PICTURE-TOO-LARGE"));
+    ASSERT_TRUE(LocalisationManager::LoadDicionary("Localisation/", "el-GR"));
+    EXPECT_NE(Story()->m_HintText->text().find("1,5\u00A0MB"), std::string::npos)
+        << Story()->m_HintText->text();
+    const std::string hint = Story()->m_HintText->text();
+    EXPECT_EQ(hint.substr(hint.find('\n') + 1),
+              fmt::format(fmt::runtime(LocalisationManager::T("STORY-HINT")), "1,5\u00A0MB"));
 }
 
 TEST_F(StoryFlowsTest, AFailedUploadIsShownAndThePanelKeepsCaptionAndPicture) {

@@ -37,6 +37,9 @@ struct BackendOptions {
     std::string certFile;
     std::string keyFile;
     std::size_t maxBodyBytes{8 * 1024 * 1024};
+    // The largest story picture taken, stated to the app (which refuses larger ones before it
+    // sends them) and enforced here; never more than a body can hold beside the form around it.
+    std::size_t maxStoryPictureBytes{7 * 1024 * 1024};
     PasswordHashing hashing{PasswordHashing::Interactive};
     int threads{32};
     // A request head must arrive within this long of its first byte, and a

@@ -33,6 +33,9 @@ namespace {
 using nlohmann::ordered_json;
 
 constexpr std::size_t kMaxCaption = 500;
+// Room in a story's body for the multipart headers around the picture (the caption travels in
+// the query): a boundary, a disposition with a file name of at most 255 bytes, a type.
+constexpr std::size_t kStoryFormAllowance = 2 * 1024;
 constexpr std::size_t kMaxAction = 100;
 constexpr std::int32_t kMaxPointsPerGame = 1'000'000;
 constexpr const char* kStoryTypeHeader = "X-Zentrel-Story-Content-Type";
@@ -148,6 +151,12 @@ std::string BearerToken(const httplib::Request& req) {
     while (!token.empty() && token.front() == ' ')
         token.erase(token.begin());
     return token;
+}
+
+// The one story picture limit: what the app is told and what this server takes.
+std::size_t StoryPictureLimit(const BackendOptions& o) {
+    const std::size_t room = o.maxBodyBytes > kStoryFormAllowance ? o.maxBodyBytes - kStoryFormAllowance : 0;
+    return std::min(o.maxStoryPictureBytes, room);
 }
 
 // Pictures only: a story is shown to other people, so arbitrary bytes are refused.
@@ -760,6 +769,12 @@ void BackendServer::Routes() {
         Json(res, 200, *product);
     });
 
+    http.Get(Route("api/v2/gamification/product/story/limits"),
+             [this, caller](const httplib::Request& req, httplib::Response& res) {
+                 if (!caller(req, res)) return;
+                 Json(res, 200, ordered_json{{"maxPictureBytes", StoryPictureLimit(m_Options)}});
+             });
+
     http.Post(Route("api/v2/gamification/product/story/create"),
               [this, caller](const httplib::Request& req, httplib::Response& res,
                              const httplib::ContentReader& content) {
@@ -792,6 +807,11 @@ void BackendServer::Routes() {
                       file = &part;
                   }
                   if (!file) return ApiError(res, 400, "A story takes exactly one picture.", "file");
+                  if (file->data.size() > StoryPictureLimit(m_Options))
+                      return ApiError(res, 413,
+                                      "The picture may be at most " +
+                                          std::to_string(StoryPictureLimit(m_Options)) + " bytes.",
+                                      "file");
                   if (file->data.empty() || !LooksLikePicture(file->data))
                       return ApiError(res, 415, "The file is not a picture.", "file");
                   const auto id = m_Engagement->AddStory(

@@ -1,5 +1,6 @@
 #include "MarkerGenerator.h"
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 #include <turbojpeg.h>
 
@@ -36,6 +37,11 @@ private:
 } // namespace
 
 std::vector<std::uint8_t> MarkerGenerator::Picture(std::int64_t number) {
+    // OpenCV would draw on worker threads of its own, which nothing here can stop or join and
+    // which are still shutting down while the server exits; a 400x300 picture gains nothing
+    // from them, and requests already run in parallel.
+    static const bool onCallingThread = (cv::setNumThreads(0), true);
+    (void)onCallingThread;
     Draw draw(number);
     cv::Mat picture(Height, Width, CV_8UC3);
     const cv::Scalar top = draw.Colour(), bottom = draw.Colour();

@@ -65,6 +65,10 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 256));
     app.add_option("--max-body", options.maxBodyBytes, "Largest request body accepted, in bytes")
         ->capture_default_str();
+    app.add_option("--max-story-picture", options.maxStoryPictureBytes,
+                   "Largest story picture accepted, in bytes (stated to the app; at most the body limit "
+                   "less 2 KiB for the form around it)")
+        ->capture_default_str();
     app.add_option("--password-hashing", hashing, "Cost of password hashing: interactive, moderate or min")
         ->capture_default_str()
         ->check(CLI::IsMember({"interactive", "moderate", "min"}));

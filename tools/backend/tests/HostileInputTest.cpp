@@ -90,6 +90,24 @@ TEST(HostileInput, OversizeBodiesAreRefusedWith413) {
                            "multipart/form-data; boundary=B", token)
                   ->status,
               200);
+
+    // The story limit stated to the app is what holds: a picture over it is refused though the
+    // body would fit, and nothing is stored.
+    TestBackend small([](auto& o) { o.maxStoryPictureBytes = 10 * 1024; });
+    const std::string smallToken = small.SignIn().access;
+    auto limits = small.Get("/api/v2/gamification/product/story/limits", smallToken);
+    ASSERT_TRUE(limits);
+    EXPECT_EQ(limits->status, 200);
+    EXPECT_EQ(nlohmann::json::parse(limits->body)["maxPictureBytes"], 10 * 1024);
+    EXPECT_EQ(small.Get("/api/v2/gamification/product/story/limits")->status, 401);
+    const std::string over = "--B\r\nContent-Disposition: form-data; filename=\"a.jpg\"\r\n\r\n\xFF\xD8\xFF" +
+                             std::string(10 * 1024, 'a') + "\r\n--B--\r\n";
+    EXPECT_EQ(small
+                  .PostRaw("//api/v2/gamification/product/story/create?productId=1&caption=ok", over,
+                           "multipart/form-data; boundary=B", smallToken)
+                  ->status,
+              413);
+    EXPECT_EQ(small.Scalar("SELECT COUNT(*) FROM stories"), 0);
 }
 
 TEST(HostileInput, MalformedFormsAreRefusedWith400) {
