@@ -15,6 +15,7 @@
 #include "ui/widgets/PopUpMessage.h"
 
 #include <charconv>
+#include <unordered_map>
 
 namespace Zentrel::Framework::Managers {
 
@@ -85,12 +86,14 @@ Engine::Task ARImagesManager::AddReferenceImages() {
     }
     std::shared_ptr<Engine::ReferenceImageLibrary> library = m_TrackedImageManager->CreateRuntimeLibrary();
     if (library->IsMutable()) {
+        // The last matching summary wins, as if the whole list were read for every picture; read
+        // once into a table, which a catalogue of a thousand products needs.
+        std::unordered_map<std::string, float> widths;
+        for (const auto& info : SavedData::ProductInfos())
+            widths[std::to_string(info.productId)] = static_cast<float>(info.MarkerWidth) * 0.01f;
         for (const auto& [name, texture] : SavedData::ProductImages()) {
-            float width = 0;
-            // The last matching summary wins, as the whole list is read for every picture.
-            for (const auto& info : SavedData::ProductInfos())
-                if (std::to_string(info.productId) == name)
-                    width = static_cast<float>(info.MarkerWidth) * 0.01f;
+            const auto found = widths.find(name);
+            const float width = found != widths.end() ? found->second : 0.0f;
             if (!(width > 0)) {
                 Engine::Log::Warning("Marker {0} is left out of scanning: it has no marker width", name);
                 continue;
@@ -103,11 +106,13 @@ Engine::Task ARImagesManager::AddReferenceImages() {
         }
     }
     m_TrackedImageManager->SetReferenceLibrary(library);
-    // Tracking starts once every picture has been checked, however long that takes.
+    // Tracking starts at once: each picture can be found from the moment its own check lands, so
+    // a large catalogue does not keep the camera blind until its last picture has been checked.
+    // What is said about the scan as a whole waits for every check.
+    m_TrackedImageManager->SetEnabled(true);
     co_await Engine::Until([&library] { return library->pendingJobCount() == 0; });
     if (!m_TrackedImageManager) co_return;
-    m_TrackedImageManager->SetEnabled(true);
-    m_TrackingStarted = true;
+    m_EveryMarkerChecked = true;
     const std::string unavailable = m_TrackedImageManager->unavailableReason();
     if (!unavailable.empty())
         ShowScanUnavailable(unavailable);

@@ -75,7 +75,8 @@ public:
     std::set<std::string> m_UnavailableAudios;
 
     State state() const;
-    bool trackingStarted() const { return m_TrackingStarted; }
+    // Every marker picture has been checked (tracking itself runs from the start).
+    bool everyMarkerChecked() const { return m_EveryMarkerChecked; }
     // Downloads to wait for: each image or video asset, plus each sound track.
     int TotalAssets() const;
 
@@ -107,7 +108,7 @@ private:
 
     bool m_Ready = false;
     bool m_ProductFailed = false; // the failure message is up; scanning resumes when it closes
-    bool m_TrackingStarted = false;
+    bool m_EveryMarkerChecked = false;
     bool m_OverlayShown = false;
     std::vector<Engine::Subscription> m_ButtonListeners;
 };

@@ -77,6 +77,8 @@ protected:
 
     void TearDown() override {
         logListener.Reset();
+        // A check still held would keep its worker, and the engine's pool, from ever finishing.
+        if (checks) checks->ReleaseAll();
         engine.reset();
         if (server) server->Stop();
         server.reset();
@@ -125,6 +127,9 @@ protected:
                                                     fake->unavailable = unavailable;
                                                     for (auto& [name, reason] : refusals)
                                                         fake->checks->Refuse(name, reason);
+                                                    for (auto& name : held)
+                                                        fake->checks->Hold(name);
+                                                    checks = fake->checks;
                                                     tracker = fake;
                                                     return fake;
                                                 });
@@ -141,7 +146,7 @@ protected:
         engine->Step();
     }
 
-    // From the menu's scan button to a scanner whose tracking has started.
+    // From the menu's scan button to a scanner whose marker pictures have all been checked.
     void OpenScanner() {
         ASSERT_TRUE(PumpUntil(
             [&] { return Menu() && Menu()->m_ScanButton && Menu()->m_ScanButton->IsInteractable(); }));
@@ -149,7 +154,7 @@ protected:
         ASSERT_TRUE(PumpUntil(
             [&] { return !engine->FindObjectOfType<Vextan::Framework::SceneManager>()->isLoading; }));
         Menu()->m_ScanButton->Press();
-        ASSERT_TRUE(PumpUntil([&] { return Scanner() && Scanner()->trackingStarted(); }, 30));
+        ASSERT_TRUE(PumpUntil([&] { return Scanner() && Scanner()->everyMarkerChecked(); }, 30));
     }
 
     // The way back: the main scene starts at the sign-in again, which the stored credentials
@@ -217,6 +222,8 @@ protected:
     bool mutableLibrary = true;
     std::string unavailable;
     std::map<std::string, std::string> refusals;
+    std::set<std::string> held;
+    std::shared_ptr<FakeImageTracker::Checks> checks;
     std::vector<std::string> log;
     Engine::Subscription logListener;
 };
@@ -326,6 +333,33 @@ TEST_F(ScannerTest, DetectionDownloadsRecordAndMediaThenShowsTheTemplatesPlayerW
     OpenScanner();
     EXPECT_EQ(Scanner()->state(), State::Scanning);
     EXPECT_EQ(Scanner()->DownloadedAssets, 0);
+}
+
+// A marker is found as soon as its own picture has been checked, while others still are.
+TEST_F(ScannerTest, ScanningStartsBeforeTheLastMarkerPictureIsChecked) {
+    StartBackend();
+    held = {"2"};
+    StartAndSignIn();
+    ASSERT_TRUE(
+        PumpUntil([&] { return Menu() && Menu()->m_ScanButton && Menu()->m_ScanButton->IsInteractable(); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return !engine->FindObjectOfType<Vextan::Framework::SceneManager>()->isLoading; }));
+    Menu()->m_ScanButton->Press();
+    ASSERT_TRUE(PumpUntil([&] {
+        return Scanner() && tracker && tracker->referenceLibrary() &&
+               tracker->referenceLibrary()->count() == 7;
+    }));
+    EXPECT_TRUE(tracker->IsEnabled());
+    EXPECT_EQ(tracker->referenceLibrary()->pendingJobCount(), 1u);
+    EXPECT_FALSE(Scanner()->everyMarkerChecked());
+    EXPECT_EQ(LoggedCount("Scanning for"), 0);
+    tracker->Show("1");
+    engine->Step();
+    EXPECT_EQ(Scanner()->state(), State::FetchingRecord);
+    checks->Release("2");
+    ASSERT_TRUE(PumpUntil([&] { return Scanner()->everyMarkerChecked(); }));
+    EXPECT_EQ(tracker->referenceLibrary()->count(), 8u);
+    EXPECT_TRUE(Logged("I Scanning for 8 markers"));
 }
 
 TEST_F(ScannerTest, TheSyntheticCameraIsRecognisedOffTheMainThreadAndLeadsToReady) {

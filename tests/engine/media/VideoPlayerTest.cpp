@@ -176,6 +176,39 @@ TEST_F(VideoPlayerTest, WithoutItsModuleEveryVideoFailsWithTheReason) {
     EXPECT_EQ(warnings[0].rfind("Video playback is not available: ", 0), 0u) << warnings[0];
 }
 
+// A file that FFmpeg could read but is no video of ours is refused: a picture named .mp4, a
+// container whose track is a picture codec, and a playlist that names another file.
+TEST_F(VideoPlayerTest, OnlyVideoContainersAndCodecsArePlayed) {
+    const fs::path dir = Scratch();
+    const std::string good = MakeCountingVideo("played.mp4", 0.5, false);
+    ASSERT_FALSE(good.empty());
+    const std::string make = "ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=red:s=32x18:r=10:d=0.5 ";
+    ASSERT_EQ(
+        std::system(
+            (make + "-frames:v 1 -f image2 -c:v png \"" + (dir / "picture.mp4").string() + "\"").c_str()),
+        0);
+    ASSERT_EQ(std::system((make + "-c:v png -f mov \"" + (dir / "pngtrack.mp4").string() + "\"").c_str()), 0);
+    std::ofstream(dir / "playlist.mp4") << "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:0.5,\n"
+                                        << good << "\n#EXT-X-ENDLIST\n";
+    for (const std::string name : {"picture.mp4", "pngtrack.mp4", "playlist.mp4"}) {
+        SCOPED_TRACE(name);
+        m_Player->url = (dir / name).string();
+        m_Player->Play();
+        for (int i = 0; i < 5 && m_Player->IsPlaying(); ++i)
+            Frame();
+        EXPECT_FALSE(m_Player->IsPlaying());
+        EXPECT_EQ(m_Player->frame(), -1);
+        EXPECT_FALSE(m_Player->lastError().empty());
+    }
+    EXPECT_NE(m_Player->lastError().find("cannot be opened"), std::string::npos) << m_Player->lastError();
+    m_Player->url = (dir / "pngtrack.mp4").string();
+    m_Player->Play();
+    for (int i = 0; i < 5 && m_Player->IsPlaying(); ++i)
+        Frame();
+    EXPECT_NE(m_Player->lastError().find("png, which is not played here"), std::string::npos)
+        << m_Player->lastError();
+}
+
 TEST_F(VideoPlayerTest, TheVideosOwnSoundPlaysOnlyWhenAskedFor) {
     const std::string path = MakeCountingVideo("sound.mp4", 1.0, true);
     ASSERT_FALSE(path.empty());
