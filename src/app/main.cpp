@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     bool headless = false;
     double runFor = 0;
     std::string settingsPath, logFile, logLevel = "info";
-    std::string screenshotPath, scriptPath, sceneName;
+    std::string screenshotPath, scriptPath, sceneName, picturesFolder;
     cli.add_flag("--headless", headless, "Run without a window (offscreen rendering)");
     cli.add_option("--run-for", runFor, "Quit after this many real seconds")->check(CLI::NonNegativeNumber);
     cli.add_option("--settings", settingsPath, "Settings file (default: assets/AppSettings.json)");
@@ -55,6 +55,9 @@ int main(int argc, char** argv) {
     cli.add_option("--camera-calibration", calibrationFile,
                    "Camera calibration file (OpenCV camera_matrix) instead of a field-of-view estimate")
         ->check(CLI::ExistingFile);
+    cli.add_option("--pictures", picturesFolder,
+                   "The folder whose photos the story lists where no file chooser answers "
+                   "(default: the user's pictures folder)");
     cli.add_option("--scene", sceneName,
                    "Load this registered scene right after start-up (development screens)");
     std::vector<std::string> beacons;
@@ -73,6 +76,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!picturesFolder.empty()) Engine::Paths::SetPicturesPath(picturesFolder);
     if (settingsPath.empty())
         settingsPath = (std::filesystem::path(Engine::Paths::ResourcesPath()) / "AppSettings.json").string();
     std::string error;
