@@ -70,9 +70,8 @@ int main(int argc, char** argv) {
     Engine::Log::ParseLevel(logLevel, level);
     Engine::Log::SetLevel(level);
     if (!logFile.empty()) {
-        std::string error;
-        if (!Engine::Log::SetFile(logFile, &error)) {
-            std::cerr << "zentrel: cannot open the log file " << logFile << ": " << error << "\n";
+        if (const auto opened = Engine::Log::SetFile(logFile); !opened) {
+            std::cerr << "zentrel: cannot open the log file " << logFile << ": " << opened.error() << "\n";
             return 2;
         }
     }
@@ -90,11 +89,12 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<Engine::ScriptDriver> script;
     if (!scriptPath.empty()) {
-        script = Engine::ScriptDriver::FromFile(scriptPath, error);
-        if (!script) {
-            std::cerr << "zentrel: bad script: " << error << "\n";
+        auto loaded = Engine::ScriptDriver::FromFile(scriptPath);
+        if (!loaded) {
+            std::cerr << "zentrel: bad script: " << loaded.error() << "\n";
             return 2;
         }
+        script = std::move(loaded).value();
     }
 
     Engine::Engine engine;
@@ -154,10 +154,10 @@ int main(int argc, char** argv) {
         }
     }
     if (!screenshotPath.empty() && display) {
-        if (display->SaveScreenshot(screenshotPath, &error))
+        if (const auto written = display->SaveScreenshot(screenshotPath))
             Engine::Log::Info("Screenshot written to {0}", screenshotPath);
         else {
-            std::cerr << "zentrel: screenshot failed: " << error << "\n";
+            std::cerr << "zentrel: screenshot failed: " << written.error() << "\n";
             code = code ? code : 1;
         }
     }
