@@ -345,6 +345,32 @@ StoryPanel* CatalogueScreens::BuildStory(GameObject* canvas, GameObject* host) {
     auto* progressBox = UiBuilder::Box(root, "UploadProgress", {W::Column, 80}, W::Top, {0, -1600});
     panel->m_ProgressText = UiBuilder::Label(progressBox, "Text", "", 38, W::Primary);
     panel->m_CancelStoryButton = Back(root, "BackButton");
+
+    // Where no file chooser answers: the pictures of the user's pictures folder, by name.
+    Engine::Button* closeList = nullptr;
+    auto* list = Sheet(root, "PictureList", 1500, &closeList);
+    auto* listSheet = list->FindChild("Sheet");
+    auto* listTitle = UiBuilder::Box(listSheet, "Title", {W::Column - 80, 100}, W::Top, {0, -30});
+    W::Translated(UiBuilder::Label(listTitle, "Text", "STORY-PICK-FROM-FOLDER", 48, W::Ink))->fontStyle =
+        Engine::FontStyle::Bold;
+    auto* scroll = UiBuilder::MakeScrollView(listSheet, "Files", 16);
+    UiBuilder::RectOf(&scroll->gameObject())->SetInsets(40, 190, 40, 150);
+    panel->m_PictureList = list;
+    panel->m_PictureListContent = scroll->gameObject().FindChild("Viewport/Content");
+    panel->m_PictureListCloseButton = closeList;
+    panel->m_PictureButtonFactory = [](GameObject* parent, const std::string& fileName) {
+        auto* button = UiBuilder::MakeButton(parent, "Picture", fileName, {W::Column - 80, 110}, W::Top, {},
+                                             W::Secondary, W::Ink);
+        button->gameObject().AddComponent<Engine::LayoutElement>(110.0f);
+        if (auto* label = button->gameObject().GetComponentInChildren<Engine::Text>(true)) {
+            // A file's name, shown as it is.
+            label->richText = false;
+            label->wrap = false;
+            label->bestFit = true;
+            label->minFontSize = 24;
+        }
+        return button;
+    };
     root->SetActive(false);
     return panel;
 }

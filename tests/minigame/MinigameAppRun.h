@@ -85,7 +85,8 @@ protected:
         ASSERT_TRUE(display) << error;
         for (int frame = 0; frame < framesFirst; ++frame)
             engine->Step(1.0f / 60);
-        EXPECT_TRUE(display->SaveScreenshot(std::string(MINIGAME_SHOTS_DIR) + "/" + name, &error)) << error;
+        const auto written = display->SaveScreenshot(std::string(MINIGAME_SHOTS_DIR) + "/" + name);
+        EXPECT_TRUE(written) << written.error();
     }
 };
 

@@ -24,7 +24,10 @@ std::unique_ptr<Display> Display::Open(Engine& engine, const WindowOptions& opti
     std::unique_ptr<Display> d(new Display());
     d->m_Window = Window::Create(options, error);
     if (!d->m_Window) return nullptr;
-    if (!d->m_Renderer.Initialise(error)) return nullptr;
+    if (auto initialised = d->m_Renderer.Initialise(); !initialised) {
+        if (error) *error = initialised.error();
+        return nullptr;
+    }
     d->m_Engine = &engine;
     Display* raw = d.get();
     d->m_PumpId = engine.AddPump([raw] { raw->m_Window->PumpEvents(); });
@@ -61,25 +64,24 @@ void Display::RenderStep() {
         m_Requests.clear();
         Texture picture = m_Renderer.ReadPixels(m_Window->drawableWidth(), m_Window->drawableHeight());
         for (auto& r : requests) {
-            std::string why;
-            bool ok = PngWriter::Write(r.path, picture, &why);
-            if (ok)
+            const Result<void> written = PngWriter::Write(r.path, picture);
+            if (written)
                 Log::Info("Screenshot written to {0}", r.path);
             else
-                Log::Error("Screenshot {0} failed: {1}", r.path, why);
-            if (r.done) r.done(ok, why);
+                Log::Error("Screenshot {0} failed: {1}", r.path, written.error());
+            if (r.done) r.done(written);
         }
     }
     m_Window->Swap();
 }
 
-bool Display::SaveScreenshot(const std::string& path, std::string* error) {
+Result<void> Display::SaveScreenshot(const std::string& path) {
     RenderFrame();
     Texture picture = m_Renderer.ReadPixels(m_Window->drawableWidth(), m_Window->drawableHeight());
-    return PngWriter::Write(path, picture, error);
+    return PngWriter::Write(path, picture);
 }
 
-void Display::RequestScreenshot(const std::string& path, std::function<void(bool, const std::string&)> done) {
+void Display::RequestScreenshot(const std::string& path, std::function<void(const Result<void>&)> done) {
     m_Requests.push_back({path, std::move(done)});
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Result.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
@@ -34,10 +35,10 @@ public:
     // Lays out and draws all canvases into the back buffer, without showing it.
     void RenderFrame();
     // Draws a fresh frame and writes it as a PNG.
-    bool SaveScreenshot(const std::string& path, std::string* error = nullptr);
+    Result<void> SaveScreenshot(const std::string& path);
     // Taken right after the next frame is drawn.
     void RequestScreenshot(const std::string& path,
-                           std::function<void(bool ok, const std::string& error)> done = {});
+                           std::function<void(const Result<void>& written)> done = {});
     // With nobody to look at the window (a headless run), the frame step only lays the canvases
     // out, so pointer hits stay right, and draws a frame only when a screenshot asks for one.
     void SetDrawOnDemand(bool onDemand) { m_DrawOnDemand = onDemand; }
@@ -54,7 +55,7 @@ private:
     bool m_DrawOnDemand = false;
     struct Request {
         std::string path;
-        std::function<void(bool, const std::string&)> done;
+        std::function<void(const Result<void>&)> done;
     };
     std::vector<Request> m_Requests;
 };

@@ -212,7 +212,8 @@ void EventSystem::PressShortcut(Key key) {
     // Whatever covers a screen (a pop-up, a sheet) covers its buttons too, so mostly one is left;
     // where two are, the scene's own comes before a survivor's that stays above it.
     for (auto* button : Engine::Instance()->FindObjectsOfType<Button>())
-        if (button->shortcut == key && button->IsInteractable() && Reachable(*button)) {
+        // A locked one is pressed too: it refuses, and its form may say why.
+        if (button->shortcut == key && Reachable(*button)) {
             button->Press();
             return;
         }

@@ -63,11 +63,10 @@ protected:
     }
 
     int Run(const std::string& script, std::string* report = nullptr) {
-        std::string error;
-        auto steps = ScriptDriver::Parse(script, error);
-        EXPECT_TRUE(steps) << error;
+        auto steps = ScriptDriver::Parse(script);
+        EXPECT_TRUE(steps) << steps.error();
         if (!steps) return -1;
-        ScriptDriver driver(std::move(*steps));
+        ScriptDriver driver(std::move(steps).value());
         std::ostringstream out;
         driver.Attach(engine, out);
         engine.RunUntil([&] { return driver.IsFinished(); }, 2000);
@@ -262,13 +261,12 @@ TEST(ScriptParse, RejectsMalformedScriptsWithTheLine) {
         {"scroll A 0 far", "line 1: scroll wants a distance in x and in y, in canvas units"},
     };
     for (auto [script, message] : cases) {
-        std::string error;
-        EXPECT_FALSE(ScriptDriver::Parse(script, error)) << script;
-        EXPECT_EQ(error, message);
+        const auto refused = ScriptDriver::Parse(script);
+        EXPECT_FALSE(refused) << script;
+        EXPECT_EQ(refused.error(), message);
     }
-    std::string error;
-    auto ok = ScriptDriver::Parse("  # comment\n\ntype \"A B/C\" \"say \\\"hi\\\"\"\r\n", error);
-    ASSERT_TRUE(ok) << error;
+    auto ok = ScriptDriver::Parse("  # comment\n\ntype \"A B/C\" \"say \\\"hi\\\"\"\r\n");
+    ASSERT_TRUE(ok) << ok.error();
     ASSERT_EQ(ok->size(), 1u);
     EXPECT_EQ((*ok)[0].line, 3);
     EXPECT_EQ((*ok)[0].args, (std::vector<std::string>{"A B/C", "say \"hi\""}));

@@ -132,7 +132,8 @@ protected:
 TEST_F(SceneRenderTest, LitCubeCastsSoftShadowOnTexturedQuadAndDepthOnlyPlaneShowsBackground) {
     auto path = (std::filesystem::temp_directory_path() / "zentrel-scene-test.png").string();
     std::string error;
-    ASSERT_TRUE(display->SaveScreenshot(path, &error)) << error;
+    const auto written = display->SaveScreenshot(path);
+    ASSERT_TRUE(written) << written.error();
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto frame = ImageDecoder::Decode(bytes, &error);

@@ -40,7 +40,8 @@ TEST(PopUpScreenshotTest, PopUpBoxAndTextShowOverTheLoadingOverlay) {
     engine.Step();
 
     auto path = (std::filesystem::temp_directory_path() / "zentrel-popup-test.png").string();
-    ASSERT_TRUE(display->SaveScreenshot(path, &error)) << error;
+    const auto written = display->SaveScreenshot(path);
+    ASSERT_TRUE(written) << written.error();
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto shot = Engine::ImageDecoder::Decode(bytes, &error);
