@@ -4,8 +4,8 @@
 // its marker on its own thread at its own pace as a webcam would; the frame loop runs at 60 Hz.
 //
 // The marker in view is added first, in the middle or last of the 1,000, and the job pool has
-// one, three or seven workers (the process is meant to be pinned: taskset -c 14 gives all of them
-// one core, taskset -c 8-11 four).
+// one or three workers (the process is meant to be pinned: taskset -c 14 gives all of them one
+// core, taskset -c 8-11 four).
 #include "PictureConversions.h"
 #include "RecognizerBenchData.h"
 #include "data/ProductInfo.h"
@@ -130,7 +130,7 @@ void BM_FirstDetection(benchmark::State& state) {
 
 BENCHMARK(BM_FirstDetection)
     ->ArgNames({"in_view", "workers"})
-    ->ArgsProduct({{0, 1, 2}, {1, 3, 7}})
+    ->ArgsProduct({{0, 1, 2}, {1, 3}})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -304,6 +304,9 @@ void Evaluate(const std::string& title, const Engine::VocabularyPtr& vocabulary,
                     ++tally->wrong;
                 }
             }
+            if (scene.marker >= 0 && byTree && byTree->id != truth)
+                std::printf("  tree answered %s for %s (%s, %d inliers)\n", byTree->id.c_str(), truth.c_str(),
+                            scene.kind.c_str(), byTree->inliers);
             // Where the tree lost what a plain method found: the true marker's rank after voting
             // and, when it was checked, why it was refused.
             const bool plainFound = (byEvery && byEvery->id == truth) || (byOwn && byOwn->first == truth);
@@ -399,10 +402,17 @@ int main(int argc, char** argv) {
     }
     std::vector<cv::Mat> markers, photos;
     std::vector<std::string> names;
-    // Read as the app reads a downloaded picture, through the engine's decoder; grey from there on.
+    // Read as the app reads a downloaded picture, through the engine's decoder, which gives grey;
+    // the scenes are drawn in three channels as a camera's are.
     std::string error;
+    const auto read = [&error](const std::string& file) {
+        cv::Mat bgr;
+        if (const cv::Mat grey = PictureFile::ReadGrey(file, error); !grey.empty())
+            cv::cvtColor(grey, bgr, cv::COLOR_GRAY2BGR);
+        return bgr;
+    };
     for (const auto& f : markerFiles) {
-        const cv::Mat picture = PictureFile::ReadGrey(f, error);
+        const cv::Mat picture = read(f);
         if (picture.empty()) {
             std::printf("%s left out: %s\n", f.c_str(), error.c_str());
             continue;
@@ -411,8 +421,7 @@ int main(int argc, char** argv) {
         names.push_back(std::filesystem::path(f).stem().string());
     }
     for (const auto& f : backgroundFiles)
-        if (const cv::Mat picture = PictureFile::ReadGrey(f, error); !picture.empty())
-            photos.push_back(Fit(picture, 1600));
+        if (const cv::Mat picture = read(f); !picture.empty()) photos.push_back(Fit(picture, 1600));
     Evaluate("photographs", vocabulary, markers, names, photos, std::getenv("ZENTREL_PHOTO_SCENES"));
     return 0;
 }
