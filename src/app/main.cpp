@@ -129,9 +129,10 @@ int main(int argc, char** argv) {
     Engine::WindowOptions window;
     window.headless = headless;
     if (headless) window.width = 1080, window.height = 1920;
-    auto display = Engine::Display::Open(engine, window, &error);
+    auto opened = Engine::Display::Open(engine, window);
+    std::unique_ptr<Engine::Display> display = opened ? std::move(opened).value() : nullptr;
     if (!display) {
-        std::cerr << "zentrel: no display: " << error << "\n";
+        std::cerr << "zentrel: no display: " << opened.error() << "\n";
         if (!screenshotPath.empty() || script) return 2;
     }
     // Drawing 1080x1920 in software is most of a headless run's work, and nobody sees those frames.

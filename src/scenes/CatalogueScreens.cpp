@@ -32,12 +32,6 @@ constexpr Color Shade = Color::FromRGB(15, 20, 35, 150);
 // Inner width of a card in the column.
 constexpr float CardInner = W::Column - 48;
 
-Engine::Button* Back(GameObject* parent, const std::string& name) {
-    return W::Shortcut(
-        W::KeyButton(parent, name, "BACK", {W::Column, 130}, W::Bottom, {0, 120}, W::Secondary, W::Primary),
-        Engine::Key::Escape);
-}
-
 // A scrolling list between the title and the back button; cards go under the returned content.
 GameObject* List(GameObject* root) {
     auto* scroll = UiBuilder::MakeScrollView(root, "List", 28);
@@ -78,6 +72,21 @@ Picture Framed(GameObject* parent, const std::string& name, Vector2 size, Vector
     p.fitter = picture->AddComponent<AspectRatioFitter>(mode, size.x / size.y);
     picture->SetActive(false);
     return p;
+}
+
+// The picture at the head of a sheet.
+Picture SheetPicture(GameObject* sheet, float height) {
+    return Framed(sheet, "Picture", {W::Column - 60, height}, W::Top, {0, -40},
+                  AspectRatioFitter::AspectMode::FitInParent, 24);
+}
+
+// A bold line from the backend in `box`, shown as it came and shrunk to fit.
+Engine::Text* BoldPlain(GameObject* box, float fontSize, Color color) {
+    auto* text = UiBuilder::Label(box, "Text", "", fontSize, color);
+    text->fontStyle = Engine::FontStyle::Bold;
+    text->richText = false;
+    text->bestFit = true;
+    return text;
 }
 
 Engine::Button* Small(GameObject* parent, const std::string& name, const std::string& key, Vector2 size,
@@ -186,13 +195,12 @@ ProductsPanel* CatalogueScreens::BuildProducts(GameObject* canvas, GameObject* h
     window->m_CardHeight = tmpl->gameObject().GetComponent<Engine::LayoutElement>()->preferredHeight;
     panel->m_CardWindow = window;
     panel->m_ProductTemplate = tmpl;
-    panel->m_ProductsCancelButton = Back(root, "BackButton");
+    panel->m_ProductsCancelButton = W::Back(root, "BackButton");
 
     Engine::Button* close = nullptr;
     auto* info = Sheet(root, "ProductInfoPanel", 1500, &close);
     auto* sheet = info->FindChild("Sheet");
-    auto picture = Framed(sheet, "Picture", {W::Column - 60, 560}, W::Top, {0, -40},
-                          AspectRatioFitter::AspectMode::FitInParent, 24);
+    auto picture = SheetPicture(sheet, 560);
     auto* textBox = UiBuilder::Box(sheet, "Description", {W::Column - 80, 680}, W::Top, {0, -640});
     auto* text = UiBuilder::Label(textBox, "Text", "", 40, W::Ink, TextAnchor::UpperLeft);
     text->bestFit = true;
@@ -205,16 +213,12 @@ ProductsPanel* CatalogueScreens::BuildProducts(GameObject* canvas, GameObject* h
 
     auto* discount = Sheet(root, "ProductDiscountPanel", 1300, &close);
     sheet = discount->FindChild("Sheet");
-    auto discountPicture = Framed(sheet, "Picture", {W::Column - 60, 500}, W::Top, {0, -40},
-                                  AspectRatioFitter::AspectMode::FitInParent, 24);
+    auto discountPicture = SheetPicture(sheet, 500);
     auto* hintBox = UiBuilder::Box(sheet, "Hint", {W::Column - 80, 110}, W::Top, {0, -580});
     W::Translated(UiBuilder::Label(hintBox, "Text", "DISCOUNT-CODE-HINT", 38, W::Muted));
     auto* codeBox = UiBuilder::Box(sheet, "Code", {W::Column - 80, 150}, W::Top, {0, -720});
     UiBuilder::Fill(codeBox, W::Secondary, 24);
-    auto* code = UiBuilder::Label(codeBox, "Text", "", 72, W::Primary);
-    code->fontStyle = Engine::FontStyle::Bold;
-    code->richText = false;
-    code->bestFit = true;
+    auto* code = BoldPlain(codeBox, 72, W::Primary);
     panel->m_ProductDiscountPanel = discount;
     panel->m_CloseProductDiscountButton = close;
     panel->m_ProductDiscountImage = discountPicture.image;
@@ -248,18 +252,14 @@ ShopsPanel* CatalogueScreens::BuildShops(GameObject* canvas, GameObject* host) {
     panel->m_ShopsContainer = content;
     panel->m_CardFactory = &CatalogueScreens::MakeShopCard;
     panel->m_ShopTemplate = TemplateCard(&CatalogueScreens::MakeShopCard, content, "ShopTemplate");
-    panel->m_ShopsCancelButton = Back(root, "BackButton");
+    panel->m_ShopsCancelButton = W::Back(root, "BackButton");
 
     Engine::Button* close = nullptr;
     auto* info = Sheet(root, "ShopInfoPanel", 1400, &close);
     auto* sheet = info->FindChild("Sheet");
-    auto picture = Framed(sheet, "Picture", {W::Column - 60, 520}, W::Top, {0, -40},
-                          AspectRatioFitter::AspectMode::FitInParent, 24);
+    auto picture = SheetPicture(sheet, 520);
     auto* nameBox = UiBuilder::Box(sheet, "Name", {W::Column - 80, 90}, W::Top, {0, -600});
-    auto* name = UiBuilder::Label(nameBox, "Text", "", 54, W::Ink);
-    name->fontStyle = Engine::FontStyle::Bold;
-    name->richText = false;
-    name->bestFit = true;
+    auto* name = BoldPlain(nameBox, 54, W::Ink);
     auto* descriptionBox = UiBuilder::Box(sheet, "Description", {W::Column - 80, 500}, W::Top, {0, -710});
     auto* description = UiBuilder::Label(descriptionBox, "Text", "", 40, W::Ink, TextAnchor::UpperLeft);
     description->richText = false;
@@ -311,7 +311,7 @@ CouponsPanel* CatalogueScreens::BuildCoupons(GameObject* canvas, GameObject* hos
     W::Translated(UiBuilder::Label(none, "Text", "NO-COUPONS", 44, W::Muted));
     none->SetActive(false);
     panel->m_NoCouponsLabel = none;
-    panel->m_CouponsCancelButton = Back(root, "BackButton");
+    panel->m_CouponsCancelButton = W::Back(root, "BackButton");
     root->SetActive(false);
     return panel;
 }
@@ -331,11 +331,7 @@ StoryPanel* CatalogueScreens::BuildStory(GameObject* canvas, GameObject* host) {
                           AspectRatioFitter::AspectMode::FitInParent, 28);
     panel->m_GalleryImage = preview.image;
     panel->m_Fitter = preview.fitter;
-    auto* caption =
-        UiBuilder::MakeInput(root, "CaptionField", "CAPTION", {W::Column, 130}, W::Top, {0, -1100});
-    if (auto* placeholder = caption->gameObject().FindChild("Placeholder"))
-        if (auto* text = placeholder->GetComponent<Engine::Text>()) W::Translated(text);
-    panel->m_StoryText = caption;
+    panel->m_StoryText = W::Input(root, "CaptionField", "CAPTION", {W::Column, 130}, W::Top, {0, -1100});
     panel->m_PickImageFromGalleryButton =
         W::KeyButton(root, "PickPhotoButton", "PICK-PHOTO", {W::Column, 130}, W::Top, {0, -1270},
                      W::Secondary, W::Primary);
@@ -344,7 +340,7 @@ StoryPanel* CatalogueScreens::BuildStory(GameObject* canvas, GameObject* host) {
                     Engine::Key::Enter);
     auto* progressBox = UiBuilder::Box(root, "UploadProgress", {W::Column, 80}, W::Top, {0, -1600});
     panel->m_ProgressText = UiBuilder::Label(progressBox, "Text", "", 38, W::Primary);
-    panel->m_CancelStoryButton = Back(root, "BackButton");
+    panel->m_CancelStoryButton = W::Back(root, "BackButton");
 
     // Where no file chooser answers: the pictures of the user's pictures folder, by name.
     Engine::Button* closeList = nullptr;
@@ -394,7 +390,7 @@ SettingsPanel* CatalogueScreens::BuildSettings(GameObject* canvas, GameObject* h
     };
     panel->m_SelectedEnGB = language("EnglishButton", "ENGLISH", "en-GB", -400);
     panel->m_SelectedElGR = language("GreekButton", "GREEK", "el-GR", -580);
-    panel->m_CancelButton = Back(root, "BackButton");
+    panel->m_CancelButton = W::Back(root, "BackButton");
     root->SetActive(false);
     return panel;
 }

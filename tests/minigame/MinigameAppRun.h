@@ -80,9 +80,9 @@ protected:
         std::filesystem::create_directories(MINIGAME_SHOTS_DIR);
         // The display is opened only for the picture: drawing every frame of the run on the
         // software renderer would make the test slow, and nothing else here needs it.
-        std::string error;
-        auto display = Engine::Display::Open(*engine, {"minigame", 540, 960, true}, &error);
-        ASSERT_TRUE(display) << error;
+        auto opened = Engine::Display::Open(*engine, {"minigame", 540, 960, true});
+        ASSERT_TRUE(opened) << opened.error();
+        auto display = std::move(opened).value();
         for (int frame = 0; frame < framesFirst; ++frame)
             engine->Step(1.0f / 60);
         const auto written = display->SaveScreenshot(std::string(MINIGAME_SHOTS_DIR) + "/" + name);

@@ -53,11 +53,8 @@ int ButtonIndex(Uint8 sdlButton) {
 
 } // namespace
 
-std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string* error) {
-    auto fail = [&](const std::string& why) -> std::unique_ptr<Window> {
-        if (error) *error = why;
-        return nullptr;
-    };
+Result<std::unique_ptr<Window>> Window::Create(const WindowOptions& options) {
+    auto fail = [](std::string why) { return Failure{std::move(why)}; };
     bool headless = options.headless || !DisplayReachable();
     // An explicit SDL_VIDEODRIVER (tests set "offscreen") wins over our choice.
     if (headless && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");

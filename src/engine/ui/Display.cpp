@@ -20,14 +20,12 @@ Display* Display::current() {
     return engine ? engine->state().GetOrMake<OpenDisplay>().display : nullptr;
 }
 
-std::unique_ptr<Display> Display::Open(Engine& engine, const WindowOptions& options, std::string* error) {
+Result<std::unique_ptr<Display>> Display::Open(Engine& engine, const WindowOptions& options) {
     std::unique_ptr<Display> d(new Display());
-    d->m_Window = Window::Create(options, error);
-    if (!d->m_Window) return nullptr;
-    if (auto initialised = d->m_Renderer.Initialise(); !initialised) {
-        if (error) *error = initialised.error();
-        return nullptr;
-    }
+    auto window = Window::Create(options);
+    if (!window) return Failure{window.error()};
+    d->m_Window = std::move(window).value();
+    if (auto initialised = d->m_Renderer.Initialise(); !initialised) return Failure{initialised.error()};
     d->m_Engine = &engine;
     Display* raw = d.get();
     d->m_PumpId = engine.AddPump([raw] { raw->m_Window->PumpEvents(); });

@@ -19,9 +19,8 @@ class Engine;
 // the frame is shown. Screenshots read the frame just drawn.
 class Display {
 public:
-    // Null, with a reason in `error`, when no window or GL context can be had.
-    static std::unique_ptr<Display> Open(Engine& engine, const WindowOptions& options,
-                                         std::string* error = nullptr);
+    // Fails, saying why, when no window or GL context can be had.
+    static Result<std::unique_ptr<Display>> Open(Engine& engine, const WindowOptions& options);
     ~Display();
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;

@@ -273,9 +273,9 @@ TEST(ScriptParse, RejectsMalformedScriptsWithTheLine) {
 }
 
 TEST_F(ScriptDriverTest, ScreenshotStepWritesThePictureJustDrawn) {
-    std::string error;
-    auto display = Display::Open(engine, {"test", 270, 480, true}, &error);
-    ASSERT_TRUE(display) << error;
+    auto opened = Display::Open(engine, {"test", 270, 480, true});
+    ASSERT_TRUE(opened) << opened.error();
+    auto display = std::move(opened).value();
     auto path = (std::filesystem::temp_directory_path() / "zentrel-script-shot.png").string();
     std::filesystem::remove(path);
     std::string report;

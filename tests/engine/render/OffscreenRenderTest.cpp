@@ -31,9 +31,9 @@ Rgba At(const Texture& t, int x, int yFromTop) {
 class OffscreenRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
-        display = Display::Open(engine, {"test", 270, 480, true}, &error);
-        ASSERT_TRUE(display) << error;
+        auto opened = Display::Open(engine, {"test", 270, 480, true});
+        ASSERT_TRUE(opened) << opened.error();
+        display = std::move(opened).value();
     }
     Engine::Engine engine;
     std::unique_ptr<Display> display;

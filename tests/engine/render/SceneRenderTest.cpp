@@ -56,9 +56,9 @@ GameObject* AddMesh(const std::string& name, MeshPtr mesh, MaterialPtr material,
 class SceneRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
-        display = Display::Open(engine, {"test", kWidth, kHeight, true}, &error);
-        ASSERT_TRUE(display) << error;
+        auto opened = Display::Open(engine, {"test", kWidth, kHeight, true});
+        ASSERT_TRUE(opened) << opened.error();
+        display = std::move(opened).value();
         ASSERT_EQ(Screen::Current().width, kWidth);
 
         auto* camObject = GameObject::Create("Camera");

@@ -553,9 +553,9 @@ TEST_F(CatalogueFlowsTest, LanguageButtonsTranslateTheOpenScreensAndTheMarkFollo
     EXPECT_EQ(marks(), std::pair(true, false));
     EXPECT_EQ(playLabel->text(), "Play");
 
-    // Signing out removes "locale"; the texts stay English, and so does the mark.
+    // Signing out keeps the language the user chose, and the mark with it.
     Menu()->ExitApp(false);
-    EXPECT_FALSE(Engine::PreferenceStore::HasKey("locale"));
+    EXPECT_EQ(Engine::PreferenceStore::GetString("locale"), "en-GB");
     s->EnablePanel();
     EXPECT_EQ(marks(), std::pair(true, false));
 }

@@ -70,9 +70,9 @@ protected:
     void StartApp(const std::string& culture) {
         engine = ZentrelTest::EngineOnDevice(dir);
         PreferenceStore::SetString("locale", culture);
-        std::string error;
-        display = Engine::Display::Open(*engine, {"hostile", 540, 960, true}, &error);
-        ASSERT_TRUE(display) << error;
+        auto opened = Engine::Display::Open(*engine, {"hostile", 540, 960, true});
+        ASSERT_TRUE(opened) << opened.error();
+        display = std::move(opened).value();
         ZentrelTest::RegisterDemoApp(*engine, backend.host());
         engine->LoadScene("Startup");
         engine->LoadScene(Zentrel::Scenes::MainScene::Name);
