@@ -107,8 +107,9 @@ TEST_F(MediaLaneTest, OnlyAServerInTroubleIsAskedAgain) {
         ASSERT_TRUE(PumpUntil([&] { return result.outcomes > 0; }, 30));
         EXPECT_EQ(result.answer.has_value(), c.retried);
         EXPECT_EQ(server.requestCount(), c.retried ? 2u : 1u);
-        if (!c.retried)
+        if (!c.retried) {
             EXPECT_NE(result.failure->find(std::to_string(c.status)), std::string::npos) << *result.failure;
+        }
     }
 }
 
