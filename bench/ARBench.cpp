@@ -45,8 +45,8 @@ struct Fixture {
         Engine::Paths::SetPersistentDataPath(dir.string());
         Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
         Zentrel::Framework::Data::SavedData::MinigameCouponId() = -1;
-        std::string error;
-        display = Engine::Display::Open(engine, {"bench", 640, 480, true}, &error);
+        if (auto opened = Engine::Display::Open(engine, {"bench", 640, 480, true}))
+            display = std::move(opened).value();
         GameMode::TrackerFactory factory = [this](Engine::GameObject& host) -> Engine::ImageTracker* {
             const cv::Mat marker = Engine::SyntheticScenery::Marker({400, 300}, 205);
             auto camera = std::make_unique<Engine::FakeCameraService>(

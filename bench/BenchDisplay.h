@@ -17,11 +17,11 @@ namespace ZentrelBench {
 inline std::unique_ptr<Engine::Display> OpenBenchDisplay(Engine::Engine& engine, int width = 1080,
                                                          int height = 1920) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    std::string error;
-    auto display = Engine::Display::Open(engine, {"bench", width, height, true}, &error);
-    if (!display) std::cerr << "no display: " << error << "\n";
-    Engine::Screen::width = width;
-    Engine::Screen::height = height;
+    auto opened = Engine::Display::Open(engine, {"bench", width, height, true});
+    if (!opened) std::cerr << "no display: " << opened.error() << "\n";
+    auto display = opened ? std::move(opened).value() : nullptr;
+    Engine::Screen::Current().width = width;
+    Engine::Screen::Current().height = height;
     return display;
 }
 

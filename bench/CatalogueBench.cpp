@@ -1,6 +1,7 @@
-// The products panel with 10 and with 1,000 products: the cards made in the frame the list
-// arrives, laid out and drawn offscreen at 1080 × 1920; that first frame alone; every frame
-// until the last card is made, with the slowest of them; and a later frame, scrolling. Covers
+// The products panel with 10 and with 1,000 products: the panel built and its cards made in the
+// first frame, laid out and drawn offscreen at 1080 × 1920; that first frame alone; the frame the
+// list arrives in at an open panel; every frame until the last card is made, with the slowest of
+// them; and a later frame, scrolling. Covers
 // are left out (no network): their cost is the download, not the panel.
 #include "BenchDisplay.h"
 #include "engine/core/Engine.h"
@@ -101,6 +102,28 @@ void BM_ProductsFirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ProductsFirstFrame)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The frame the list arrives in, as the user meets it: the panel already open and drawn empty
+// (the overlay up), then the products handed over and that frame stepped.
+void BM_ProductsArrivalFrame(benchmark::State& state) {
+    auto& f = Shared();
+    const auto products = Catalogue(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* host = Engine::GameObject::Create("Panels");
+        auto* panel = Zentrel::Scenes::CatalogueScreens::BuildProducts(f.canvas, host);
+        panel->m_ProductsPanel->SetActive(true);
+        f.engine.Step(1.0f / 60);
+        state.ResumeTiming();
+        panel->m_ProductInfos = products;
+        panel->CreateProducts();
+        f.engine.Step(1.0f / 60);
+        state.PauseTiming();
+        TearDown(f, panel);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ProductsArrivalFrame)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // From the list's arrival until its last card is made: the frames it takes and the slowest.
 void BM_ProductsUntilBuilt(benchmark::State& state) {

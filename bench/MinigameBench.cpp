@@ -37,8 +37,8 @@ struct Fixture {
         Engine::Paths::SetPersistentDataPath(dir.string());
         Engine::Paths::SetResourcesPath(ZENTREL_ASSETS_DIR);
         Zentrel::Framework::Data::SavedData::MinigameCouponId() = -1;
-        std::string error;
-        display = Engine::Display::Open(engine, {"bench", width, height, true}, &error);
+        if (auto opened = Engine::Display::Open(engine, {"bench", width, height, true}))
+            display = std::move(opened).value();
         engine.scenes().Register(Zentrel::Scenes::MinigameScene::Name,
                                  [](Engine::Scene& s) { Zentrel::Scenes::MinigameScene::Build(s); });
         engine.LoadScene(Zentrel::Scenes::MinigameScene::Name);

@@ -238,8 +238,10 @@ void BM_MemoryPerReference(benchmark::State& state) {
 void BM_TrackingPerFrame(benchmark::State& state) {
     const auto library = Library(10000);
     Engine::SyntheticCameraSource camera(Data::MarkerPicture(7));
-    std::string error;
-    camera.Open(error);
+    if (const auto opened = camera.Open(); !opened) {
+        state.SkipWithError(opened.error().c_str());
+        return;
+    }
     std::vector<cv::Mat> frames;
     for (int i = 0; i < 120; ++i) {
         Engine::CameraFrame frame;

@@ -17,7 +17,7 @@ using Engine::SyntheticScenery;
 
 namespace {
 
-constexpr std::uint32_t kCacheVersion = 4;
+constexpr std::uint32_t kCacheVersion = 5;
 
 template <typename T> void Put(std::ostream& out, const T& v) {
     out.write(reinterpret_cast<const char*>(&v), sizeof v);

@@ -26,9 +26,6 @@ inline Zentrel::Backend::BackendServer& LoopbackBackend() {
         options.databaseFile = ScratchFolder() / "backend.db";
         options.hashing = Zentrel::Backend::PasswordHashing::Minimal;
         options.threads = 4;
-        // The server's own deadlines (five seconds) stay: shorter ones are crossed whenever the
-        // sanitizers' leak check stops every thread of the process, or a loaded machine starves
-        // one, between the connect and the send, and a silent client is rightly dropped.
         auto s = std::make_unique<Zentrel::Backend::BackendServer>(options);
         if (!s->Start()) std::abort();
         return s;
@@ -36,34 +33,29 @@ inline Zentrel::Backend::BackendServer& LoopbackBackend() {
     return *server;
 }
 
-// A new connection to the backend. Thousands of connections a second leave as many in TIME_WAIT
-// on this side, more than one source address has ports for: each comes from the next address of
-// 127.0.0.0/8, with its port chosen only at connect.
+// libFuzzer's watchdog interrupts the process with SIGALRM every second: every call below that a
+// signal can cut short is made again, so only the server decides what a connection gets.
 inline int ConnectToBackend() {
-    static std::uint32_t next = 0;
-    const int port = LoopbackBackend().Port();
-    for (int attempt = 0;; ++attempt) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) std::abort();
-        const int on = 1;
-        ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &on, sizeof on);
-        sockaddr_in source{};
-        source.sin_family = AF_INET;
-        source.sin_addr.s_addr = htonl(0x7f000000u | (2 + next++ % 0xfffffd));
-        ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
-        const int error = errno;
-        ::close(fd);
-        if (attempt == 20) {
-            std::fprintf(stderr, "the backend takes no connection: %s\n", std::strerror(error));
-            std::abort();
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) std::abort();
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(LoopbackBackend().Port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+    if (errno == EINTR) {
+        // The connection goes on being made; it is there once the socket is writable.
+        pollfd p{fd, POLLOUT, 0};
+        while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
         }
-        ::usleep(50'000);
+        int error = 0;
+        socklen_t length = sizeof error;
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+        if (error == 0) return fd;
+        errno = error;
     }
+    std::fprintf(stderr, "the backend takes no connection: %s\n", std::strerror(errno));
+    std::abort();
 }
 
 // Sends `request` as it stands on a new connection, ends the sending side and gives everything
@@ -74,6 +66,7 @@ inline std::string Exchange(std::string_view request) {
     std::size_t sent = 0;
     while (sent < request.size()) {
         const auto n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break; // the server may refuse and close before all is sent
         sent += static_cast<std::size_t>(n);
     }
@@ -83,9 +76,11 @@ inline std::string Exchange(std::string_view request) {
     for (;;) {
         pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, 8000);
+        if (ready < 0 && errno == EINTR) continue;
         if (ready == 0) std::fprintf(stderr, "no answer and no close within 8 s\n");
         if (ready <= 0) break;
         const auto n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) std::fprintf(stderr, "reading the answer failed: %s\n", std::strerror(errno));
         if (n <= 0) break;
         answer.append(buffer, static_cast<std::size_t>(n));

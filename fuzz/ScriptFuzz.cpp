@@ -8,8 +8,7 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string error;
-    auto steps = Engine::ScriptDriver::Parse(std::string(reinterpret_cast<const char*>(data), size), error);
-    FUZZ_CHECK(steps || !error.empty(), "a script refused without a reason");
+    const auto steps = Engine::ScriptDriver::Parse(std::string(reinterpret_cast<const char*>(data), size));
+    FUZZ_CHECK(steps || !steps.error().empty(), "a script refused without a reason");
     return 0;
 }

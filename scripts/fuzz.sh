@@ -8,6 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${FUZZ_BUILD_DIR:-build/fuzz}
+# The sanitizers name a crash's functions with the llvm-symbolizer they find on the PATH.
+export PATH="/usr/lib/llvm-19/bin:$PATH"
 
 all_targets() {
   sed -n 's/^ *zentrel_fuzz_target(\([a-z_]*\).*/\1/p' fuzz/CMakeLists.txt

@@ -22,7 +22,8 @@ PACKAGES=(
   libcpp-httplib-dev libsqlite3-dev libssl-dev
   zlib1g-dev  # the tests make a decompression-bomb picture with it
   ffmpeg
-  clang-19 libclang-rt-19-dev  # the fuzz targets (scripts/fuzz.sh): libFuzzer with ASan and UBSan
+  clang-19 libclang-rt-19-dev llvm-19  # the fuzz targets (scripts/fuzz.sh): libFuzzer with ASan and UBSan, and
+                                       # the symbolizer that names the functions of a crash
   desktop-file-utils appstream dpkg-dev file  # the install tests: entry and metainfo validators, the package's tools
   g++-aarch64-linux-gnu qemu-user-static  # the search kernel's ARM form is built and run under emulation
 )

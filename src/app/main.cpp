@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     bool headless = false;
     double runFor = 0;
     std::string settingsPath, logFile, logLevel = "info";
-    std::string screenshotPath, scriptPath, sceneName;
+    std::string screenshotPath, scriptPath, sceneName, picturesFolder;
     cli.add_flag("--headless", headless, "Run without a window (offscreen rendering)");
     cli.add_option("--run-for", runFor, "Quit after this many real seconds")->check(CLI::NonNegativeNumber);
     cli.add_option("--settings", settingsPath, "Settings file (default: assets/AppSettings.json)");
@@ -55,6 +55,9 @@ int main(int argc, char** argv) {
     cli.add_option("--camera-calibration", calibrationFile,
                    "Camera calibration file (OpenCV camera_matrix) instead of a field-of-view estimate")
         ->check(CLI::ExistingFile);
+    cli.add_option("--pictures", picturesFolder,
+                   "The folder whose photos the story lists where no file chooser answers "
+                   "(default: the user's pictures folder)");
     cli.add_option("--scene", sceneName,
                    "Load this registered scene right after start-up (development screens)");
     std::vector<std::string> beacons;
@@ -67,13 +70,13 @@ int main(int argc, char** argv) {
     Engine::Log::ParseLevel(logLevel, level);
     Engine::Log::SetLevel(level);
     if (!logFile.empty()) {
-        std::string error;
-        if (!Engine::Log::SetFile(logFile, &error)) {
-            std::cerr << "zentrel: cannot open the log file " << logFile << ": " << error << "\n";
+        if (const auto opened = Engine::Log::SetFile(logFile); !opened) {
+            std::cerr << "zentrel: cannot open the log file " << logFile << ": " << opened.error() << "\n";
             return 2;
         }
     }
 
+    if (!picturesFolder.empty()) Engine::Paths::SetPicturesPath(picturesFolder);
     if (settingsPath.empty())
         settingsPath = (std::filesystem::path(Engine::Paths::ResourcesPath()) / "AppSettings.json").string();
     std::string error;
@@ -86,11 +89,12 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<Engine::ScriptDriver> script;
     if (!scriptPath.empty()) {
-        script = Engine::ScriptDriver::FromFile(scriptPath, error);
-        if (!script) {
-            std::cerr << "zentrel: bad script: " << error << "\n";
+        auto loaded = Engine::ScriptDriver::FromFile(scriptPath);
+        if (!loaded) {
+            std::cerr << "zentrel: bad script: " << loaded.error() << "\n";
             return 2;
         }
+        script = std::move(loaded).value();
     }
 
     Engine::Engine engine;
@@ -120,9 +124,10 @@ int main(int argc, char** argv) {
     Engine::WindowOptions window;
     window.headless = headless;
     if (headless) window.width = 1080, window.height = 1920;
-    auto display = Engine::Display::Open(engine, window, &error);
+    auto opened = Engine::Display::Open(engine, window);
+    std::unique_ptr<Engine::Display> display = opened ? std::move(opened).value() : nullptr;
     if (!display) {
-        std::cerr << "zentrel: no display: " << error << "\n";
+        std::cerr << "zentrel: no display: " << opened.error() << "\n";
         if (!screenshotPath.empty() || script) return 2;
     }
     // Drawing 1080x1920 in software is most of a headless run's work, and nobody sees those frames.
@@ -150,10 +155,10 @@ int main(int argc, char** argv) {
         }
     }
     if (!screenshotPath.empty() && display) {
-        if (display->SaveScreenshot(screenshotPath, &error))
+        if (const auto written = display->SaveScreenshot(screenshotPath))
             Engine::Log::Info("Screenshot written to {0}", screenshotPath);
         else {
-            std::cerr << "zentrel: screenshot failed: " << error << "\n";
+            std::cerr << "zentrel: screenshot failed: " << written.error() << "\n";
             code = code ? code : 1;
         }
     }

@@ -1,5 +1,6 @@
 #include "ar/ARImagesManager.h"
 
+#include "ar/PresentationMedia.h"
 #include "core/MessageType.h"
 #include "data/SavedData.h"
 #include "engine/core/Engine.h"
@@ -14,6 +15,7 @@
 #include "ui/widgets/PopUpMessage.h"
 
 #include <charconv>
+#include <unordered_map>
 
 namespace Zentrel::Framework::Managers {
 
@@ -70,6 +72,10 @@ void ARImagesManager::Start() {
         m_ButtonListeners.push_back(m_CloseInfoButton->onClick.Listen([this] {
             if (m_InfoPanel) m_InfoPanel->SetActive(false);
         }));
+    if (m_WatchOnScreenButton) {
+        m_ButtonListeners.push_back(m_WatchOnScreenButton->onClick.Listen([this] { WatchOnScreen(); }));
+        m_WatchOnScreenButton->interactable = false;
+    }
     StartCoroutine(AddReferenceImages());
 }
 
@@ -80,12 +86,14 @@ Engine::Task ARImagesManager::AddReferenceImages() {
     }
     std::shared_ptr<Engine::ReferenceImageLibrary> library = m_TrackedImageManager->CreateRuntimeLibrary();
     if (library->IsMutable()) {
+        // The last matching summary wins, as if the whole list were read for every picture; read
+        // once into a table, which a catalogue of a thousand products needs.
+        std::unordered_map<std::string, float> widths;
+        for (const auto& info : SavedData::ProductInfos())
+            widths[std::to_string(info.productId)] = static_cast<float>(info.MarkerWidth) * 0.01f;
         for (const auto& [name, texture] : SavedData::ProductImages()) {
-            float width = 0;
-            // The last matching summary wins, as the whole list is read for every picture.
-            for (const auto& info : SavedData::ProductInfos())
-                if (std::to_string(info.productId) == name)
-                    width = static_cast<float>(info.MarkerWidth) * 0.01f;
+            const auto found = widths.find(name);
+            const float width = found != widths.end() ? found->second : 0.0f;
             if (!(width > 0)) {
                 Engine::Log::Warning("Marker {0} is left out of scanning: it has no marker width", name);
                 continue;
@@ -98,11 +106,13 @@ Engine::Task ARImagesManager::AddReferenceImages() {
         }
     }
     m_TrackedImageManager->SetReferenceLibrary(library);
-    // Tracking starts once every picture has been checked, however long that takes.
+    // Tracking starts at once: each picture can be found from the moment its own check lands, so
+    // a large catalogue does not keep the camera blind until its last picture has been checked.
+    // What is said about the scan as a whole waits for every check.
+    m_TrackedImageManager->SetEnabled(true);
     co_await Engine::Until([&library] { return library->pendingJobCount() == 0; });
     if (!m_TrackedImageManager) co_return;
-    m_TrackedImageManager->SetEnabled(true);
-    m_TrackingStarted = true;
+    m_EveryMarkerChecked = true;
     const std::string unavailable = m_TrackedImageManager->unavailableReason();
     if (!unavailable.empty())
         ShowScanUnavailable(unavailable);
@@ -309,6 +319,9 @@ void ARImagesManager::EnterReady() {
     m_Ready = true;
     LoadingScreenManager::HideLoading();
     m_OverlayShown = false;
+    // The single screen needs no template of its own: a product whose template is unknown here
+    // can still be watched there.
+    if (m_WatchOnScreenButton) m_WatchOnScreenButton->interactable = CanWatchOnScreen();
     const std::int32_t presentationTemplate =
         SavedData::Product() ? SavedData::Product()->presentationTemplate : 0;
     if (TotalAssets() == 0 ||
@@ -325,6 +338,22 @@ void ARImagesManager::EnterReady() {
     }
     EnablePlayHint(true);
     player->gameObject().SetActive(true);
+}
+
+bool ARImagesManager::CanWatchOnScreen() const {
+    if (!m_Ready || !SavedData::Product()) return false;
+    const auto& product = SavedData::Product();
+    for (std::size_t i = 0; i < PresentationMedia::AssetCount(product); ++i)
+        if (PresentationMedia::Unplayable((*product->productAssets)[i]).empty()) return true;
+    return false;
+}
+
+void ARImagesManager::WatchOnScreen() {
+    if (!CanWatchOnScreen()) return;
+    if (m_InfoPanel) m_InfoPanel->SetActive(false);
+    // The product and its media stay in SavedData across the change: the single-screen player
+    // reads them there.
+    Engine::MessageBus::Instance().Post<std::string>(MessageType::ChangeScene, std::string("Presentation"));
 }
 
 void ARImagesManager::ShowReadyMessage(const std::string& key) {

@@ -54,6 +54,9 @@ public:
     Engine::Ref<Engine::GameObject> m_ScanUI;
     Engine::Ref<Engine::Button> m_InfoButton;
     Engine::Ref<Engine::Button> m_CloseInfoButton;
+    // On the creator panel: the same presentation on a single screen, away from the marker.
+    // Usable once the product's media are held and something of them can be shown.
+    Engine::Ref<Engine::Button> m_WatchOnScreenButton;
     Engine::Ref<Engine::GameObject> m_InfoPanel;
     Engine::Ref<Engine::Text> m_InfoName;
     Engine::Ref<Engine::Text> m_InfoDescription;
@@ -72,7 +75,8 @@ public:
     std::set<std::string> m_UnavailableAudios;
 
     State state() const;
-    bool trackingStarted() const { return m_TrackingStarted; }
+    // Every marker picture has been checked (tracking itself runs from the start).
+    bool everyMarkerChecked() const { return m_EveryMarkerChecked; }
     // Downloads to wait for: each image or video asset, plus each sound track.
     int TotalAssets() const;
 
@@ -83,6 +87,9 @@ public:
     // Shown with the text of `key` (the hint to tap play, or that the presentation has ended).
     void EnablePlayHint(bool enable, const std::string& key = "PLAY-HINT");
     void ReturnToMenu();
+    // Leaves for the single-screen presentation of the product held; nothing without one.
+    void WatchOnScreen();
+    bool CanWatchOnScreen() const;
 
 protected:
     void Awake() override;
@@ -101,7 +108,7 @@ private:
 
     bool m_Ready = false;
     bool m_ProductFailed = false; // the failure message is up; scanning resumes when it closes
-    bool m_TrackingStarted = false;
+    bool m_EveryMarkerChecked = false;
     bool m_OverlayShown = false;
     std::vector<Engine::Subscription> m_ButtonListeners;
 };

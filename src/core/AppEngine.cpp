@@ -47,7 +47,7 @@ void AppEngine::Awake() {
         return;
     Engine::DontDestroyOnLoad(&gameObject());
     inputManager = std::make_unique<InputManager>();
-    Engine::Screen::sleepTimeout = Engine::Screen::NeverSleep;
+    Engine::Screen::Current().sleepTimeout = Engine::Screen::NeverSleep;
     // By index: a step may add another, which then runs too.
     auto& steps = Current().creationSteps;
     for (std::size_t i = 0; i < steps.size(); ++i) {

@@ -5,7 +5,7 @@
 namespace Vextan::Framework {
 namespace {
 Engine::Vector2 PointerPosition() {
-    return {Engine::Input::mousePosition.x, Engine::Input::mousePosition.y};
+    return {Engine::Input::Current().mousePosition.x, Engine::Input::Current().mousePosition.y};
 }
 } // namespace
 
@@ -15,9 +15,9 @@ void InputManager::Step() {
     const Engine::Vector2 position = PointerPosition();
     if (OnPositionChange.HasSubscribers()) OnPositionChange.Invoke(position, position - prevMousePosition);
     prevMousePosition = position;
-    if (Engine::Input::WasMouseButtonReleased(0) && OnLeftClick.HasSubscribers())
+    if (Engine::Input::Current().WasMouseButtonReleased(0) && OnLeftClick.HasSubscribers())
         OnLeftClick.Invoke(position);
-    if (Engine::Input::WasMouseButtonReleased(1) && OnRightClick.HasSubscribers())
+    if (Engine::Input::Current().WasMouseButtonReleased(1) && OnRightClick.HasSubscribers())
         OnRightClick.Invoke(position);
 }
 

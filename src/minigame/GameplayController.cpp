@@ -175,8 +175,8 @@ void GameplayController::MoveStackTowardsTarget() {
 
 void GameplayController::Update() {
     MoveStackTowardsTarget();
-    if (m_Paused || !isInputActivated || Engine::Input::touchCount() != 1) return;
-    const Engine::Touch touch = Engine::Input::GetTouch(0);
+    if (m_Paused || !isInputActivated || Engine::Input::Current().touchCount() != 1) return;
+    const Engine::Touch touch = Engine::Input::Current().GetTouch(0);
     if (touch.phase != Engine::TouchPhase::Began) return;
     // A finger on a button over the game (pause) presses that button, not the tower.
     for (auto* g = Engine::EventSystem::ObjectUnder({touch.position.x, touch.position.y}); g; g = g->parent())

@@ -19,9 +19,10 @@ public:
 
     static constexpr const char* MainSceneName = "Main-New";
 
-    static inline int m_Score = 0;
-    static inline int m_PlayTime = 0;
-    static inline float m_GameCash = 0;
+    // The game just played, as reported to the backend.
+    int m_Score = 0;
+    int m_PlayTime = 0;
+    float m_GameCash = 0;
 
     void SetCashAndTextures();
     Engine::TexturePtr TextureRandomPick();

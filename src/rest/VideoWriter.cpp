@@ -13,10 +13,10 @@ std::optional<std::string> VideoWriter::GetVideoPathFromBytes(const std::vector<
     const auto where = VideoPath(filename);
     if (!where) return std::nullopt;
     const std::string& path = *where;
-    std::string error;
-    if (!Engine::AtomicFile::Write(
-            path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), &error)) {
-        Engine::Log::Info(error);
+    if (const auto written = Engine::AtomicFile::Write(
+            path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+        !written) {
+        Engine::Log::Info(written.error());
         return std::nullopt;
     }
     return path;

@@ -25,10 +25,7 @@ constexpr Color Valid = Color::FromRGB(46, 160, 90);
 
 TextInput* Field(GameObject* parent, const std::string& name, const std::string& key, float y,
                  ContentType type = ContentType::Standard, float width = W::Column, float x = 0) {
-    auto* field = UiBuilder::MakeInput(parent, name, key, {width, FieldHeight}, W::Top, {x, y}, type);
-    if (auto* placeholder = field->gameObject().FindChild("Placeholder"))
-        if (auto* text = placeholder->GetComponent<Engine::Text>()) W::Translated(text);
-    return field;
+    return W::Input(parent, name, key, {width, FieldHeight}, W::Top, {x, y}, type);
 }
 
 Engine::Image* Mark(GameObject* parent, const std::string& name, const std::string& key, float y,
@@ -85,12 +82,6 @@ Engine::Button* Quiet(GameObject* parent, const std::string& name, const std::st
     return W::KeyButton(parent, name, key, {W::Column, 110}, W::Top, {0, y}, W::Background, W::Primary);
 }
 
-Engine::Button* Back(GameObject* parent, const std::string& name) {
-    return W::Shortcut(
-        W::KeyButton(parent, name, "BACK", {W::Column, 130}, W::Bottom, {0, 120}, W::Secondary, W::Primary),
-        Engine::Key::Escape);
-}
-
 GameObject* Form(GameObject* root, const std::string& name) {
     return UiBuilder::Panel(root, name);
 }
@@ -113,7 +104,7 @@ RegisterPanel* AccountScreens::BuildRegister(GameObject* canvas, GameObject* hos
     panel->m_NameField = Field(form, "NameField", "NAME", -910);
     panel->m_RegisterButton = Submit(form, "RegisterButton", "REGISTER-SUBMIT", -1080);
     panel->m_ActivateButton = Quiet(form, "ActivateButton", "HAVE-CONFIRMATION-CODE", -1240);
-    panel->m_CancelButton = Back(form, "CancelButton");
+    panel->m_CancelButton = W::Back(form, "CancelButton");
     panel->m_PasswordField = password.field;
     panel->m_RegistrationPasswordValid = password.valid;
     panel->m_RegistrationPasswordInvalid = password.invalid;
@@ -133,7 +124,7 @@ RegisterPanel* AccountScreens::BuildRegister(GameObject* canvas, GameObject* hos
         Field(confirmation, "PasswordField", "PASSWORD", -560, ContentType::Password);
     panel->m_ConfirmTokenField = Field(confirmation, "TokenField", "CONFIRMATION-TOKEN", -700);
     panel->m_ConfirmButton = Submit(confirmation, "ConfirmButton", "CONFIRM", -880);
-    panel->m_ConfirmCancelButton = Back(confirmation, "CancelButton");
+    panel->m_ConfirmCancelButton = W::Back(confirmation, "CancelButton");
     panel->m_ConfirmationForm = confirmation;
     confirmation->SetActive(false);
     root->SetActive(false);
@@ -150,7 +141,7 @@ CredentialsPanel* AccountScreens::BuildCredentials(GameObject* canvas, GameObjec
     Hint(choice, "Hint", "CREDENTIALS-CHOICE-HINT", -260, 120);
     panel->m_ChoiceRemindUsername = Action(choice, "RemindUsernameButton", "FORGOT-USERNAME", -440);
     panel->m_ChoiceResetPassword = Action(choice, "ResetPasswordButton", "FORGOT-PASSWORD", -600);
-    panel->m_ChoiceCancel = Back(choice, "CancelButton");
+    panel->m_ChoiceCancel = W::Back(choice, "CancelButton");
     panel->m_ChoicePanel = choice;
 
     auto* remind = Form(root, "RemindUsernameForm");
@@ -158,7 +149,7 @@ CredentialsPanel* AccountScreens::BuildCredentials(GameObject* canvas, GameObjec
     Hint(remind, "Hint", "REMIND-USERNAME-HINT", -260, 120);
     panel->m_EmailField = Field(remind, "EmailField", "EMAIL", -420, ContentType::EmailAddress);
     panel->m_RemindSubmitButton = Submit(remind, "SubmitButton", "SEND", -600);
-    panel->m_RemindCancelButton = Back(remind, "CancelButton");
+    panel->m_RemindCancelButton = W::Back(remind, "CancelButton");
     panel->m_RemindUsernameForm = remind;
 
     auto* reset = Form(root, "ResetPasswordForm");
@@ -166,7 +157,7 @@ CredentialsPanel* AccountScreens::BuildCredentials(GameObject* canvas, GameObjec
     Hint(reset, "Hint", "RESET-PASSWORD-HINT", -260, 120);
     panel->m_ResetUsernameField = Field(reset, "UsernameField", "USERNAME", -420);
     panel->m_ResetSubmitButton = Submit(reset, "SubmitButton", "SEND", -600);
-    panel->m_ResetCancelButton = Back(reset, "CancelButton");
+    panel->m_ResetCancelButton = W::Back(reset, "CancelButton");
     panel->m_ResetPasswordForm = reset;
 
     auto* fresh = Form(root, "NewPasswordForm");
@@ -179,7 +170,7 @@ CredentialsPanel* AccountScreens::BuildCredentials(GameObject* canvas, GameObjec
         CheckedField(fresh, "ConfirmPasswordField", "CONFIRM-PASSWORD", -770, ContentType::Password);
     panel->m_NewTokenField = Field(fresh, "TokenField", "RESET-TOKEN", -910);
     panel->m_NewSubmitButton = Submit(fresh, "SubmitButton", "SAVE-PASSWORD", -1090);
-    panel->m_NewCancelButton = Back(fresh, "CancelButton");
+    panel->m_NewCancelButton = W::Back(fresh, "CancelButton");
     panel->m_NewPasswordField = password.field;
     panel->m_NewPasswordValid = password.valid;
     panel->m_NewPasswordInvalid = password.invalid;
@@ -217,7 +208,7 @@ AccountPanel* AccountScreens::BuildAccount(GameObject* canvas, GameObject* host)
     panel->m_DeleteAccountButton =
         W::KeyButton(root, "DeleteAccountButton", "DELETE-ACCOUNT", {W::Column, 120}, W::Bottom, {0, 290},
                      Color::White(), W::Danger);
-    panel->m_CancelButton = Back(root, "BackButton");
+    panel->m_CancelButton = W::Back(root, "BackButton");
     panel->m_NewPassword = fresh.field;
     panel->m_PasswordValid = fresh.valid;
     panel->m_PasswordInvalid = fresh.invalid;

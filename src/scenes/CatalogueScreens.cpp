@@ -6,6 +6,7 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "localisation/LocalisationButton.h"
 #include "scenes/SceneWidgets.h"
+#include "ui/widgets/ButtonRowFit.h"
 #include "ui/widgets/CardWindow.h"
 
 namespace Zentrel::Scenes {
@@ -30,12 +31,6 @@ constexpr Color Shade = Color::FromRGB(15, 20, 35, 150);
 
 // Inner width of a card in the column.
 constexpr float CardInner = W::Column - 48;
-
-Engine::Button* Back(GameObject* parent, const std::string& name) {
-    return W::Shortcut(
-        W::KeyButton(parent, name, "BACK", {W::Column, 130}, W::Bottom, {0, 120}, W::Secondary, W::Primary),
-        Engine::Key::Escape);
-}
 
 // A scrolling list between the title and the back button; cards go under the returned content.
 GameObject* List(GameObject* root) {
@@ -79,6 +74,21 @@ Picture Framed(GameObject* parent, const std::string& name, Vector2 size, Vector
     return p;
 }
 
+// The picture at the head of a sheet.
+Picture SheetPicture(GameObject* sheet, float height) {
+    return Framed(sheet, "Picture", {W::Column - 60, height}, W::Top, {0, -40},
+                  AspectRatioFitter::AspectMode::FitInParent, 24);
+}
+
+// A bold line from the backend in `box`, shown as it came and shrunk to fit.
+Engine::Text* BoldPlain(GameObject* box, float fontSize, Color color) {
+    auto* text = UiBuilder::Label(box, "Text", "", fontSize, color);
+    text->fontStyle = Engine::FontStyle::Bold;
+    text->richText = false;
+    text->bestFit = true;
+    return text;
+}
+
 Engine::Button* Small(GameObject* parent, const std::string& name, const std::string& key, Vector2 size,
                       Vector2 position, Color background = W::Secondary, Color ink = W::Primary) {
     auto* button = W::KeyButton(parent, name, key, size, TopLeft, position, background, ink);
@@ -87,8 +97,20 @@ Engine::Button* Small(GameObject* parent, const std::string& name, const std::st
         label->fontSize = 34;
         label->minFontSize = 20;
         label->wrap = false;
+        // Narrow margins: the rounded ends leave room enough, and the row's width is tight.
+        label->rectTransform().SetInsets(8, 4, 8, 4);
     }
     return button;
+}
+
+// The buttons share the row by what their labels need, in whichever language.
+void FitRow(GameObject* card, std::vector<Engine::Ref<Engine::Button>> buttons, float left, float width,
+            float gap) {
+    auto* row = card->AddComponent<ButtonRowFit>();
+    row->buttons = std::move(buttons);
+    row->left = left;
+    row->width = width;
+    row->gap = gap;
 }
 
 GameObject* CardObject(GameObject* container, const std::string& name, float height) {
@@ -150,6 +172,10 @@ Product* CatalogueScreens::MakeProductCard(GameObject* container) {
     card->m_ProductInfoButton = Small(object, "InfoButton", "PRODUCT-INFO", {buttonW, 84}, {x(2), rowY});
     card->m_DiscountButton = Small(object, "DiscountButton", "PRODUCT-DISCOUNT", {buttonW, 84}, {x(3), rowY});
     card->m_ShopsButton = Small(object, "ShopsButton", "SHOPS", {buttonW, 84}, {x(4), rowY});
+    FitRow(object,
+           {card->m_MinigameButton, card->m_StoryButton, card->m_ProductInfoButton, card->m_DiscountButton,
+            card->m_ShopsButton},
+           pad, CardInner, gap);
     return card;
 }
 
@@ -169,13 +195,12 @@ ProductsPanel* CatalogueScreens::BuildProducts(GameObject* canvas, GameObject* h
     window->m_CardHeight = tmpl->gameObject().GetComponent<Engine::LayoutElement>()->preferredHeight;
     panel->m_CardWindow = window;
     panel->m_ProductTemplate = tmpl;
-    panel->m_ProductsCancelButton = Back(root, "BackButton");
+    panel->m_ProductsCancelButton = W::Back(root, "BackButton");
 
     Engine::Button* close = nullptr;
     auto* info = Sheet(root, "ProductInfoPanel", 1500, &close);
     auto* sheet = info->FindChild("Sheet");
-    auto picture = Framed(sheet, "Picture", {W::Column - 60, 560}, W::Top, {0, -40},
-                          AspectRatioFitter::AspectMode::FitInParent, 24);
+    auto picture = SheetPicture(sheet, 560);
     auto* textBox = UiBuilder::Box(sheet, "Description", {W::Column - 80, 680}, W::Top, {0, -640});
     auto* text = UiBuilder::Label(textBox, "Text", "", 40, W::Ink, TextAnchor::UpperLeft);
     text->bestFit = true;
@@ -188,16 +213,12 @@ ProductsPanel* CatalogueScreens::BuildProducts(GameObject* canvas, GameObject* h
 
     auto* discount = Sheet(root, "ProductDiscountPanel", 1300, &close);
     sheet = discount->FindChild("Sheet");
-    auto discountPicture = Framed(sheet, "Picture", {W::Column - 60, 500}, W::Top, {0, -40},
-                                  AspectRatioFitter::AspectMode::FitInParent, 24);
+    auto discountPicture = SheetPicture(sheet, 500);
     auto* hintBox = UiBuilder::Box(sheet, "Hint", {W::Column - 80, 110}, W::Top, {0, -580});
     W::Translated(UiBuilder::Label(hintBox, "Text", "DISCOUNT-CODE-HINT", 38, W::Muted));
     auto* codeBox = UiBuilder::Box(sheet, "Code", {W::Column - 80, 150}, W::Top, {0, -720});
     UiBuilder::Fill(codeBox, W::Secondary, 24);
-    auto* code = UiBuilder::Label(codeBox, "Text", "", 72, W::Primary);
-    code->fontStyle = Engine::FontStyle::Bold;
-    code->richText = false;
-    code->bestFit = true;
+    auto* code = BoldPlain(codeBox, 72, W::Primary);
     panel->m_ProductDiscountPanel = discount;
     panel->m_CloseProductDiscountButton = close;
     panel->m_ProductDiscountImage = discountPicture.image;
@@ -231,18 +252,14 @@ ShopsPanel* CatalogueScreens::BuildShops(GameObject* canvas, GameObject* host) {
     panel->m_ShopsContainer = content;
     panel->m_CardFactory = &CatalogueScreens::MakeShopCard;
     panel->m_ShopTemplate = TemplateCard(&CatalogueScreens::MakeShopCard, content, "ShopTemplate");
-    panel->m_ShopsCancelButton = Back(root, "BackButton");
+    panel->m_ShopsCancelButton = W::Back(root, "BackButton");
 
     Engine::Button* close = nullptr;
     auto* info = Sheet(root, "ShopInfoPanel", 1400, &close);
     auto* sheet = info->FindChild("Sheet");
-    auto picture = Framed(sheet, "Picture", {W::Column - 60, 520}, W::Top, {0, -40},
-                          AspectRatioFitter::AspectMode::FitInParent, 24);
+    auto picture = SheetPicture(sheet, 520);
     auto* nameBox = UiBuilder::Box(sheet, "Name", {W::Column - 80, 90}, W::Top, {0, -600});
-    auto* name = UiBuilder::Label(nameBox, "Text", "", 54, W::Ink);
-    name->fontStyle = Engine::FontStyle::Bold;
-    name->richText = false;
-    name->bestFit = true;
+    auto* name = BoldPlain(nameBox, 54, W::Ink);
     auto* descriptionBox = UiBuilder::Box(sheet, "Description", {W::Column - 80, 500}, W::Top, {0, -710});
     auto* description = UiBuilder::Label(descriptionBox, "Text", "", 40, W::Ink, TextAnchor::UpperLeft);
     description->richText = false;
@@ -294,7 +311,7 @@ CouponsPanel* CatalogueScreens::BuildCoupons(GameObject* canvas, GameObject* hos
     W::Translated(UiBuilder::Label(none, "Text", "NO-COUPONS", 44, W::Muted));
     none->SetActive(false);
     panel->m_NoCouponsLabel = none;
-    panel->m_CouponsCancelButton = Back(root, "BackButton");
+    panel->m_CouponsCancelButton = W::Back(root, "BackButton");
     root->SetActive(false);
     return panel;
 }
@@ -314,11 +331,7 @@ StoryPanel* CatalogueScreens::BuildStory(GameObject* canvas, GameObject* host) {
                           AspectRatioFitter::AspectMode::FitInParent, 28);
     panel->m_GalleryImage = preview.image;
     panel->m_Fitter = preview.fitter;
-    auto* caption =
-        UiBuilder::MakeInput(root, "CaptionField", "CAPTION", {W::Column, 130}, W::Top, {0, -1100});
-    if (auto* placeholder = caption->gameObject().FindChild("Placeholder"))
-        if (auto* text = placeholder->GetComponent<Engine::Text>()) W::Translated(text);
-    panel->m_StoryText = caption;
+    panel->m_StoryText = W::Input(root, "CaptionField", "CAPTION", {W::Column, 130}, W::Top, {0, -1100});
     panel->m_PickImageFromGalleryButton =
         W::KeyButton(root, "PickPhotoButton", "PICK-PHOTO", {W::Column, 130}, W::Top, {0, -1270},
                      W::Secondary, W::Primary);
@@ -327,7 +340,33 @@ StoryPanel* CatalogueScreens::BuildStory(GameObject* canvas, GameObject* host) {
                     Engine::Key::Enter);
     auto* progressBox = UiBuilder::Box(root, "UploadProgress", {W::Column, 80}, W::Top, {0, -1600});
     panel->m_ProgressText = UiBuilder::Label(progressBox, "Text", "", 38, W::Primary);
-    panel->m_CancelStoryButton = Back(root, "BackButton");
+    panel->m_CancelStoryButton = W::Back(root, "BackButton");
+
+    // Where no file chooser answers: the pictures of the user's pictures folder, by name.
+    Engine::Button* closeList = nullptr;
+    auto* list = Sheet(root, "PictureList", 1500, &closeList);
+    auto* listSheet = list->FindChild("Sheet");
+    auto* listTitle = UiBuilder::Box(listSheet, "Title", {W::Column - 80, 100}, W::Top, {0, -30});
+    W::Translated(UiBuilder::Label(listTitle, "Text", "STORY-PICK-FROM-FOLDER", 48, W::Ink))->fontStyle =
+        Engine::FontStyle::Bold;
+    auto* scroll = UiBuilder::MakeScrollView(listSheet, "Files", 16);
+    UiBuilder::RectOf(&scroll->gameObject())->SetInsets(40, 190, 40, 150);
+    panel->m_PictureList = list;
+    panel->m_PictureListContent = scroll->gameObject().FindChild("Viewport/Content");
+    panel->m_PictureListCloseButton = closeList;
+    panel->m_PictureButtonFactory = [](GameObject* parent, const std::string& fileName) {
+        auto* button = UiBuilder::MakeButton(parent, "Picture", fileName, {W::Column - 80, 110}, W::Top, {},
+                                             W::Secondary, W::Ink);
+        button->gameObject().AddComponent<Engine::LayoutElement>(110.0f);
+        if (auto* label = button->gameObject().GetComponentInChildren<Engine::Text>(true)) {
+            // A file's name, shown as it is.
+            label->richText = false;
+            label->wrap = false;
+            label->bestFit = true;
+            label->minFontSize = 24;
+        }
+        return button;
+    };
     root->SetActive(false);
     return panel;
 }
@@ -351,7 +390,7 @@ SettingsPanel* CatalogueScreens::BuildSettings(GameObject* canvas, GameObject* h
     };
     panel->m_SelectedEnGB = language("EnglishButton", "ENGLISH", "en-GB", -400);
     panel->m_SelectedElGR = language("GreekButton", "GREEK", "el-GR", -580);
-    panel->m_CancelButton = Back(root, "BackButton");
+    panel->m_CancelButton = W::Back(root, "BackButton");
     root->SetActive(false);
     return panel;
 }

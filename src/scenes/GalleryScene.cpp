@@ -240,7 +240,7 @@ void GalleryScene::Build(Engine::Scene&) {
     auto* opener = GameObject::Create("MenuOpener", root);
     struct MenuOpener : Engine::Component {
         void Update() override {
-            if (!Engine::Input::WasMouseButtonPressed(1)) return;
+            if (!Engine::Input::Current().WasMouseButtonPressed(1)) return;
             static const std::vector<PopUpButtonInfo> entries = {
                 {"Show a pop-up", [] { std::make_shared<PopUpMessage>("From the menu")->ShowMessage(); }},
                 {"Toggle the log",
@@ -249,8 +249,8 @@ void GalleryScene::Build(Engine::Scene&) {
                          DebugManager::Instance()->SetVisible(!DebugManager::Instance()->visible());
                  }},
                 {"Nothing", {}}};
-            PupUpWindowManager::ShowWindow(&entries,
-                                           {Engine::Input::mousePosition.x, Engine::Input::mousePosition.y});
+            PupUpWindowManager::ShowWindow(&entries, {Engine::Input::Current().mousePosition.x,
+                                                      Engine::Input::Current().mousePosition.y});
         }
     };
     opener->AddComponent<MenuOpener>();

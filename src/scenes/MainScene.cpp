@@ -52,13 +52,9 @@ void MainScene::Build(Engine::Scene&) {
     W::Title(loginView, "APP-TITLE", -200, 110, W::Primary);
     auto* subtitle = UiBuilder::Box(loginView, "Subtitle", {W::Column, 110}, W::Top, {0, -390});
     W::Translated(UiBuilder::Label(subtitle, "Text", "LOGIN-SUBTITLE", 42, W::Muted));
-    auto* username =
-        UiBuilder::MakeInput(loginView, "UsernameField", "USERNAME", {W::Column, 130}, W::Top, {0, -600});
-    auto* password = UiBuilder::MakeInput(loginView, "PasswordField", "PASSWORD", {W::Column, 130}, W::Top,
-                                          {0, -770}, Engine::TextInput::ContentType::Password);
-    for (auto* field : {username, password})
-        if (auto* placeholder = field->gameObject().FindChild("Placeholder"))
-            if (auto* text = placeholder->GetComponent<Engine::Text>()) W::Translated(text);
+    auto* username = W::Input(loginView, "UsernameField", "USERNAME", {W::Column, 130}, W::Top, {0, -600});
+    auto* password = W::Input(loginView, "PasswordField", "PASSWORD", {W::Column, 130}, W::Top, {0, -770},
+                              Engine::TextInput::ContentType::Password);
     auto* loginButton =
         W::Shortcut(W::KeyButton(loginView, "LoginButton", "LOGIN", {W::Column, 140}, W::Top, {0, -960}),
                     Engine::Key::Enter);

@@ -133,7 +133,7 @@ void ScannerScene::Build(Engine::Scene&, const TrackerFactory& makeTracker) {
     // The creator panel over everything but the way back.
     auto* infoPanel = UiBuilder::Panel(canvas, "InfoPanel");
     UiBuilder::Fill(infoPanel, Color{0.03f, 0.04f, 0.07f, 0.7f});
-    auto* card = UiBuilder::Box(infoPanel, "Card", {W::Column, 1300}, W::Middle);
+    auto* card = UiBuilder::Box(infoPanel, "Card", {W::Column, 1480}, W::Middle);
     UiBuilder::Fill(card, Color::White(), 36);
     auto* pictureFrame = UiBuilder::Box(card, "Picture", {560, 560}, W::Top, {0, -60});
     auto* pictureObject = UiBuilder::Panel(pictureFrame, "Image");
@@ -148,6 +148,8 @@ void ScannerScene::Build(Engine::Scene&, const TrackerFactory& makeTracker) {
     auto* descriptionBox = UiBuilder::Box(card, "Description", {W::Column - 100, 360}, W::Top, {0, -780});
     auto* description =
         UiBuilder::Label(descriptionBox, "Text", "", 38, W::Muted, Engine::TextAnchor::UpperCenter);
+    auto* watch = W::KeyButton(card, "WatchOnScreenButton", "PRESENTATION-WATCH-ON-SCREEN",
+                               {W::Column - 100, 130}, W::Bottom, {0, 210});
     auto* closeInfo = W::Shortcut(W::KeyButton(card, "CloseInfoButton", "CLOSE", {W::Column - 100, 130},
                                                W::Bottom, {0, 50}, W::Secondary, W::Primary),
                                   Engine::Key::Escape);
@@ -194,6 +196,7 @@ void ScannerScene::Build(Engine::Scene&, const TrackerFactory& makeTracker) {
     manager->m_ScanUI = scanUI;
     manager->m_InfoButton = infoButton;
     manager->m_CloseInfoButton = closeInfo;
+    manager->m_WatchOnScreenButton = watch;
     manager->m_InfoPanel = infoPanel;
     manager->m_InfoName = name;
     manager->m_InfoDescription = description;

@@ -31,6 +31,20 @@ Engine::Button* SceneWidgets::KeyButton(Engine::GameObject* parent, const std::s
     return button;
 }
 
+Engine::Button* SceneWidgets::Back(Engine::GameObject* parent, const std::string& name) {
+    return Shortcut(KeyButton(parent, name, "BACK", {Column, 130}, Bottom, {0, 120}, Secondary, Primary),
+                    Engine::Key::Escape);
+}
+
+Engine::TextInput* SceneWidgets::Input(Engine::GameObject* parent, const std::string& name,
+                                       const std::string& key, Engine::Vector2 size, Engine::Vector2 anchor,
+                                       Engine::Vector2 position, Engine::TextInput::ContentType type) {
+    auto* field = UiBuilder::MakeInput(parent, name, key, size, anchor, position, type);
+    if (auto* placeholder = field->gameObject().FindChild("Placeholder"))
+        if (auto* text = placeholder->GetComponent<Engine::Text>()) Translated(text);
+    return field;
+}
+
 Engine::GameObject* SceneWidgets::Title(Engine::GameObject* parent, const std::string& key, float y,
                                         float size, Engine::Color color, Engine::Vector2 anchor) {
     auto* box = UiBuilder::Box(parent, "Title", {Column, size * 1.6f}, anchor, {0, y});

@@ -5,6 +5,7 @@
 #include "engine/core/Vector2.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextInput.h"
 
 #include <string>
 
@@ -35,6 +36,13 @@ public:
                                      Engine::Color ink = Engine::Color::White());
     // The button, pressed also by `key` on a keyboard (Enter: it sends its form; Escape: back).
     static Engine::Button* Shortcut(Engine::Button* button, Engine::Key key);
+    // The way back out of a screen, at the foot of the column; Escape presses it too.
+    static Engine::Button* Back(Engine::GameObject* parent, const std::string& name);
+    // A one-line field whose placeholder is a key.
+    static Engine::TextInput*
+    Input(Engine::GameObject* parent, const std::string& name, const std::string& key, Engine::Vector2 size,
+          Engine::Vector2 anchor, Engine::Vector2 position,
+          Engine::TextInput::ContentType type = Engine::TextInput::ContentType::Standard);
     // A bold heading across the column, `y` from the anchor.
     static Engine::GameObject* Title(Engine::GameObject* parent, const std::string& key, float y,
                                      float size = 72, Engine::Color color = Ink,

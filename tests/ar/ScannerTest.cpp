@@ -10,6 +10,7 @@
 #include "PictureConversions.h"
 #include "PumpUntil.h"
 #include "ar/ARImagesManager.h"
+#include "ar/ARPresentationManager.h"
 #include "core/AppEngine.h"
 #include "core/AppSettings.h"
 #include "core/SceneManager.h"
@@ -52,6 +53,7 @@ using Vextan::Localisation::LocalisationManager;
 using Vextan::PopUpUI::PopUpMessageManager;
 using Zentrel::Framework::Data::SavedData;
 using Zentrel::Framework::Managers::ARImagesManager;
+using Zentrel::Framework::Managers::ARPresentationManager;
 using Zentrel::Framework::UI::DebugManager;
 using Zentrel::Framework::UI::LoadingScreenManager;
 using Zentrel::Framework::UI::MainMenu;
@@ -75,6 +77,8 @@ protected:
 
     void TearDown() override {
         logListener.Reset();
+        // A check still held would keep its worker, and the engine's pool, from ever finishing.
+        if (checks) checks->ReleaseAll();
         engine.reset();
         if (server) server->Stop();
         server.reset();
@@ -123,6 +127,9 @@ protected:
                                                     fake->unavailable = unavailable;
                                                     for (auto& [name, reason] : refusals)
                                                         fake->checks->Refuse(name, reason);
+                                                    for (auto& name : held)
+                                                        fake->checks->Hold(name);
+                                                    checks = fake->checks;
                                                     tracker = fake;
                                                     return fake;
                                                 });
@@ -139,7 +146,7 @@ protected:
         engine->Step();
     }
 
-    // From the menu's scan button to a scanner whose tracking has started.
+    // From the menu's scan button to a scanner whose marker pictures have all been checked.
     void OpenScanner() {
         ASSERT_TRUE(PumpUntil(
             [&] { return Menu() && Menu()->m_ScanButton && Menu()->m_ScanButton->IsInteractable(); }));
@@ -147,7 +154,7 @@ protected:
         ASSERT_TRUE(PumpUntil(
             [&] { return !engine->FindObjectOfType<Vextan::Framework::SceneManager>()->isLoading; }));
         Menu()->m_ScanButton->Press();
-        ASSERT_TRUE(PumpUntil([&] { return Scanner() && Scanner()->trackingStarted(); }, 30));
+        ASSERT_TRUE(PumpUntil([&] { return Scanner() && Scanner()->everyMarkerChecked(); }, 30));
     }
 
     // The way back: the main scene starts at the sign-in again, which the stored credentials
@@ -182,6 +189,7 @@ protected:
 
     MainMenu* Menu() { return engine->FindObjectOfType<MainMenu>(); }
     ARImagesManager* Scanner() { return ARImagesManager::Instance(); }
+    ARPresentationManager* ScreenPlayer() { return engine->FindObjectOfType<ARPresentationManager>(); }
     bool Overlay() { return LoadingScreenManager::Instance()->m_LoadingActive; }
     std::string Console() { return DebugManager::Instance()->m_DebugText->text(); }
     std::string PopUpText() {
@@ -214,6 +222,8 @@ protected:
     bool mutableLibrary = true;
     std::string unavailable;
     std::map<std::string, std::string> refusals;
+    std::set<std::string> held;
+    std::shared_ptr<FakeImageTracker::Checks> checks;
     std::vector<std::string> log;
     Engine::Subscription logListener;
 };
@@ -296,13 +306,60 @@ TEST_F(ScannerTest, DetectionDownloadsRecordAndMediaThenShowsTheTemplatesPlayerW
     engine->Step();
     EXPECT_FLOAT_EQ(circles.transform().position().z, 0.5f);
 
-    BackToMenu();
+    // The same presentation on a single screen, from the creator panel: the media held play
+    // there, and its way back leads to the menu like the scanner's.
+    EXPECT_FALSE(ScreenPlayer());
+    scanner->m_InfoButton->Press();
+    ASSERT_TRUE(scanner->m_WatchOnScreenButton->interactable);
+    ASSERT_TRUE(
+        PumpUntil([&] { return !engine->FindObjectOfType<Vextan::Framework::SceneManager>()->isLoading; }));
+    scanner->m_WatchOnScreenButton->Press();
+    EXPECT_FALSE(scanner->m_InfoPanel->IsActiveSelf());
+    ASSERT_TRUE(PumpUntil([&] { return ScreenPlayer() && ScreenPlayer()->m_Started; }, 30));
+    EXPECT_FALSE(Scanner()) << "the scanner is left";
+    EXPECT_EQ(ScreenPlayer()->m_Title->text(), product.title);
+    ASSERT_NE(ScreenPlayer()->currentAsset(), nullptr) << "the first picture is held, so it shows";
+    EXPECT_EQ(ScreenPlayer()->currentAsset()->id, 101);
+    EXPECT_TRUE(ScreenPlayer()->m_Image->gameObject().IsActiveInHierarchy());
+    ASSERT_TRUE(
+        PumpUntil([&] { return !engine->FindObjectOfType<Vextan::Framework::SceneManager>()->isLoading; }));
+    ScreenPlayer()->ReturnToMenu();
+    ASSERT_TRUE(PumpUntil([&] { return !ScreenPlayer() && MenuReady(); }, 30));
+    PopUpMessageManager::Instance()->closeButton->Press();
+    engine->Step();
     EXPECT_TRUE(SavedData::AssetImages().empty());
     EXPECT_FALSE(SavedData::Product());
     // A new visit starts scanning afresh.
     OpenScanner();
     EXPECT_EQ(Scanner()->state(), State::Scanning);
     EXPECT_EQ(Scanner()->DownloadedAssets, 0);
+}
+
+// A marker is found as soon as its own picture has been checked, while others still are.
+TEST_F(ScannerTest, ScanningStartsBeforeTheLastMarkerPictureIsChecked) {
+    StartBackend();
+    held = {"2"};
+    StartAndSignIn();
+    ASSERT_TRUE(
+        PumpUntil([&] { return Menu() && Menu()->m_ScanButton && Menu()->m_ScanButton->IsInteractable(); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return !engine->FindObjectOfType<Vextan::Framework::SceneManager>()->isLoading; }));
+    Menu()->m_ScanButton->Press();
+    ASSERT_TRUE(PumpUntil([&] {
+        return Scanner() && tracker && tracker->referenceLibrary() &&
+               tracker->referenceLibrary()->count() == 7;
+    }));
+    EXPECT_TRUE(tracker->IsEnabled());
+    EXPECT_EQ(tracker->referenceLibrary()->pendingJobCount(), 1u);
+    EXPECT_FALSE(Scanner()->everyMarkerChecked());
+    EXPECT_EQ(LoggedCount("Scanning for"), 0);
+    tracker->Show("1");
+    engine->Step();
+    EXPECT_EQ(Scanner()->state(), State::FetchingRecord);
+    checks->Release("2");
+    ASSERT_TRUE(PumpUntil([&] { return Scanner()->everyMarkerChecked(); }));
+    EXPECT_EQ(tracker->referenceLibrary()->count(), 8u);
+    EXPECT_TRUE(Logged("I Scanning for 8 markers"));
 }
 
 TEST_F(ScannerTest, TheSyntheticCameraIsRecognisedOffTheMainThreadAndLeadsToReady) {
@@ -402,15 +459,16 @@ TEST_F(ScannerTest, OddProductsAndFailedMediaStillReachReadyWithAnHonestMessage)
         std::string message; // at Ready instead of the play hint; empty: the hint
         std::vector<std::string> players;
         std::set<std::int32_t> unavailable;
+        bool watchable = false; // on the single screen: something of its media is held
     };
     const Case cases[] = {
-        {"1", true, unknownTemplate, {}, {}},
+        {"1", true, unknownTemplate, {}, {}, true}, // no player on the marker, but the screen has one
         {"2", true, nothing, {}, {}},
-        {"3", true, "", {"Heart"}, {}},       // the model is not waited for
-        {"4", false, "", {}, {}},             // no marker width: never in the library
-        {"5", true, "", {"Snowflake"}, {51}}, // one picture missing, its sound and the rest fine
-        {"6", true, nothing, {}, {61}},       // the video could not be stored
-        {"8", false, "", {}, {}},             // refused by the check
+        {"3", true, "", {"Heart"}, {}, true},       // the model is not waited for
+        {"4", false, "", {}, {}},                   // no marker width: never in the library
+        {"5", true, "", {"Snowflake"}, {51}, true}, // one picture missing, its sound and the rest fine
+        {"6", true, nothing, {}, {61}},             // the video could not be stored
+        {"8", false, "", {}, {}},                   // refused by the check
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("marker " + c.marker);
@@ -432,6 +490,7 @@ TEST_F(ScannerTest, OddProductsAndFailedMediaStillReachReadyWithAnHonestMessage)
             EXPECT_EQ(Scanner()->m_UnavailableAssets, c.unavailable);
             EXPECT_TRUE(Scanner()->m_InfoButton->interactable);
             EXPECT_EQ(Scanner()->m_InfoName->text(), "Maker");
+            EXPECT_EQ(Scanner()->m_WatchOnScreenButton->interactable, c.watchable);
         } else {
             engine->RunFor(0.5);
             EXPECT_EQ(Scanner()->state(), State::Scanning);

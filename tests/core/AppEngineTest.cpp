@@ -48,7 +48,7 @@ TEST_F(AppEngineTest, SecondInstanceRemovesItselfWithOneError) {
     EXPECT_EQ(AppEngine::Settings()->RestHost, "http://first");
     EXPECT_EQ(engine.persistentScene().FindRoot("A")->name(), "A");
     EXPECT_EQ(engine.activeScene().FindRoot("B"), nullptr);
-    EXPECT_EQ(Engine::Screen::sleepTimeout, Engine::Screen::NeverSleep);
+    EXPECT_EQ(Engine::Screen::Current().sleepTimeout, Engine::Screen::NeverSleep);
 }
 
 TEST_F(AppEngineTest, MissingInstanceLogsAndYieldsNothing) {
@@ -72,33 +72,33 @@ TEST_F(AppEngineTest, CreationStepsRunLastAndManagedUpdateTicksEachFrame) {
 }
 
 TEST_F(AppEngineTest, InputManagerReportsClicksAndMovement) {
-    Engine::Input::mousePosition = {100, 200, 5};
+    Engine::Input::Current().mousePosition = {100, 200, 5};
     auto* app = Engine::GameObject::Create("App")->AddComponent<AppEngine>();
     std::vector<std::string> events;
     auto left = app->inputManager->OnLeftClick.Listen(
         [&](Engine::Vector2 p) { events.push_back("left " + std::to_string((int)p.x)); });
     auto right = app->inputManager->OnRightClick.Listen([&](Engine::Vector2) { events.push_back("right"); });
     engine.Step();
-    Engine::Input::mousePosition = {110, 190, 0};
+    Engine::Input::Current().mousePosition = {110, 190, 0};
     engine.Step();
     // Subscribing late still measures against the previous frame, not the subscription.
     Engine::Vector2 delta{};
     auto moves =
         app->inputManager->OnPositionChange.Listen([&](Engine::Vector2, Engine::Vector2 d) { delta = d; });
-    Engine::Input::mousePosition = {115, 180, 0};
-    Engine::Input::Press(0);
-    Engine::Input::Press(1);
+    Engine::Input::Current().mousePosition = {115, 180, 0};
+    Engine::Input::Current().Press(0);
+    Engine::Input::Current().Press(1);
     engine.Step();
     EXPECT_EQ(delta, (Engine::Vector2{5, -10}));
     EXPECT_TRUE(events.empty());
-    Engine::Input::Release(1);
+    Engine::Input::Current().Release(1);
     engine.Step();
     EXPECT_EQ(events, (std::vector<std::string>{"right"}));
     events.clear();
-    Engine::Input::Press(1);
+    Engine::Input::Current().Press(1);
     engine.Step();
-    Engine::Input::Release(0);
-    Engine::Input::Release(1);
+    Engine::Input::Current().Release(0);
+    Engine::Input::Current().Release(1);
     engine.Step();
     EXPECT_EQ(events, (std::vector<std::string>{"left 115", "right"}));
 }

@@ -1,6 +1,6 @@
 // The app-wide state reached through static names (the run's store, the scan context, the
 // dictionary, the pop-up queue, the app engine's creation hooks, the loading overlay's warning,
-// the signed-in web-services role, the minigame's saved record)
+// the signed-in web-services role, the input and screen state, the minigame's saved record)
 // belongs to the engine it ran with: the next engine starts from nothing, and a use with no
 // engine running is an error that names the class.
 #include "core/AppEngine.h"
@@ -8,7 +8,9 @@
 #include "data/ScannedData.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Subscription.h"
 #include "engine/storage/Paths.h"
 #include "localisation/LocalisationManager.h"
@@ -127,6 +129,18 @@ const StateCase kCases[] = {
          return Vextan::WebServices::_TemplateProject_WebServicesManager::CurrentUserRole() ==
                 Vextan::WebServices::UserRole::Unknown;
      }},
+    {"Input",
+     [] {
+         Engine::Input::Current().Press(0);
+         Engine::Input::Current().keysPressed.push_back(Engine::Key::Enter);
+         Engine::Input::Current().clipboard = "copied";
+     },
+     [] {
+         const auto& input = Engine::Input::Current();
+         return !input.IsMouseButtonHeld(0) && input.keysPressed.empty() && input.clipboard.empty();
+     }},
+    {"Screen", [] { Engine::Screen::Current().width = 540; },
+     [] { return Engine::Screen::Current().width == 1080; }},
     {"PlayerDataHandler", [] { PlayerData::Instance().cash = 12345; }, // changed in memory, never saved
      [] { return PlayerData::Instance().cash != 12345; }},
 };

@@ -23,6 +23,8 @@ for entry in ./usr/bin/zentrel ./usr/bin/zentrel-backend ./usr/bin/zentrel-demo 
              ./usr/libexec/zentrel/ensure-backend.sh ./usr/share/zentrel/AppSettings.json \
              ./usr/share/zentrel/Tracking/orb-vocabulary.bin ./usr/share/zentrel/Localisation/el-GR.json \
              ./usr/share/zentrel-backend/catalogue.json ./usr/share/zentrel-backend/media/marker-1.jpg \
+             ./usr/lib/zentrel/http-curl.so ./usr/lib/zentrel/video-ffmpeg.so ./usr/lib/zentrel/audio-sdlmixer.so \
+             ./usr/lib/zentrel/keys-secret.so \
              "./usr/share/applications/$id.desktop" "./usr/share/metainfo/$id.metainfo.xml" \
              "./usr/share/icons/hicolor/scalable/apps/$id.svg"; do
   grep -qxF "$entry" "$work/contents" || { echo "the package lacks $entry" >&2; status=1; }
@@ -46,9 +48,10 @@ fi
 
 mkdir "$work/root"
 dpkg-deb -x "$deb" "$work/root"
-for program in zentrel zentrel-backend; do
-  file -b "$work/root/usr/bin/$program" | grep -q ', stripped' ||
-    { echo "$program is not stripped: $(file -b "$work/root/usr/bin/$program")" >&2; status=1; }
+for program in bin/zentrel bin/zentrel-backend lib/zentrel/http-curl.so lib/zentrel/video-ffmpeg.so \
+               lib/zentrel/audio-sdlmixer.so lib/zentrel/keys-secret.so; do
+  file -b "$work/root/usr/$program" | grep -q ', stripped' ||
+    { echo "$program is not stripped: $(file -b "$work/root/usr/$program")" >&2; status=1; }
 done
 [ $status -eq 0 ] && echo "$(basename "$deb"): $(du -k "$deb" | cut -f1) kB; Depends: $depends"
 exit $status

@@ -53,13 +53,15 @@ start_demo_backend() {
     "$1" --port 0 --db "$work/backend.db" --dev --password-hashing min --quiet
 }
 
-# The app's surroundings: its own config and data folders, the language ZENTREL_E2E_LOCALE asks
+# The app's surroundings: its own config, data and pictures folders, the language ZENTREL_E2E_LOCALE asks
 # for (as if the user had chosen it), an offscreen display and the backend on $port.
 prepare_app() {
   mkdir -p "$work/config/zentrel"
   if [ -n "${ZENTREL_E2E_LOCALE:-}" ]; then
     printf '{"locale": "%s"}\n' "$ZENTREL_E2E_LOCALE" >"$work/config/zentrel/preferences.json"
   fi
+  # The user's pictures folder, as the desktop names it: the run's own, never the tester's.
+  printf 'XDG_PICTURES_DIR="%s"\n' "$work/pictures" >"$work/config/user-dirs.dirs"
   export SDL_VIDEODRIVER=offscreen XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
   export ZENTREL_REST_HOST="http://127.0.0.1:$port"
 }

@@ -21,6 +21,7 @@ for file in bin/zentrel bin/zentrel-backend bin/zentrel-demo libexec/zentrel/ens
             share/zentrel/Localisation/el-GR.json share/zentrel/fonts/DejaVuSans.ttf \
             share/zentrel/Tracking/orb-vocabulary.bin share/zentrel/Minigame/MinigameSettings.json \
             share/zentrel-backend/catalogue.json share/zentrel-backend/media/marker-1.jpg \
+            lib/zentrel/http-curl.so lib/zentrel/video-ffmpeg.so lib/zentrel/audio-sdlmixer.so lib/zentrel/keys-secret.so \
             "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
             "share/icons/hicolor/scalable/apps/$id.svg"; do
   [ -e "$prefix/$file" ] || { echo "not installed: $file" >&2; missing=1; }
@@ -51,6 +52,12 @@ ZENTREL_BACKEND_PORT=$port "$prefix/bin/zentrel-demo" --headless --script "$scri
 if ! grep -qF "assets from $prefix/share/zentrel." "$out/app.log"; then
   echo "the installed app did not read its installed assets:" >&2
   grep -F "starting" "$out/app.log" >&2
+  exit 1
+fi
+# The build tree's modules would do too: the installed app must have taken its own.
+if ! grep -qF "Loaded the back end $prefix/lib/zentrel/http-curl.so" "$out/app.log"; then
+  echo "the installed app did not load its installed HTTP module:" >&2
+  grep -F "back end" "$out/app.log" >&2
   exit 1
 fi
 

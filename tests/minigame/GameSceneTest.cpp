@@ -56,10 +56,10 @@ protected:
         engine.scenes().Register(Zentrel::Scenes::MinigameScene::Name,
                                  [](Engine::Scene& s) { Zentrel::Scenes::MinigameScene::Build(s); });
         engine.AddPump([this] {
-            for (auto& t : Engine::Input::touches)
-                if (t.phase == Engine::TouchPhase::Stationary) Engine::Input::FingerUp(t.fingerId);
+            for (auto& t : Engine::Input::Current().touches)
+                if (t.phase == Engine::TouchPhase::Stationary) Engine::Input::Current().FingerUp(t.fingerId);
             for (int i = 0; i < fingersToPut; ++i)
-                Engine::Input::FingerDown(100 + i, {10, 10, 0});
+                Engine::Input::Current().FingerDown(100 + i, {10, 10, 0});
             fingersToPut = 0;
         });
     }
@@ -190,7 +190,7 @@ TEST_F(GameSceneTest, GameOverSavesAtOnceAndReportsTheWholePlayTime) {
     PlayerData::Create();
     EXPECT_EQ(PlayerData::Instance().highScore, 12);
     EXPECT_EQ(PlayerData::Instance().cash, 101);
-    EXPECT_EQ(MiniFunctionManager::m_PlayTime, 83);
+    EXPECT_EQ(MiniFunctionManager::Instance()->m_PlayTime, 83);
     EXPECT_TRUE(Logged("Score = 12"));
     // Started from the menu (no product): nothing is reported.
     for (auto& line : log)
@@ -484,15 +484,15 @@ TEST_F(GameSceneTest, PauseHoldsTheGameAndEndingItCountsTheScore) {
     EXPECT_EQ(Engine::Time::timeScale(), 0.0f);
     const auto at = G()->currentBlock->transform().localPosition;
     const int blocks = G()->blockCount;
-    Engine::Input::FingerDown(1, {540, 700, 0});
+    Engine::Input::Current().FingerDown(1, {540, 700, 0});
     engine.RunFor(1);
-    Engine::Input::FingerUp(1);
+    Engine::Input::Current().FingerUp(1);
     engine.Step();
     EXPECT_EQ(G()->blockCount, blocks);
     EXPECT_EQ(G()->currentBlock->transform().localPosition, at);
 
     auto keys = [&](Engine::Key key) {
-        Engine::Input::keysPressed = {key};
+        Engine::Input::Current().keysPressed = {key};
         engine.Step();
     };
     keys(Engine::Key::Escape); // resumes

@@ -33,10 +33,6 @@ protected:
         Zentrel::Scenes::AppScenes::RegisterAll(engine->scenes(), DemoAppSettings(host), std::move(tracker));
         engine->LoadScene(Zentrel::Scenes::StartupScene::Name);
     }
-    void TearDown() override {
-        Engine::Input::Reset();
-        AppOnBackend::TearDown();
-    }
 
     // Signed in as the demo user, then into the minigame as the first product's card hands over:
     // the product's id and picture, then the scene change; returns once the home screen shows.
@@ -78,12 +74,13 @@ protected:
         std::filesystem::create_directories(MINIGAME_SHOTS_DIR);
         // The display is opened only for the picture: drawing every frame of the run on the
         // software renderer would make the test slow, and nothing else here needs it.
-        std::string error;
-        auto display = Engine::Display::Open(*engine, {"minigame", 540, 960, true}, &error);
-        ASSERT_TRUE(display) << error;
+        auto opened = Engine::Display::Open(*engine, {"minigame", 540, 960, true});
+        ASSERT_TRUE(opened) << opened.error();
+        auto display = std::move(opened).value();
         for (int frame = 0; frame < framesFirst; ++frame)
             engine->Step(1.0f / 60);
-        EXPECT_TRUE(display->SaveScreenshot(std::string(MINIGAME_SHOTS_DIR) + "/" + name, &error)) << error;
+        const auto written = display->SaveScreenshot(std::string(MINIGAME_SHOTS_DIR) + "/" + name);
+        EXPECT_TRUE(written) << written.error();
     }
 };
 

@@ -30,11 +30,11 @@ protected:
         tapPump = engine->AddPump([this] {
             if (!tapPending) return;
             tapPending = false;
-            Engine::Input::FingerDown(7, {270, 400, 0});
+            Engine::Input::Current().FingerDown(7, {270, 400, 0});
         });
         liftPump = engine->AddPump([this] {
-            for (auto& t : Engine::Input::touches)
-                if (t.phase == Engine::TouchPhase::Stationary) Engine::Input::FingerUp(t.fingerId);
+            for (auto& t : Engine::Input::Current().touches)
+                if (t.phase == Engine::TouchPhase::Stationary) Engine::Input::Current().FingerUp(t.fingerId);
         });
     }
 

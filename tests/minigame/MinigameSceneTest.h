@@ -35,12 +35,8 @@ protected:
         // The shipped texts, as the app runs: a key the scene names that the dictionary lacks
         // is reported, and fails the test.
         Vextan::Localisation::LocalisationManager::LoadDicionary("Localisation/", "en-GB");
-        Engine::Input::Reset();
     }
-    void TearDown() override {
-        Engine::Input::Reset();
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
 
     Zentrel::Minigame::GameplayController* G() { return Zentrel::Minigame::GameplayController::Instance(); }
     Engine::GameObject* Root(const std::string& name) { return engine.activeScene().FindRoot(name); }

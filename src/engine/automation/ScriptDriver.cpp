@@ -100,8 +100,8 @@ std::string Point(Vector2 p) {
 }
 
 bool OnScreen(Vector2 p) {
-    return p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(Screen::width) &&
-           p.y < static_cast<float>(Screen::height);
+    return p.x >= 0 && p.y >= 0 && p.x < static_cast<float>(Screen::Current().width) &&
+           p.y < static_cast<float>(Screen::Current().height);
 }
 
 std::string Describe(const GameObject& g) {
@@ -134,8 +134,7 @@ void TreeInto(const GameObject& g, int depth, std::ostringstream& out) {
 
 } // namespace
 
-std::optional<std::vector<ScriptDriver::Step>> ScriptDriver::Parse(const std::string& script,
-                                                                   std::string& error) {
+Result<std::vector<ScriptDriver::Step>> ScriptDriver::Parse(const std::string& script) {
     std::vector<Step> steps;
     std::istringstream in(script);
     std::string line;
@@ -156,71 +155,50 @@ std::optional<std::vector<ScriptDriver::Step>> ScriptDriver::Parse(const std::st
                                    {"quit", 0, 0},
                                    {"scroll", 3, 3},
                                    {"clear", 1, 1}};
+    auto fail = [&number](const std::string& why) {
+        return Failure{"line " + std::to_string(number) + ": " + why};
+    };
     while (std::getline(in, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::string why;
         auto tokens = Tokenise(line, why);
-        if (!why.empty()) {
-            error = "line " + std::to_string(number) + ": " + why;
-            return std::nullopt;
-        }
+        if (!why.empty()) return fail(why);
         if (tokens.empty()) continue;
         Step step{number, line, tokens[0], {tokens.begin() + 1, tokens.end()}};
         const Arity* arity = nullptr;
         for (auto& a : kVerbs)
             if (step.verb == a.verb) arity = &a;
-        if (!arity) {
-            error = "line " + std::to_string(number) + ": unknown step '" + step.verb + "'";
-            return std::nullopt;
-        }
-        if (step.args.size() < arity->min || step.args.size() > arity->max) {
-            error = "line " + std::to_string(number) + ": '" + step.verb + "' takes " +
-                    std::to_string(arity->min) +
-                    (arity->max != arity->min ? " to " + std::to_string(arity->max) : "") + " argument(s)";
-            return std::nullopt;
-        }
+        if (!arity) return fail("unknown step '" + step.verb + "'");
+        if (step.args.size() < arity->min || step.args.size() > arity->max)
+            return fail("'" + step.verb + "' takes " + std::to_string(arity->min) +
+                        (arity->max != arity->min ? " to " + std::to_string(arity->max) : "") +
+                        " argument(s)");
         float seconds = 0;
         bool timed = step.verb == "sleep" || (step.verb.rfind("wait-", 0) == 0 && step.args.size() == 2);
-        if (timed && !ParseSeconds(step.args.back(), seconds)) {
-            error =
-                "line " + std::to_string(number) + ": '" + step.args.back() + "' is not a number of seconds";
-            return std::nullopt;
-        }
+        if (timed && !ParseSeconds(step.args.back(), seconds))
+            return fail("'" + step.args.back() + "' is not a number of seconds");
         float distance = 0;
         if (step.verb == "scroll" &&
-            (!ParseDistance(step.args[1], distance) || !ParseDistance(step.args[2], distance))) {
-            error =
-                "line " + std::to_string(number) + ": scroll wants a distance in x and in y, in canvas units";
-            return std::nullopt;
-        }
-        if (step.verb == "expect-interactable" && step.args[1] != "true" && step.args[1] != "false") {
-            error = "line " + std::to_string(number) + ": expect-interactable wants true or false";
-            return std::nullopt;
-        }
-        if (step.verb == "wait-log" && !RE2(step.args[0], RE2::Quiet).ok()) {
-            error = "line " + std::to_string(number) + ": bad regular expression '" + step.args[0] + "'";
-            return std::nullopt;
-        }
+            (!ParseDistance(step.args[1], distance) || !ParseDistance(step.args[2], distance)))
+            return fail("scroll wants a distance in x and in y, in canvas units");
+        if (step.verb == "expect-interactable" && step.args[1] != "true" && step.args[1] != "false")
+            return fail("expect-interactable wants true or false");
+        if (step.verb == "wait-log" && !RE2(step.args[0], RE2::Quiet).ok())
+            return fail("bad regular expression '" + step.args[0] + "'");
         steps.push_back(std::move(step));
     }
     return steps;
 }
 
-std::unique_ptr<ScriptDriver> ScriptDriver::FromFile(const std::string& path, std::string& error) {
+Result<std::unique_ptr<ScriptDriver>> ScriptDriver::FromFile(const std::string& path) {
     std::ifstream in(path);
-    if (!in) {
-        error = "cannot read " + path;
-        return nullptr;
-    }
+    if (!in) return Failure{"cannot read " + path};
     std::stringstream ss;
     ss << in.rdbuf();
-    auto steps = Parse(ss.str(), error);
-    if (!steps) {
-        error = path + ", " + error;
-        return nullptr;
-    }
-    return std::make_unique<ScriptDriver>(std::move(*steps));
+    auto steps = Parse(ss.str());
+    if (!steps) return Failure{path + ", " + steps.error()};
+    return std::make_unique<ScriptDriver>(std::move(steps).value());
 }
 
 ScriptDriver::ScriptDriver(std::vector<Step> steps) : m_Steps(std::move(steps)) {
@@ -350,8 +328,8 @@ ScriptDriver::Reach ScriptDriver::FingerPoint(const Step& step, GameObject* targ
     }
     if (!OnScreen(point)) {
         Fail(step,
-             "its centre " + Point(point) + " is off the screen (" + std::to_string(Screen::width) + " x " +
-                 std::to_string(Screen::height) + "): no finger can reach it",
+             "its centre " + Point(point) + " is off the screen (" + std::to_string(Screen::Current().width) +
+                 " x " + std::to_string(Screen::Current().height) + "): no finger can reach it",
              step.args[0]);
         return Reach::Failed;
     }
@@ -370,8 +348,8 @@ ScriptDriver::Reach ScriptDriver::FingerPoint(const Step& step, GameObject* targ
 bool ScriptDriver::PressAt(const Step& step, GameObject* target) {
     Vector2 point;
     if (FingerPoint(step, target, point) != Reach::Ready) return false;
-    Input::mousePosition = {point.x, point.y, 0};
-    Input::Press(0);
+    Input::Current().mousePosition = {point.x, point.y, 0};
+    Input::Current().Press(0);
     return true;
 }
 
@@ -404,19 +382,19 @@ bool ScriptDriver::Scroll(Step& step, GameObject* target) {
         }
         m_DragFrom = start;
         m_DragTo = end;
-        Input::mousePosition = {start.x, start.y, 0};
-        Input::Press(0);
+        Input::Current().mousePosition = {start.x, start.y, 0};
+        Input::Current().Press(0);
         m_Phase = 1;
         return false;
     }
     if (m_Phase <= kMoves) {
         const float t = static_cast<float>(m_Phase) / kMoves;
         const Vector2 at = m_DragFrom + (m_DragTo - m_DragFrom) * t;
-        Input::mousePosition = {at.x, at.y, 0};
+        Input::Current().mousePosition = {at.x, at.y, 0};
         ++m_Phase;
         return false;
     }
-    Input::Release(0);
+    Input::Current().Release(0);
     return true;
 }
 
@@ -479,11 +457,11 @@ bool ScriptDriver::RunStep(Step& step) {
         if (m_Phase == 0) {
             m_ScreenshotDone = false;
             std::weak_ptr<bool> alive = m_Alive;
-            display->RequestScreenshot(step.args[0], [this, alive](bool ok, const std::string& why) {
+            display->RequestScreenshot(step.args[0], [this, alive](const Result<void>& written) {
                 if (alive.expired()) return;
                 m_ScreenshotDone = true;
-                m_ScreenshotOk = ok;
-                m_ScreenshotError = why;
+                m_ScreenshotOk = written.ok();
+                m_ScreenshotError = written.error();
             });
             m_Phase = 1;
             return false;
@@ -544,7 +522,7 @@ bool ScriptDriver::RunStep(Step& step) {
             m_Phase = 1;
             return false;
         case 1:
-            Input::Release(0);
+            Input::Current().Release(0);
             m_Phase = 2;
             return verb == "click";
         case 2: {
@@ -555,13 +533,13 @@ bool ScriptDriver::RunStep(Step& step) {
                 return false;
             }
             if (verb == "type") {
-                Input::textEntered += step.args[1];
+                Input::Current().textEntered += step.args[1];
                 return true;
             }
             // As a thumb empties a field: to the end, then back over every character.
-            Input::keysPressed.push_back(Key::End);
-            Input::keysPressed.insert(Input::keysPressed.end(), Utf8::Decode(input->text()).size(),
-                                      Key::Backspace);
+            Input::Current().keysPressed.push_back(Key::End);
+            Input::Current().keysPressed.insert(Input::Current().keysPressed.end(),
+                                                Utf8::Decode(input->text()).size(), Key::Backspace);
             m_Phase = 3;
             return false;
         }

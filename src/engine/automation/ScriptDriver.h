@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Result.h"
 #include "engine/core/Subscription.h"
 #include "engine/core/Vector2.h"
 
@@ -37,8 +38,8 @@ public:
         std::vector<std::string> args;
     };
 
-    static std::optional<std::vector<Step>> Parse(const std::string& script, std::string& error);
-    static std::unique_ptr<ScriptDriver> FromFile(const std::string& path, std::string& error);
+    static Result<std::vector<Step>> Parse(const std::string& script);
+    static Result<std::unique_ptr<ScriptDriver>> FromFile(const std::string& path);
 
     explicit ScriptDriver(std::vector<Step> steps);
     ~ScriptDriver();

@@ -35,7 +35,6 @@ Engine::Engine() {
     if (s_Instance) throw std::logic_error("only one Engine may exist at a time");
     s_Instance = this;
     MainThread::Claim();
-    Input::Reset();
     m_ActiveScene = std::make_unique<Scene>("Untitled");
     m_PersistentScene = std::make_unique<Scene>("DontDestroyOnLoad");
 }
@@ -55,7 +54,6 @@ Engine::~Engine() {
     m_Messages.RemoveAll();
     // The app's state after the scenes, whose teardown may still read or clear it.
     m_State.Clear();
-    Input::Reset();
     // Services last: components may use them in their teardown.
     m_Services.Clear();
     s_Instance = nullptr;
@@ -100,7 +98,7 @@ void Engine::Step(float dt) {
     std::erase_if(m_Tasks, [](const auto& e) { return e->finished || e->stopped; });
     std::erase_if(m_Invokes, [](const auto& e) { return e->done || e->cancelled; });
     // Edges of this frame are spent; whatever arrives before the next frame belongs to it.
-    Input::BeginFrame();
+    Input::Current().BeginFrame();
 }
 
 void Engine::RunFor(double seconds, float dt) {

@@ -52,6 +52,19 @@ struct SceneLoadOperation {
 // One engine at a time: `Instance()` is how the old static entry points (`MessageBus::Instance`
 // and the like) reach it. New code reaches its engine through its component (`engine()`,
 // `services()`).
+//
+// Everything else belongs to the running engine (its state, services and one-instance record).
+// What stays process-wide, and why:
+// - this engine pointer and the main thread's id (`MainThread`): how the rest finds the engine;
+// - the log sink and its listeners (`Log`): a line may be written before an engine exists or
+//   after it ended, and from any thread;
+// - `AppIdentity` and `Paths`: set once by the app before any engine starts, since they name the
+//   files an engine opens;
+// - the font files once opened (`FontLibrary`): read-only faces every engine may share;
+// - the device back ends' system roots (`Battery`, `NetworkReachability`), which tests point at
+//   a folder of their own, and the portal's request counter, which only has to be unique;
+// - memos of facts about types (the canvas's draw and layout kinds), which cannot differ between
+//   engines.
 class Engine {
 public:
     Engine();

@@ -36,53 +36,56 @@ struct Touch {
 };
 
 // Pointer, keyboard and text state of the current frame. The window's event pump (or a
-// script, or a test) writes it before the frame's components run.
+// script, or a test) writes it before the frame's components run. Each engine has its own, which
+// `Current()` reaches; used with no engine running it throws.
 struct Input {
-    static inline Vector3 mousePosition{}; // pixels, origin bottom-left, z unused
-    static inline std::array<bool, 3> buttonHeld{};
-    static inline std::array<bool, 3> buttonDown{};
-    static inline std::array<bool, 3> buttonUp{};
-    static inline float wheelDelta = 0;
-    static inline std::string textEntered;
-    static inline std::vector<Key> keysPressed;
-    static inline std::string clipboard; // written by the desktop back end, read by paste
+    static Input& Current();
+
+    Vector3 mousePosition{}; // pixels, origin bottom-left, z unused
+    std::array<bool, 3> buttonHeld{};
+    std::array<bool, 3> buttonDown{};
+    std::array<bool, 3> buttonUp{};
+    float wheelDelta = 0;
+    std::string textEntered;
+    std::vector<Key> keysPressed;
+    std::string clipboard; // written by the desktop back end, read by paste
 
     // Fingers on the screen. Where there are none, a held left mouse button counts as one
     // finger, so a desktop click is a tap.
-    static inline std::vector<Touch> touches;
+    std::vector<Touch> touches;
 
-    static int touchCount() {
+    int touchCount() const {
         if (!touches.empty()) return static_cast<int>(touches.size());
         return (buttonHeld[0] || buttonDown[0] || buttonUp[0]) ? 1 : 0;
     }
-    static Touch GetTouch(int index) {
+    Touch GetTouch(int index) const {
         if (!touches.empty()) return touches.at(static_cast<std::size_t>(index));
         TouchPhase phase = buttonDown[0] ? TouchPhase::Began
                            : buttonUp[0] ? TouchPhase::Ended
                                          : TouchPhase::Stationary;
         return {-1, mousePosition, phase};
     }
-    static void FingerDown(std::int64_t id, Vector3 position) {
+    void FingerDown(std::int64_t id, Vector3 position) {
         touches.push_back({id, position, TouchPhase::Began});
     }
-    static void FingerMove(std::int64_t id, Vector3 position) {
+    void FingerMove(std::int64_t id, Vector3 position) {
         for (auto& t : touches)
             if (t.fingerId == id) {
                 t.position = position;
                 if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
             }
     }
-    static void FingerUp(std::int64_t id) {
+    void FingerUp(std::int64_t id) {
         for (auto& t : touches)
             if (t.fingerId == id) t.phase = TouchPhase::Ended;
     }
 
-    static bool IsMouseButtonHeld(int b) { return b >= 0 && b < 3 && buttonHeld[b]; }
-    static bool WasMouseButtonPressed(int b) { return b >= 0 && b < 3 && buttonDown[b]; }
-    static bool WasMouseButtonReleased(int b) { return b >= 0 && b < 3 && buttonUp[b]; }
+    bool IsMouseButtonHeld(int b) const { return b >= 0 && b < 3 && buttonHeld[b]; }
+    bool WasMouseButtonPressed(int b) const { return b >= 0 && b < 3 && buttonDown[b]; }
+    bool WasMouseButtonReleased(int b) const { return b >= 0 && b < 3 && buttonUp[b]; }
 
     // Per-frame edges are cleared at the start of each frame, before the pumps fill them.
-    static void BeginFrame() {
+    void BeginFrame() {
         buttonDown.fill(false);
         buttonUp.fill(false);
         wheelDelta = 0;
@@ -92,17 +95,17 @@ struct Input {
         for (auto& t : touches)
             t.phase = TouchPhase::Stationary;
     }
-    static void Press(int b) {
+    void Press(int b) {
         if (b < 0 || b >= 3) return;
         buttonHeld[b] = true;
         buttonDown[b] = true;
     }
-    static void Release(int b) {
+    void Release(int b) {
         if (b < 0 || b >= 3) return;
         buttonHeld[b] = false;
         buttonUp[b] = true;
     }
-    static void Reset() {
+    void Reset() {
         BeginFrame();
         buttonHeld.fill(false);
         mousePosition = {};

@@ -14,6 +14,9 @@ public:
     // Runs `work` once on some thread other than the caller's, or never if the executor is
     // destroyed first (then `work` is simply dropped).
     virtual void Post(std::function<void()> work) = 0;
+    // As Post, ahead of the work still waiting: for what someone is waiting on right now (a camera
+    // frame) when batches of background work (a catalogue's pictures) fill the queue.
+    virtual void PostFirst(std::function<void()> work) { Post(std::move(work)); }
     virtual std::size_t ThreadCount() const = 0;
 
     static std::unique_ptr<JobExecutor> CreateDesktop();

@@ -42,7 +42,7 @@ struct Dispatch {
 
 } // namespace
 
-void Jobs::Submit(std::shared_ptr<detail::JobStateBase> state) {
+void Jobs::Submit(std::shared_ptr<detail::JobStateBase> state, bool first) {
     JobExecutor& executor = m_Services.Get<JobExecutor>();
     {
         std::lock_guard lock(m_Mutex);
@@ -51,11 +51,15 @@ void Jobs::Submit(std::shared_ptr<detail::JobStateBase> state) {
     }
     auto dispatch = std::make_shared<Dispatch>(
         std::move(state), [this](std::shared_ptr<detail::JobStateBase> s) { Publish(std::move(s)); });
-    executor.Post([dispatch] {
+    auto run = [dispatch] {
         dispatch->state->Execute();
         dispatch->ran = true;
         dispatch->publish(dispatch->state);
-    });
+    };
+    if (first)
+        executor.PostFirst(std::move(run));
+    else
+        executor.Post(std::move(run));
 }
 
 void Jobs::Publish(std::shared_ptr<detail::JobStateBase> state) {

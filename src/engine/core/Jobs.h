@@ -29,6 +29,10 @@ public:
     template <typename F> auto Run(const Object& owner, F&& work) {
         return Start(&owner, std::forward<F>(work));
     }
+    // As Run, started before the jobs already waiting (see JobExecutor::PostFirst).
+    template <typename F> auto RunFirst(const Object& owner, F&& work) {
+        return Start(&owner, std::forward<F>(work), true);
+    }
 
     // Jobs submitted and not yet delivered.
     std::size_t PendingCount() const;
@@ -47,7 +51,7 @@ private:
                                                  std::invoke_result<F&>>::type;
     };
 
-    template <typename F> auto Start(const Object* owner, F&& work) {
+    template <typename F> auto Start(const Object* owner, F&& work, bool first = false) {
         using Fn = std::decay_t<F>;
         using R = typename ResultOf<Fn>::Type;
         auto state = std::make_shared<detail::JobState<R>>();
@@ -69,11 +73,11 @@ private:
             state->hasOwner = true;
             state->ownerAlive = owner->AliveFlag();
         }
-        Submit(state);
+        Submit(state, first);
         return Job<R>(std::move(state));
     }
 
-    void Submit(std::shared_ptr<detail::JobStateBase> state);
+    void Submit(std::shared_ptr<detail::JobStateBase> state, bool first);
     void Publish(std::shared_ptr<detail::JobStateBase> state);
     // Main thread, once a frame.
     std::vector<std::shared_ptr<detail::JobStateBase>> TakeCompleted();

@@ -106,7 +106,7 @@ LogLevel Log::Level() {
     return State().level;
 }
 
-bool Log::SetFile(const std::string& path, std::string* error) {
+Result<void> Log::SetFile(const std::string& path) {
     try {
         auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true);
         auto logger = std::make_shared<spdlog::logger>("zentrel-file", sink);
@@ -115,10 +115,9 @@ bool Log::SetFile(const std::string& path, std::string* error) {
         logger->flush_on(spdlog::level::trace);
         std::lock_guard lock(State().mutex);
         State().fileLogger = logger;
-        return true;
+        return {};
     } catch (const std::exception& e) {
-        if (error) *error = e.what();
-        return false;
+        return Failure{e.what()};
     }
 }
 

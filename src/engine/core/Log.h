@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Result.h"
 #include "engine/core/Subscription.h"
 
 #include <fmt/format.h>
@@ -37,7 +38,7 @@ public:
     static void SetLevel(LogLevel level);
     static LogLevel Level();
     // Returns false with a reason in `error` when the file cannot be opened.
-    static bool SetFile(const std::string& path, std::string* error = nullptr);
+    static Result<void> SetFile(const std::string& path);
     static void SetConsole(bool enabled);
 
     // The listener hears every line for as long as the returned subscription lives. Listeners

@@ -31,10 +31,21 @@ ThreadPool::~ThreadPool() {
 }
 
 void ThreadPool::Post(std::function<void()> work) {
+    Enqueue(std::move(work), false);
+}
+
+void ThreadPool::PostFirst(std::function<void()> work) {
+    Enqueue(std::move(work), true);
+}
+
+void ThreadPool::Enqueue(std::function<void()> work, bool first) {
     {
         std::lock_guard lock(m_Mutex);
         if (m_Stopping) return;
-        m_Queue.push_back(std::move(work));
+        if (first)
+            m_Queue.push_front(std::move(work));
+        else
+            m_Queue.push_back(std::move(work));
         // Threads start with the first job: most engines (and most tests) never run one.
         if (m_Workers.empty())
             for (std::size_t i = 0; i < m_ThreadCount; ++i)

@@ -20,12 +20,14 @@ public:
     ~ThreadPool() override;
 
     void Post(std::function<void()> work) override;
+    void PostFirst(std::function<void()> work) override;
     std::size_t ThreadCount() const override { return m_ThreadCount; }
 
     static std::size_t MachineThreads();
 
 private:
     void WorkerLoop();
+    void Enqueue(std::function<void()> work, bool first);
 
     std::size_t m_ThreadCount;
     std::mutex m_Mutex;

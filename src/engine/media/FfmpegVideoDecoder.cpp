@@ -19,8 +19,4 @@ std::unique_ptr<VideoStream> FfmpegVideoDecoder::Open(const std::string& path,
     return std::make_unique<FfmpegVideoStream>(path, options);
 }
 
-std::unique_ptr<VideoDecoder> VideoDecoder::CreateDesktop() {
-    return std::make_unique<FfmpegVideoDecoder>();
-}
-
 } // namespace Engine

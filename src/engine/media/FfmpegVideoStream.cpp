@@ -83,6 +83,31 @@ void Fail(Shared& shared, std::string why) {
     shared.changed.notify_all();
 }
 
+// Only what videos are made of. A downloaded file must reach none of FFmpeg's other readers:
+// its picture formats (TIFF, JPEG 2000 ...), playlists that name other files or URLs, or decoders
+// nobody here needs. The containers are FFmpeg's demuxer names, the decoders its decoder names.
+constexpr const char* kContainers = "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm";
+constexpr const char* kDecoders = "h264,hevc,vp8,vp9,libvpx,libvpx-vp9,av1,libdav1d,libaom-av1,mpeg4,"
+                                  "aac,aac_fixed,mp3,mp3float,opus,libopus,vorbis,libvorbis";
+
+bool Playable(AVCodecID id) {
+    switch (id) {
+    case AV_CODEC_ID_H264:
+    case AV_CODEC_ID_HEVC:
+    case AV_CODEC_ID_VP8:
+    case AV_CODEC_ID_VP9:
+    case AV_CODEC_ID_AV1:
+    case AV_CODEC_ID_MPEG4:
+    case AV_CODEC_ID_AAC:
+    case AV_CODEC_ID_MP3:
+    case AV_CODEC_ID_OPUS:
+    case AV_CODEC_ID_VORBIS:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int Interrupted(void* stop) {
     return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
 }
@@ -96,8 +121,13 @@ std::string OpenStream(const std::string& path, AVMediaType type, const std::ato
     if (!raw) return "Out of memory opening the video";
     raw->interrupt_callback.callback = Interrupted;
     raw->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(&stop);
+    AVDictionary* allowed = nullptr;
+    av_dict_set(&allowed, "format_whitelist", kContainers, 0);
+    av_dict_set(&allowed, "codec_whitelist", kDecoders, 0);
+    av_dict_set(&allowed, "protocol_whitelist", "file", 0);
     // On failure this frees the context itself.
-    int rc = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+    int rc = avformat_open_input(&raw, path.c_str(), nullptr, &allowed);
+    av_dict_free(&allowed);
     if (rc < 0) return "The video file cannot be opened: " + AvError(rc);
     format.reset(raw);
     rc = avformat_find_stream_info(format.get(), nullptr);
@@ -106,6 +136,9 @@ std::string OpenStream(const std::string& path, AVMediaType type, const std::ato
     streamIndex = av_find_best_stream(format.get(), type, -1, -1, &decoder, 0);
     if (streamIndex < 0 || !decoder)
         return type == AVMEDIA_TYPE_VIDEO ? "The file holds no video that can be decoded" : "no sound";
+    if (!Playable(decoder->id))
+        return std::string("The video's ") + (type == AVMEDIA_TYPE_VIDEO ? "picture" : "sound") + " is " +
+               decoder->name + ", which is not played here";
     codec.reset(avcodec_alloc_context3(decoder));
     if (!codec) return "Out of memory opening the video";
     AVStream* stream = format->streams[streamIndex];
@@ -114,7 +147,10 @@ std::string OpenStream(const std::string& path, AVMediaType type, const std::ato
     // Frame threads would add latency and compete with the game for cores; one is plenty for
     // the sizes a presentation shows.
     codec->thread_count = 1;
-    rc = avcodec_open2(codec.get(), decoder, nullptr);
+    AVDictionary* decoders = nullptr;
+    av_dict_set(&decoders, "codec_whitelist", kDecoders, 0);
+    rc = avcodec_open2(codec.get(), decoder, &decoders);
+    av_dict_free(&decoders);
     if (rc < 0) return "The video's decoder cannot be opened: " + AvError(rc);
     for (unsigned i = 0; i < format->nb_streams; ++i)
         if (static_cast<int>(i) != streamIndex) format->streams[i]->discard = AVDISCARD_ALL;

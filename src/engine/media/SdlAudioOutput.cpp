@@ -1,6 +1,5 @@
 #include "engine/media/SdlAudioOutput.h"
 
-#include "engine/core/Log.h"
 #include "engine/media/AudioClip.h"
 
 #include <SDL.h>
@@ -40,8 +39,8 @@ void Fail(std::string* error, const std::string& why) {
 
 } // namespace
 
-std::unique_ptr<AudioOutput> AudioOutput::CreateDesktop() {
-    return std::make_unique<SdlAudioOutput>();
+void SdlAudioOutput::Warn(const std::string& text) const {
+    if (m_Host.write) m_Host.write(LogLevel::Warning, text);
 }
 
 SdlAudioOutput::~SdlAudioOutput() {
@@ -54,7 +53,7 @@ bool SdlAudioOutput::Open(std::string* error) {
     bool opened = TryOpen();
     if (!opened) {
         std::string reason = SDL_GetError();
-        Log::Warning("No sound device ({0}); sound is decoded but not heard.", reason);
+        Warn("No sound device (" + reason + "); sound is decoded but not heard.");
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         opened = TryOpen();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/BackEndModule.h"
 #include "engine/media/AudioOutput.h"
 
 #include <cstdint>
@@ -7,9 +8,11 @@
 namespace Engine {
 
 // The desktop sound device: SDL audio through its mixer, one voice per playing source. The
-// device is closed with the engine that opened it; sounds it made stay valid after that.
+// device is closed with the engine that opened it; sounds it made stay valid after that. It
+// lives in a module of its own (the mixer brings its decoders) and logs through `host`.
 class SdlAudioOutput : public AudioOutput {
 public:
+    explicit SdlAudioOutput(const BackEndHost& host = {}) : m_Host(host) {}
     ~SdlAudioOutput() override;
 
     bool Open(std::string* error = nullptr) override;
@@ -28,6 +31,9 @@ public:
     void SetVolume(int voice, float volume) override;
 
 private:
+    void Warn(const std::string& text) const;
+
+    BackEndHost m_Host;
     bool m_Open = false;
     int m_Frequency = 0;
     int m_Channels = 0;

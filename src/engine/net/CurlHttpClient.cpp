@@ -1,7 +1,5 @@
 #include "engine/net/CurlHttpClient.h"
 
-#include "engine/core/Engine.h"
-
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 namespace Engine {
 namespace {
@@ -151,7 +150,14 @@ struct CurlHttpClient::Impl {
         curl_easy_setopt(easy, CURLOPT_PRIVATE, t);
 
         const std::string& method = r.m_Method;
-        bool explicitType = r.GetRequestHeader("Content-Type").has_value();
+        // Read here rather than through HttpRequest: the module links none of the engine.
+        const bool explicitType = std::any_of(r.m_Headers.begin(), r.m_Headers.end(), [](const auto& header) {
+            const std::string_view type = "content-type";
+            return header.first.size() == type.size() &&
+                   std::equal(type.begin(), type.end(), header.first.begin(), [](char a, char b) {
+                       return a == std::tolower(static_cast<unsigned char>(b));
+                   });
+        });
         if (!r.m_Multipart.empty()) {
             t->mime = curl_mime_init(easy);
             for (const auto& section : r.m_Multipart) {
@@ -288,12 +294,9 @@ struct CurlHttpClient::Impl {
     }
 };
 
-CurlHttpClient::CurlHttpClient(Engine& engine) : m_Impl(std::make_unique<Impl>()), m_Engine(engine) {
-    m_Pump = engine.AddPump([this] { Pump(); });
-}
+CurlHttpClient::CurlHttpClient() : m_Impl(std::make_unique<Impl>()) {}
 
 CurlHttpClient::~CurlHttpClient() {
-    m_Engine.RemovePump(m_Pump);
     // Requests still in flight end with an error their owners can read; no callback runs here.
     m_Impl->AbortAll("The engine stopped");
 }

@@ -6,14 +6,12 @@
 
 namespace Engine {
 
-class Engine;
-
 // The desktop HTTP client: every request in flight shares one non-blocking libcurl multi
-// handle (connections are kept and reused between requests), advanced once per frame by a
-// pump of the engine it belongs to.
+// handle (connections are kept and reused between requests), advanced once per frame by
+// `Pump`. It lives in a module of its own, since libcurl brings two dozen libraries.
 class CurlHttpClient : public HttpClient {
 public:
-    explicit CurlHttpClient(Engine& engine);
+    CurlHttpClient();
     ~CurlHttpClient() override;
     CurlHttpClient(const CurlHttpClient&) = delete;
     CurlHttpClient& operator=(const CurlHttpClient&) = delete;
@@ -25,14 +23,11 @@ public:
     void SetSettings(const HttpSettings& settings) override;
     HttpSettings settings() const override;
 
-    // One non-blocking step of every transfer; the engine calls it once per frame.
-    void Pump();
+    void Pump() override;
 
 private:
     struct Impl;
     std::unique_ptr<Impl> m_Impl;
-    Engine& m_Engine;
-    int m_Pump = 0;
 };
 
 } // namespace Engine

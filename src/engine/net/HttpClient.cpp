@@ -1,7 +1,7 @@
 #include "engine/net/HttpClient.h"
 
 #include "engine/core/Engine.h"
-#include "engine/net/CurlHttpClient.h"
+#include "engine/net/ModuleHttpClient.h"
 
 #include <stdexcept>
 
@@ -14,7 +14,7 @@ HttpClient& HttpClient::Instance() {
 }
 
 std::unique_ptr<HttpClient> HttpClient::CreateDesktop() {
-    return std::make_unique<CurlHttpClient>(*Engine::Instance());
+    return std::make_unique<ModuleHttpClient>(*Engine::Instance());
 }
 
 } // namespace Engine

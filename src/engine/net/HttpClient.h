@@ -10,7 +10,7 @@ namespace Engine {
 
 // The HTTP service of an engine. Requests start here when they are sent and are carried by the
 // engine's frame loop; nothing here ever waits on the network. The desktop back end is
-// `CurlHttpClient`.
+// `CurlHttpClient`, in a module that `ModuleHttpClient` loads with the first request.
 class HttpClient {
 public:
     virtual ~HttpClient() = default;
@@ -23,6 +23,9 @@ public:
     // Applies to requests started afterwards.
     virtual void SetSettings(const HttpSettings& settings) = 0;
     virtual HttpSettings settings() const = 0;
+    // One non-blocking step of every transfer in flight; whoever installs the client calls it
+    // once per frame. A client that carries requests some other way leaves it empty.
+    virtual void Pump() {}
 
     // The running engine's client; throws std::logic_error without an engine.
     static HttpClient& Instance();

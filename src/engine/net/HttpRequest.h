@@ -88,6 +88,7 @@ public:
 
 private:
     friend class CurlHttpClient;
+    friend class ModuleHttpClient;
 
     std::string m_Url;
     std::string m_Method;

@@ -1,10 +1,5 @@
 #include "engine/net/UrlEncoding.h"
 
-#include <curl/curl.h>
-
-#include <algorithm>
-#include <limits>
-
 namespace Engine {
 
 namespace {
@@ -16,29 +11,52 @@ void AppendEscaped(std::string& out, unsigned char c) {
     out.push_back(kHex[c & 15]);
 }
 
+bool IsUnreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~';
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 } // namespace
 
-// libcurl ignores the handle argument of its escaping calls since 7.82, and both are
-// length-bounded by an int: longer text than that is no query value or form field.
+// Written here rather than taken from libcurl, which the HTTP back-end module keeps out of the
+// executable: forms and query values are encoded long before (or without) any request going out.
 std::string UrlEncoding::Escape(std::string_view text) {
-    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return {};
-    char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
-    if (!escaped) return {};
-    std::string out(escaped);
-    curl_free(escaped);
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (IsUnreserved(c))
+            out.push_back(ch);
+        else
+            AppendEscaped(out, c);
+    }
     return out;
 }
 
 std::string UrlEncoding::Unescape(std::string_view text) {
-    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return {};
-    // A form writes a space as '+' and a real plus as %2B, so the '+' can go first.
-    std::string spaced(text);
-    std::replace(spaced.begin(), spaced.end(), '+', ' ');
-    int length = 0;
-    char* raw = curl_easy_unescape(nullptr, spaced.data(), static_cast<int>(spaced.size()), &length);
-    if (!raw) return {};
-    std::string out(raw, static_cast<std::size_t>(length));
-    curl_free(raw);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        int high = 0, low = 0;
+        // A form writes a space as '+' and a real plus as %2B; a '%' without two hex digits is
+        // kept as it stands.
+        if (text[i] == '+') {
+            out.push_back(' ');
+        } else if (text[i] == '%' && i + 2 < text.size() && (high = HexValue(text[i + 1])) >= 0 &&
+                   (low = HexValue(text[i + 2])) >= 0) {
+            out.push_back(static_cast<char>(high * 16 + low));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
     return out;
 }
 

@@ -60,8 +60,8 @@ void Camera::SetBackgroundGradient(Color top, Color bottom) {
 }
 
 Rect Camera::pixelRect() const {
-    float w = static_cast<float>(targetTexture ? targetTexture->width() : Screen::width);
-    float h = static_cast<float>(targetTexture ? targetTexture->height() : Screen::height);
+    float w = static_cast<float>(targetTexture ? targetTexture->width() : Screen::Current().width);
+    float h = static_cast<float>(targetTexture ? targetTexture->height() : Screen::Current().height);
     return {viewport.x * w, viewport.y * h, viewport.width * w, viewport.height * h};
 }
 

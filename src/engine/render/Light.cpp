@@ -1,5 +1,6 @@
 #include "engine/render/Light.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 
 #include <algorithm>
@@ -8,9 +9,14 @@
 namespace Engine {
 
 namespace {
-std::vector<Light*>& Registry() {
-    static std::vector<Light*> lights;
-    return lights;
+// The running engine's lights, in the order they were enabled.
+struct Lights {
+    std::vector<Light*> enabled;
+};
+
+std::vector<Light*>* Registry() {
+    Engine* engine = Engine::Instance();
+    return engine ? &engine->state().GetOrMake<Lights>().enabled : nullptr;
 }
 } // namespace
 
@@ -19,17 +25,19 @@ Vector3 Light::direction() const {
 }
 
 Light* Light::Main() {
-    for (Light* l : Registry())
+    const auto* lights = Registry();
+    if (!lights) return nullptr;
+    for (Light* l : *lights)
         if (l->IsActiveAndEnabled() && !l->IsMarkedForDestroy()) return l;
     return nullptr;
 }
 
 void Light::OnEnable() {
-    Registry().push_back(this);
+    if (auto* lights = Registry()) lights->push_back(this);
 }
 
 void Light::OnDisable() {
-    std::erase(Registry(), this);
+    if (auto* lights = Registry()) std::erase(*lights, this);
 }
 
 } // namespace Engine

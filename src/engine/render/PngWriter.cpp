@@ -43,11 +43,8 @@ bool WriteRows(png_structp png, png_infop info, const Texture& picture, png_byte
 
 } // namespace
 
-bool PngWriter::Write(const std::string& path, const Texture& picture, std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = why;
-        return false;
-    };
+Result<void> PngWriter::Write(const std::string& path, const Texture& picture) {
+    auto fail = [](std::string why) { return Failure{std::move(why)}; };
     if (picture.width() <= 0 || picture.height() <= 0) return fail("empty picture");
     const std::size_t stride = static_cast<std::size_t>(picture.width()) * 4;
     if (picture.pixels().size() < stride * static_cast<std::size_t>(picture.height()))
@@ -67,7 +64,7 @@ bool PngWriter::Write(const std::string& path, const Texture& picture, std::stri
     const bool written = png && info && WriteRows(png, info, picture, rows.data());
     png_destroy_write_struct(&png, &info);
     const bool closed = std::fclose(sink.file) == 0;
-    if (written && closed) return true;
+    if (written && closed) return {};
     std::filesystem::remove(path, ec);
     return fail("cannot write " + path +
                 (sink.message[0] ? std::string(": ") + sink.message : std::string()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Result.h"
 #include "engine/render/Texture.h"
 
 #include <string>
@@ -9,8 +10,8 @@ namespace Engine {
 // Writes RGBA8 pictures as PNG files (screenshots).
 class PngWriter {
 public:
-    // False with a reason in `error` when the file cannot be written.
-    static bool Write(const std::string& path, const Texture& picture, std::string* error = nullptr);
+    // Fails, saying why, when the file cannot be written.
+    static Result<void> Write(const std::string& path, const Texture& picture);
 };
 
 } // namespace Engine

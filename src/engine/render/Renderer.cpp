@@ -256,7 +256,7 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &m_EmptyVao);
 }
 
-bool Renderer::Initialise(std::string* error) {
+Result<void> Renderer::Initialise() {
     struct Source {
         ShaderProgram& program;
         const char* vertex;
@@ -268,7 +268,7 @@ bool Renderer::Initialise(std::string* error) {
           Source{m_ShadowCaster, kDepthVertex, kNoColourFragment},
           Source{m_Gradient, kFullViewVertex, kGradientFragment},
           Source{m_Backdrop, kFullViewVertex, kBackdropFragment}})
-        if (!s.program.Build(s.vertex, s.fragment, error)) return false;
+        if (auto built = s.program.Build(s.vertex, s.fragment); !built) return built;
 
     glGenVertexArrays(1, &m_Vao);
     glBindVertexArray(m_Vao);
@@ -318,7 +318,7 @@ bool Renderer::Initialise(std::string* error) {
         worldViewProjection[15] = 1;
     }
     m_Ready = true;
-    return true;
+    return {};
 }
 
 void Renderer::Release(Resident& r) {

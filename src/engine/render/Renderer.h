@@ -2,6 +2,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Matrix4x4.h"
+#include "engine/core/Result.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/Texture.h"
@@ -42,7 +43,7 @@ public:
 
     // Compiles the shaders and makes the buffers; false with a reason when the context lacks
     // what is needed.
-    bool Initialise(std::string* error = nullptr);
+    Result<void> Initialise();
 
     void Render(const std::vector<const DrawList*>& lists, int pixelWidth, int pixelHeight);
     // The picture just drawn (before the buffers are swapped), rows top to bottom.

@@ -28,14 +28,13 @@ ShaderProgram::~ShaderProgram() {
     if (m_Program) glDeleteProgram(m_Program);
 }
 
-bool ShaderProgram::Build(const char* vertexSource, const char* fragmentSource, std::string* error) {
+Result<void> ShaderProgram::Build(const char* vertexSource, const char* fragmentSource) {
     std::string log;
     unsigned vs = Compile(GL_VERTEX_SHADER, vertexSource, log);
     unsigned fs = vs ? Compile(GL_FRAGMENT_SHADER, fragmentSource, log) : 0;
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
-        if (error) *error = "shader: " + log;
-        return false;
+        return Failure{"shader: " + log};
     }
     m_Program = glCreateProgram();
     glAttachShader(m_Program, vs);
@@ -48,12 +47,11 @@ bool ShaderProgram::Build(const char* vertexSource, const char* fragmentSource, 
     if (!ok) {
         char buf[1024] = {};
         glGetProgramInfoLog(m_Program, sizeof buf - 1, nullptr, buf);
-        if (error) *error = std::string("shader link: ") + buf;
         glDeleteProgram(m_Program);
         m_Program = 0;
-        return false;
+        return Failure{std::string("shader link: ") + buf};
     }
-    return true;
+    return {};
 }
 
 int ShaderProgram::Uniform(const char* name) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Result.h"
+
 #include <string>
 #include <unordered_map>
 
@@ -14,7 +16,7 @@ public:
     ShaderProgram& operator=(const ShaderProgram&) = delete;
 
     // False with the compiler's or linker's reason in `error`.
-    bool Build(const char* vertexSource, const char* fragmentSource, std::string* error = nullptr);
+    Result<void> Build(const char* vertexSource, const char* fragmentSource);
     unsigned handle() const { return m_Program; }
     int Uniform(const char* name);
 

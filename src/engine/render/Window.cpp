@@ -53,11 +53,8 @@ int ButtonIndex(Uint8 sdlButton) {
 
 } // namespace
 
-std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string* error) {
-    auto fail = [&](const std::string& why) -> std::unique_ptr<Window> {
-        if (error) *error = why;
-        return nullptr;
-    };
+Result<std::unique_ptr<Window>> Window::Create(const WindowOptions& options) {
+    auto fail = [](std::string why) { return Failure{std::move(why)}; };
     bool headless = options.headless || !DisplayReachable();
     // An explicit SDL_VIDEODRIVER (tests set "offscreen") wins over our choice.
     if (headless && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -115,55 +112,55 @@ void Window::RefreshSize() {
     SDL_GL_GetDrawableSize(m_Window, &m_DrawableWidth, &m_DrawableHeight);
     if (m_DrawableWidth <= 0 || m_DrawableHeight <= 0)
         SDL_GetWindowSize(m_Window, &m_DrawableWidth, &m_DrawableHeight);
-    Screen::width = m_DrawableWidth;
-    Screen::height = m_DrawableHeight;
+    Screen::Current().width = m_DrawableWidth;
+    Screen::Current().height = m_DrawableHeight;
 }
 
 void Window::HandleKey(int sym, int mod) {
     bool ctrl = (mod & KMOD_CTRL) != 0;
     switch (sym) {
     case SDLK_BACKSPACE:
-        Input::keysPressed.push_back(Key::Backspace);
+        Input::Current().keysPressed.push_back(Key::Backspace);
         break;
     case SDLK_DELETE:
-        Input::keysPressed.push_back(Key::Delete);
+        Input::Current().keysPressed.push_back(Key::Delete);
         break;
     case SDLK_LEFT:
-        Input::keysPressed.push_back(Key::Left);
+        Input::Current().keysPressed.push_back(Key::Left);
         break;
     case SDLK_RIGHT:
-        Input::keysPressed.push_back(Key::Right);
+        Input::Current().keysPressed.push_back(Key::Right);
         break;
     case SDLK_HOME:
-        Input::keysPressed.push_back(Key::Home);
+        Input::Current().keysPressed.push_back(Key::Home);
         break;
     case SDLK_END:
-        Input::keysPressed.push_back(Key::End);
+        Input::Current().keysPressed.push_back(Key::End);
         break;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-        Input::keysPressed.push_back(Key::Enter);
+        Input::Current().keysPressed.push_back(Key::Enter);
         break;
     case SDLK_ESCAPE:
-        Input::keysPressed.push_back(Key::Escape);
+        Input::Current().keysPressed.push_back(Key::Escape);
         break;
     case SDLK_TAB:
-        Input::keysPressed.push_back((mod & KMOD_SHIFT) != 0 ? Key::BackTab : Key::Tab);
+        Input::Current().keysPressed.push_back((mod & KMOD_SHIFT) != 0 ? Key::BackTab : Key::Tab);
         break;
     case SDLK_v:
         if (ctrl) {
             if (char* text = SDL_GetClipboardText()) {
-                Input::clipboard = text;
+                Input::Current().clipboard = text;
                 SDL_free(text);
             }
-            Input::keysPressed.push_back(Key::Paste);
+            Input::Current().keysPressed.push_back(Key::Paste);
         }
         break;
     case SDLK_c:
-        if (ctrl) Input::keysPressed.push_back(Key::Copy);
+        if (ctrl) Input::Current().keysPressed.push_back(Key::Copy);
         break;
     case SDLK_a:
-        if (ctrl) Input::keysPressed.push_back(Key::SelectAll);
+        if (ctrl) Input::Current().keysPressed.push_back(Key::SelectAll);
         break;
     default:
         break;
@@ -176,7 +173,7 @@ void Window::PumpEvents() {
     auto toPixels = [&](int x, int y) {
         float sx = winW > 0 ? static_cast<float>(m_DrawableWidth) / winW : 1.0f;
         float sy = winH > 0 ? static_cast<float>(m_DrawableHeight) / winH : 1.0f;
-        Input::mousePosition = {x * sx, m_DrawableHeight - y * sy, 0};
+        Input::Current().mousePosition = {x * sx, m_DrawableHeight - y * sy, 0};
     };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -195,28 +192,28 @@ void Window::PumpEvents() {
             break;
         case SDL_MOUSEBUTTONDOWN:
             toPixels(e.button.x, e.button.y);
-            Input::Press(ButtonIndex(e.button.button));
+            Input::Current().Press(ButtonIndex(e.button.button));
             break;
         case SDL_MOUSEBUTTONUP:
             toPixels(e.button.x, e.button.y);
-            Input::Release(ButtonIndex(e.button.button));
+            Input::Current().Release(ButtonIndex(e.button.button));
             break;
         case SDL_FINGERDOWN:
-            Input::FingerDown(e.tfinger.fingerId,
-                              {e.tfinger.x * m_DrawableWidth, (1 - e.tfinger.y) * m_DrawableHeight, 0});
+            Input::Current().FingerDown(
+                e.tfinger.fingerId, {e.tfinger.x * m_DrawableWidth, (1 - e.tfinger.y) * m_DrawableHeight, 0});
             break;
         case SDL_FINGERMOTION:
-            Input::FingerMove(e.tfinger.fingerId,
-                              {e.tfinger.x * m_DrawableWidth, (1 - e.tfinger.y) * m_DrawableHeight, 0});
+            Input::Current().FingerMove(
+                e.tfinger.fingerId, {e.tfinger.x * m_DrawableWidth, (1 - e.tfinger.y) * m_DrawableHeight, 0});
             break;
         case SDL_FINGERUP:
-            Input::FingerUp(e.tfinger.fingerId);
+            Input::Current().FingerUp(e.tfinger.fingerId);
             break;
         case SDL_MOUSEWHEEL:
-            Input::wheelDelta += static_cast<float>(e.wheel.y);
+            Input::Current().wheelDelta += static_cast<float>(e.wheel.y);
             break;
         case SDL_TEXTINPUT:
-            Input::textEntered += e.text.text;
+            Input::Current().textEntered += e.text.text;
             break;
         case SDL_KEYDOWN:
             HandleKey(e.key.keysym.sym, e.key.keysym.mod);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Result.h"
+
 #include <memory>
 #include <string>
 
@@ -21,8 +23,8 @@ struct WindowOptions {
 // with the origin at the bottom-left, as `Input` documents.
 class Window {
 public:
-    // Null, with a reason in `error`, when SDL or the GL context cannot start.
-    static std::unique_ptr<Window> Create(const WindowOptions& options, std::string* error = nullptr);
+    // Fails, saying why, when SDL or the GL context cannot start.
+    static Result<std::unique_ptr<Window>> Create(const WindowOptions& options);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

@@ -45,14 +45,10 @@ int CreateLockedTemporary(const std::string& path, std::string& tmp) {
 
 } // namespace
 
-bool AtomicFile::Write(const std::string& path, std::string_view content, std::string* error,
-                       bool ownerOnly) {
+Result<void> AtomicFile::Write(const std::string& path, std::string_view content, bool ownerOnly) {
     namespace fs = std::filesystem;
     // The temporary's random name stays out of the message, so a failure that repeats reads the same.
-    auto fail = [&](const std::string& what) {
-        if (error) *error = what + ": " + std::strerror(errno);
-        return false;
-    };
+    auto fail = [](const std::string& what) { return Failure{what + ": " + std::strerror(errno)}; };
     std::error_code ec;
     fs::path target(path);
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
@@ -89,7 +85,7 @@ bool AtomicFile::Write(const std::string& path, std::string_view content, std::s
         ::fsync(dfd);
         ::close(dfd);
     }
-    return true;
+    return {};
 }
 
 int AtomicFile::RemoveStaleTemporaries(const std::string& path) {

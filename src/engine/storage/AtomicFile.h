@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Result.h"
+
 #include <string>
 #include <string_view>
 
@@ -9,8 +11,8 @@ namespace Engine {
 // or the new one, never a mix: write a temporary beside it, flush it to disk, rename over.
 class AtomicFile {
 public:
-    static bool Write(const std::string& path, std::string_view content, std::string* error = nullptr,
-                      bool ownerOnly = false);
+    // Fails, saying why, with the old content (or no file) left in place.
+    static Result<void> Write(const std::string& path, std::string_view content, bool ownerOnly = false);
     // Removes the temporaries of `path` that a killed writer left behind ("<path>.tmp-XXXXXX").
     // A writer holds a lock on its temporary until the rename, so one that another process is
     // writing right now is left alone. Returns how many were removed.

@@ -75,13 +75,14 @@ void JsonFilePreferences::Load() {
 }
 
 bool JsonFilePreferences::Save() {
-    std::string error;
     // Text that is not valid UTF-8 is written with replacement characters rather than lost
     // together with every other key.
-    if (!AtomicFile::Write(
-            m_Path, m_Values.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace), &error)) {
+    const auto written = AtomicFile::Write(
+        m_Path, m_Values.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    if (!written) {
         // A folder that refuses one write refuses the next few too: one line says it.
-        if (!m_FailureLogged) Log::Error("Preferences could not be saved to {0}: {1}", m_Path, error);
+        if (!m_FailureLogged)
+            Log::Error("Preferences could not be saved to {0}: {1}", m_Path, written.error());
         m_FailureLogged = true;
         return false;
     }

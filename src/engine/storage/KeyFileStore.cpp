@@ -39,11 +39,11 @@ std::optional<SecretKey> KeyFileStore::GetOrCreateKey(const std::string& name) {
     AtomicFile::RemoveStaleTemporaries(PathFor(name));
     SecretKey key{};
     randombytes_buf(key.data(), key.size());
-    std::string error;
-    if (!AtomicFile::Write(PathFor(name),
-                           std::string_view(reinterpret_cast<const char*>(key.data()), key.size()), &error,
-                           /*ownerOnly=*/true)) {
-        Log::Error("A key could not be stored: {0}", error);
+    const auto written = AtomicFile::Write(
+        PathFor(name), std::string_view(reinterpret_cast<const char*>(key.data()), key.size()),
+        /*ownerOnly=*/true);
+    if (!written) {
+        Log::Error("A key could not be stored: {0}", written.error());
         sodium_memzero(key.data(), key.size());
         return std::nullopt;
     }

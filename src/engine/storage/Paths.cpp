@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -17,7 +18,7 @@ namespace {
 
 struct PathState {
     std::mutex mutex;
-    std::optional<std::string> data, config, resources;
+    std::optional<std::string> data, config, resources, pictures;
 };
 
 PathState& State() {
@@ -47,6 +48,27 @@ std::optional<std::string> InstalledResources() {
     const fs::path share = executable.parent_path().parent_path() / "share" / "zentrel";
     if (!fs::is_regular_file(share / "AppSettings.json", ec)) return std::nullopt;
     return share.string();
+}
+
+// XDG_PICTURES_DIR="$HOME/Pictures" in the user's folders file, as xdg-user-dirs writes it.
+std::string UserPictures() {
+    namespace fs = std::filesystem;
+    const char* home = std::getenv("HOME");
+    const std::string homeDir = home && *home ? home : fs::temp_directory_path().string();
+    fs::path config;
+    if (const char* v = std::getenv("XDG_CONFIG_HOME"); v && *v)
+        config = v;
+    else
+        config = fs::path(homeDir) / ".config";
+    std::ifstream in(config / "user-dirs.dirs");
+    for (std::string line; std::getline(in, line);) {
+        const std::string key = "XDG_PICTURES_DIR=\"";
+        if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
+        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+        if (value.rfind("$HOME", 0) == 0) value = homeDir + value.substr(5);
+        if (!value.empty() && value.front() == '/') return value;
+    }
+    return (fs::path(homeDir) / "Pictures").string();
 }
 
 std::string Ensure(const std::string& dir) {
@@ -80,6 +102,17 @@ std::string Paths::ResourcesPath() {
             State().resources = ZENTREL_ASSETS_DIR;
     }
     return *State().resources;
+}
+
+std::string Paths::PicturesPath() {
+    std::lock_guard lock(State().mutex);
+    if (!State().pictures) State().pictures = UserPictures();
+    return *State().pictures;
+}
+
+void Paths::SetPicturesPath(const std::string& path) {
+    std::lock_guard lock(State().mutex);
+    State().pictures = path;
 }
 
 void Paths::SetPersistentDataPath(const std::string& path) {

@@ -14,10 +14,14 @@ public:
     // The assets folder: $ZENTREL_ASSETS_DIR, else share/zentrel beside the executable's bin/
     // folder (an installed app), else the one the build was made from.
     static std::string ResourcesPath();
+    // The user's pictures folder: XDG_PICTURES_DIR of the user's folders file
+    // ($XDG_CONFIG_HOME/user-dirs.dirs), else ~/Pictures. Not created.
+    static std::string PicturesPath();
 
     static void SetPersistentDataPath(const std::string& path);
     static void SetConfigPath(const std::string& path);
     static void SetResourcesPath(const std::string& path);
+    static void SetPicturesPath(const std::string& path);
 };
 
 } // namespace Engine

@@ -1,7 +1,5 @@
 #include "engine/storage/SecretServiceStore.h"
 
-#include "engine/core/Log.h"
-
 #include <libsecret/secret.h>
 #include <sdbus-c++/sdbus-c++.h>
 #include <sodium.h>
@@ -66,7 +64,12 @@ bool KeyringOnBus() {
 
 } // namespace
 
-SecretServiceStore::SecretServiceStore() : m_Identity(AppIdentity::Get()) {}
+SecretServiceStore::SecretServiceStore(const BackEndHost& host)
+    : m_Host(host), m_Identity(host.identity ? host.identity() : AppIdentity{}) {}
+
+void SecretServiceStore::Warn(const std::string& text) const {
+    if (m_Host.write) m_Host.write(LogLevel::Warning, text);
+}
 
 bool SecretServiceStore::IsAvailable() {
     // Without a session bus libsecret would try to start one; there is nothing to ask then.
@@ -89,7 +92,7 @@ std::optional<SecretKey> SecretServiceStore::GetKey(const std::string& name) {
     GError* error = nullptr;
     gchar* text = secret_password_lookup_sync(&schema, nullptr, &error, "name", name.c_str(), nullptr);
     if (error) {
-        Log::Warning("The keyring could not be read: {0}", error->message);
+        Warn(std::string("The keyring could not be read: ") + error->message);
         g_error_free(error);
         return std::nullopt;
     }
@@ -113,7 +116,7 @@ std::optional<SecretKey> SecretServiceStore::GetOrCreateKey(const std::string& n
                                                  nullptr, &error, "name", name.c_str(), nullptr);
     sodium_memzero(encoded, sizeof encoded);
     if (error || !stored) {
-        Log::Warning("The keyring refused a key: {0}", error ? error->message : "unknown reason");
+        Warn(std::string("The keyring refused a key: ") + (error ? error->message : "unknown reason"));
         if (error) g_error_free(error);
         return std::nullopt;
     }

@@ -1,9 +1,10 @@
 #include "engine/storage/SecureKeyStore.h"
 
+#include "engine/core/BackEndModule.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/storage/KeyFileStore.h"
 #include "engine/storage/Paths.h"
-#include "engine/storage/SecretServiceStore.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -20,7 +21,13 @@ Services& RunningServices() {
 } // namespace
 
 std::unique_ptr<SecureKeyStore> SecureKeyStore::CreateDesktop() {
-    if (SecretServiceStore::IsAvailable()) return std::make_unique<SecretServiceStore>();
+    // The keyring's module makes a store only when a Secret Service answers.
+    std::string why;
+    if (BackEndModule* module = BackEndModule::Load("keys-secret", &why)) {
+        if (auto store = module->Create<SecureKeyStore>("ZentrelCreateSecureKeyStore")) return store;
+    } else {
+        Log::Warning("The desktop keyring is not available ({0}); keys are kept in a key file.", why);
+    }
     return std::make_unique<KeyFileStore>(
         (std::filesystem::path(Paths::PersistentDataPath()) / "keys").string());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Result.h"
+
 #include "engine/tracking/CameraFrame.h"
 
 #include <string>
@@ -15,8 +17,8 @@ public:
     CameraSource(const CameraSource&) = delete;
     CameraSource& operator=(const CameraSource&) = delete;
 
-    // False with a reason in `error` when the device or file cannot give frames.
-    virtual bool Open(std::string& error) = 0;
+    // Fails, saying why, when the device or file cannot give frames.
+    virtual Result<void> Open() = 0;
     // The next frame; false at the end of a source that ends, or on a device error.
     virtual bool Read(CameraFrame& frame) = 0;
     virtual void Close() = 0;

@@ -176,7 +176,10 @@ void DesktopImageTracker::PumpCamera() {
     m_JobRunning = true;
     auto tracker = m_MarkerTracker;
     const std::uint64_t generation = m_Generation;
-    m_Job = RunJob([tracker, frame] { return tracker->Process(frame->grey, frame->intrinsics); });
+    // Ahead of the library's picture checks: with a large catalogue being added, the first
+    // sighting would otherwise wait for the last check.
+    m_Job =
+        jobs().RunFirst(*this, [tracker, frame] { return tracker->Process(frame->grey, frame->intrinsics); });
     m_Job.Then(
         [this, generation](std::optional<MarkerDetection> detection) {
             if (generation != m_Generation) return;

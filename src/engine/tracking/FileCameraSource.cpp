@@ -33,45 +33,39 @@ FileCameraSource::FileCameraSource(std::string path) : m_Path(std::move(path)) {
 
 FileCameraSource::~FileCameraSource() = default;
 
-bool FileCameraSource::Open(std::string& error) {
+Result<void> FileCameraSource::Open() {
     Close();
     m_Index = 0;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(m_Path, ec)) {
-        error = m_Path + " is not a file";
-        return false;
-    }
+    if (!std::filesystem::is_regular_file(m_Path, ec)) return Failure{m_Path + " is not a file"};
     if (PictureHeader::Identify(ReadBytes(m_Path, kHeaderBytes))) {
         std::string why;
         const TexturePtr picture = ImageDecoder::Decode(ReadBytes(m_Path, 0), &why);
-        if (!picture) {
-            error = m_Path + ": " + why;
-            return false;
-        }
+        if (!picture) return Failure{m_Path + ": " + why};
         m_StillWidth = picture->width();
         m_StillHeight = picture->height();
         m_Still = std::move(picture->pixels());
         m_FrameRate = 30;
-        return true;
+        return {};
     }
-    return OpenVideo(error);
+    return OpenVideo();
 }
 
-bool FileCameraSource::OpenVideo(std::string& error) {
+Result<void> FileCameraSource::OpenVideo() {
     if (!m_Decoder) m_Decoder = VideoDecoder::CreateDesktop();
     VideoOpenOptions options;
     options.maxWidth = options.maxHeight = MaxVideoSide;
     m_Video = m_Decoder->Open(m_Path, options);
     m_Video->WaitUntilDecoded(0);
     if (m_Video->status() != VideoStream::Status::Ready) {
-        error = m_Path + " is neither a picture nor a video that can be read: " + m_Video->error();
+        const std::string why = m_Video->error();
         m_Video.reset();
-        return false;
+        return Failure{m_Path + " is neither a picture nor a video that can be read: " + why};
     }
     const double fps = m_Video->info().frameRate;
     m_FrameRate = fps > 1 && fps < 241 ? fps : 30;
     m_PassStart = m_Index;
-    return true;
+    return {};
 }
 
 bool FileCameraSource::Read(CameraFrame& frame) {
@@ -85,8 +79,7 @@ bool FileCameraSource::Read(CameraFrame& frame) {
     m_Video->WaitUntilDecoded(mediaTime);
     if (!m_Video->TakeFrame(mediaTime, m_Picture) && m_Video->HasEnded()) {
         // Loop, so a short clip keeps the scanner fed.
-        std::string error;
-        if (!OpenVideo(error)) return false;
+        if (!OpenVideo()) return false;
         m_Video->WaitUntilDecoded(0);
         if (!m_Video->TakeFrame(0, m_Picture)) return false;
     }

@@ -15,7 +15,7 @@ public:
     explicit FileCameraSource(std::string path);
     ~FileCameraSource() override;
 
-    bool Open(std::string& error) override;
+    Result<void> Open() override;
     bool Read(CameraFrame& frame) override;
     void Close() override;
     double FrameRate() const override { return m_FrameRate; }
@@ -25,7 +25,7 @@ public:
     static constexpr int MaxVideoSide = 1280;
 
 private:
-    bool OpenVideo(std::string& error);
+    Result<void> OpenVideo();
 
     std::string m_Path;
     double m_FrameRate = 30;

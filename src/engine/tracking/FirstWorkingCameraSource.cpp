@@ -7,22 +7,21 @@ namespace Engine {
 FirstWorkingCameraSource::FirstWorkingCameraSource(std::vector<std::unique_ptr<CameraSource>> candidates)
     : m_Candidates(std::move(candidates)) {}
 
-bool FirstWorkingCameraSource::Open(std::string& error) {
+Result<void> FirstWorkingCameraSource::Open() {
     Close();
     std::string reasons;
     for (const auto& candidate : m_Candidates) {
-        std::string why;
-        if (candidate->Open(why)) {
+        const auto opened = candidate->Open();
+        if (opened) {
             // Only worth a line when something was passed over: a webcam that is there but
             // does not work is what a user would want to know about.
             if (!reasons.empty()) Log::Info("Camera: passed over {0}", reasons);
             m_Open = candidate.get();
-            return true;
+            return {};
         }
-        reasons += (reasons.empty() ? "" : "; ") + why;
+        reasons += (reasons.empty() ? "" : "; ") + opened.error();
     }
-    error = reasons.empty() ? "no camera source" : reasons;
-    return false;
+    return Failure{reasons.empty() ? "no camera source" : reasons};
 }
 
 bool FirstWorkingCameraSource::Read(CameraFrame& frame) {

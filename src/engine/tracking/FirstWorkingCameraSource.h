@@ -15,7 +15,7 @@ public:
     explicit FirstWorkingCameraSource(std::vector<std::unique_ptr<CameraSource>> candidates);
 
     // Every candidate's reason, "; "-separated, when none opens.
-    bool Open(std::string& error) override;
+    Result<void> Open() override;
     bool Read(CameraFrame& frame) override;
     void Close() override;
     double FrameRate() const override;

@@ -51,9 +51,15 @@ cv::Mat ToGrey(const cv::Mat& picture) {
 }
 
 void Detect(const cv::Mat& grey, int features, std::vector<cv::KeyPoint>& keypoints, cv::Mat& descriptors) {
-    // A fresh detector per call: the recogniser is used from several threads at once.
-    auto orb = cv::ORB::create(features, 1.2f, 8, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, 20);
-    orb->detectAndCompute(grey, cv::noArray(), keypoints, descriptors);
+    // A corner threshold of 20 suits contrasty print; a pale label, a photograph of sky and sand
+    // or a frame out of focus gives a few dozen corners at it, too few to match on, so such a
+    // picture is looked at again with a lower one. Busy pictures never pay for the second pass.
+    for (const int threshold : {20, 7}) {
+        // A fresh detector per call: the recogniser is used from several threads at once.
+        auto orb = cv::ORB::create(features, 1.2f, 8, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, threshold);
+        orb->detectAndCompute(grey, cv::noArray(), keypoints, descriptors);
+        if (keypoints.size() * 4 >= static_cast<std::size_t>(features)) break;
+    }
 }
 
 // Keeps the strongest `count` keypoints while spreading them over a grid, so a picture with one
@@ -240,8 +246,15 @@ ReferenceQuality MarkerRecognizer::Assess(const ReferenceFeatures& features) con
     // A repeated pattern shows as features whose descriptor has a near twin somewhere else in the
     // picture: such a feature cannot tell the recogniser where it is.
     const double apart = 0.03 * std::max(features.width, features.height);
+    // Most features have no near twin at all, which the vector search over all pairs shows at
+    // once (each one is its own nearest; the runner-up is the nearest other); only the rest are
+    // looked at pair by pair for where the twin lies.
+    std::vector<HammingSearch::NearestTwo> nearest(static_cast<std::size_t>(n));
+    HammingSearch::FindNearestTwo(features.descriptors.data(), nearest.size(), features.descriptors.data(),
+                                  nearest.size(), nearest.data());
     int twins = 0;
     for (int i = 0; i < n; ++i) {
+        if (nearest[static_cast<std::size_t>(i)].second >= 35) continue;
         for (int j = 0; j < n; ++j) {
             if (i == j) continue;
             const cv::Point2f d = features.points[i] - features.points[j];

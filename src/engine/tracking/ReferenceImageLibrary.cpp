@@ -25,6 +25,18 @@ void ReferenceImageLibrary::Refuse(const std::shared_ptr<AddReferenceImageJob::S
     Log::Warning("Reference image '{0}' refused: {1}", name, reason);
 }
 
+namespace {
+
+// Enough to keep every worker of a large pool busy from one frame to the next.
+constexpr std::size_t kChecksOut = 32;
+
+} // namespace
+
+bool ReferenceImageLibrary::HasPixels(const TexturePtr& texture) {
+    return texture && texture->width() > 0 && texture->height() > 0 &&
+           texture->pixels().size() >= static_cast<std::size_t>(texture->width()) * texture->height() * 4;
+}
+
 AddReferenceImageJob ReferenceImageLibrary::ScheduleAddImageJob(const TexturePtr& texture,
                                                                 const std::string& name,
                                                                 float widthInMeters) {
@@ -38,8 +50,7 @@ AddReferenceImageJob ReferenceImageLibrary::ScheduleAddImageJob(const TexturePtr
         Refuse(state, name, "the image has no name");
         return job;
     }
-    if (!texture || texture->width() <= 0 || texture->height() <= 0 ||
-        texture->pixels().size() < static_cast<std::size_t>(texture->width()) * texture->height() * 4) {
+    if (!HasPixels(texture)) {
         Refuse(state, name, "the picture has no pixels");
         return job;
     }
@@ -47,36 +58,58 @@ AddReferenceImageJob ReferenceImageLibrary::ScheduleAddImageJob(const TexturePtr
         Refuse(state, name, "its physical width is not positive");
         return job;
     }
-    ReferenceImagePicture picture;
-    picture.name = name;
-    picture.width = texture->width();
-    picture.height = texture->height();
-    picture.rgba.assign(texture->pixels().begin(),
-                        texture->pixels().begin() +
-                            static_cast<std::ptrdiff_t>(texture->width()) * texture->height() * 4);
-    picture.widthInMeters = widthInMeters;
-    const Vector2 size{widthInMeters, widthInMeters * static_cast<float>(picture.height) /
-                                          static_cast<float>(picture.width)};
     ++m_Pending;
-    auto work = [index = m_Index, picture = std::move(picture)]() -> ReferenceImageCheck {
-        try {
-            return index->Add(picture);
-        } catch (const std::exception& e) {
-            return {false, 0, std::string("the check failed: ") + e.what()};
-        }
-    };
-    if (!m_Engine) {
-        Complete(name, size, work(), state);
-        return job;
-    }
-    std::erase_if(m_Jobs, [](const Job<ReferenceImageCheck>& j) { return j.IsDone(); });
-    auto check = m_Engine->jobs().Run(std::move(work));
-    check.Then([this, name, size, state](ReferenceImageCheck result) { Complete(name, size, result, state); },
-               [this, name, size, state](const std::exception_ptr& error) {
-                   Complete(name, size, {false, 0, "the check failed: " + JobErrorText(error)}, state);
-               });
-    m_Jobs.push_back(std::move(check));
+    m_Waiting.push_back({texture, name, widthInMeters, state});
+    StartWaiting();
     return job;
+}
+
+void ReferenceImageLibrary::StartWaiting() {
+    while (!m_Waiting.empty() && (m_Running < kChecksOut || !m_Engine)) {
+        Waiting next = std::move(m_Waiting.front());
+        m_Waiting.pop_front();
+        // The texture may have changed while it waited; it is checked as it is now.
+        if (!HasPixels(next.texture)) {
+            --m_Pending;
+            Refuse(next.state, next.name, "the picture has no pixels");
+            continue;
+        }
+        const Texture& texture = *next.texture;
+        ReferenceImagePicture picture;
+        picture.name = next.name;
+        picture.width = texture.width();
+        picture.height = texture.height();
+        picture.rgba.assign(texture.pixels().begin(),
+                            texture.pixels().begin() +
+                                static_cast<std::ptrdiff_t>(texture.width()) * texture.height() * 4);
+        picture.widthInMeters = next.widthInMeters;
+        const Vector2 size{next.widthInMeters, next.widthInMeters * static_cast<float>(picture.height) /
+                                                   static_cast<float>(picture.width)};
+        auto work = [index = m_Index, picture = std::move(picture)]() -> ReferenceImageCheck {
+            try {
+                return index->Add(picture);
+            } catch (const std::exception& e) {
+                return {false, 0, std::string("the check failed: ") + e.what()};
+            }
+        };
+        if (!m_Engine) {
+            Complete(next.name, size, work(), next.state);
+            continue;
+        }
+        std::erase_if(m_Jobs, [](const Job<ReferenceImageCheck>& j) { return j.IsDone(); });
+        ++m_Running;
+        auto check = m_Engine->jobs().Run(std::move(work));
+        auto finish = [this, name = next.name, size, state = next.state](const ReferenceImageCheck& result) {
+            --m_Running;
+            Complete(name, size, result, state);
+            StartWaiting();
+        };
+        check.Then([finish](ReferenceImageCheck result) { finish(result); },
+                   [finish](const std::exception_ptr& error) {
+                       finish({false, 0, "the check failed: " + JobErrorText(error)});
+                   });
+        m_Jobs.push_back(std::move(check));
+    }
 }
 
 void ReferenceImageLibrary::Complete(const std::string& name, Vector2 size, const ReferenceImageCheck& check,

@@ -7,6 +7,7 @@
 #include "engine/core/Job.h"
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,10 @@ private:
 // an engine job (the frame loop never waits for it); a finished check takes effect on the main
 // thread with the quality score or the refusal in the log. Made by an
 // `ImageTracker`; a library without an index accepts nothing (`IsMutable` is false).
+//
+// A few dozen checks are out at a time; the rest wait with their texture and are copied out of it
+// when their turn comes, so a catalogue of a thousand pictures neither copies them all in one frame
+// nor holds a copy of each at once.
 class ReferenceImageLibrary {
 public:
     explicit ReferenceImageLibrary(std::shared_ptr<ReferenceImageIndex> index);
@@ -81,6 +86,14 @@ private:
                 const std::string& reason);
     void Complete(const std::string& name, Vector2 size, const ReferenceImageCheck& check,
                   const std::shared_ptr<AddReferenceImageJob::State>& state);
+    struct Waiting {
+        TexturePtr texture;
+        std::string name;
+        float widthInMeters = 0;
+        std::shared_ptr<AddReferenceImageJob::State> state;
+    };
+    void StartWaiting();
+    static bool HasPixels(const TexturePtr& texture);
 
     std::shared_ptr<ReferenceImageIndex> m_Index;
     std::vector<ReferenceImage> m_Images;
@@ -89,6 +102,8 @@ private:
     Engine* m_Engine = nullptr;
     // Checks still out; cancelled with the library, so none lands on a library that is gone.
     std::vector<Job<ReferenceImageCheck>> m_Jobs;
+    std::deque<Waiting> m_Waiting;
+    std::size_t m_Running = 0;
 };
 
 } // namespace Engine

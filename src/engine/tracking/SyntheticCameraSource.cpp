@@ -25,13 +25,11 @@ SyntheticCameraSource::FromRgba(int width, int height, const std::uint8_t* rgba,
     return std::make_unique<SyntheticCameraSource>(bgr, widthMetres);
 }
 
-bool SyntheticCameraSource::Open(std::string& error) {
-    if (m_FrameSize.width <= 0 || m_FrameSize.height <= 0) {
-        error = "the synthetic camera needs a frame size";
-        return false;
-    }
+Result<void> SyntheticCameraSource::Open() {
+    if (m_FrameSize.width <= 0 || m_FrameSize.height <= 0)
+        return Failure{"the synthetic camera needs a frame size"};
     m_Index = 0;
-    return true;
+    return {};
 }
 
 MarkerPose SyntheticCameraSource::PoseAt(double t) const {

@@ -20,7 +20,7 @@ public:
     static std::unique_ptr<SyntheticCameraSource> FromRgba(int width, int height, const std::uint8_t* rgba,
                                                            double widthMetres = 0.15);
 
-    bool Open(std::string& error) override;
+    Result<void> Open() override;
     bool Read(CameraFrame& frame) override;
     void Close() override {}
     double FrameRate() const override { return 30; }

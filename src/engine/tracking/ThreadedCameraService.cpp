@@ -64,13 +64,12 @@ void ThreadedCameraService::Capture() {
     pthread_setname_np(pthread_self(), "camera-capture");
     // Opening a webcam can take a good part of a second (it powers up, negotiates a format,
     // allocates buffers), so it happens here and not in Start, on the main thread.
-    std::string error;
-    if (!m_Source->Open(error)) {
+    if (const auto opened = m_Source->Open(); !opened) {
         {
             std::lock_guard lock(m_Mutex);
-            m_Error = error;
+            m_Error = opened.error();
         }
-        Log::Warning("Camera: {0}", error);
+        Log::Warning("Camera: {0}", opened.error());
         m_Running = false;
         return;
     }

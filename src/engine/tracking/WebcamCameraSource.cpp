@@ -38,34 +38,33 @@ WebcamCameraSource::~WebcamCameraSource() {
     Close();
 }
 
-bool WebcamCameraSource::Fail(std::string& error, const std::string& what, int code) {
-    if (code == EBUSY)
-        error = m_Device + " is busy: another program is using the camera";
-    else if (code == EACCES || code == EPERM)
-        error = m_Device + ": permission denied (the user may need to be in the video group)";
-    else
-        error = m_Device + ": " + what + ": " + std::strerror(code);
-    Close();
-    return false;
+Failure WebcamCameraSource::Fail(const std::string& what, int code) {
+    if (code == EBUSY) return Refuse(m_Device + " is busy: another program is using the camera");
+    if (code == EACCES || code == EPERM)
+        return Refuse(m_Device + ": permission denied (the user may need to be in the video group)");
+    return Refuse(m_Device + ": " + what + ": " + std::strerror(code));
 }
 
-bool WebcamCameraSource::Open(std::string& error) {
+Failure WebcamCameraSource::Refuse(std::string why) {
+    Close();
+    return Failure{std::move(why)};
+}
+
+Result<void> WebcamCameraSource::Open() {
     Close();
     m_Index = 0;
     struct stat info {};
     if (::stat(m_Device.c_str(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
-            error = m_Device + ": no such device (is the camera plugged in?)";
-            return false;
+            return Failure{m_Device + ": no such device (is the camera plugged in?)"};
         }
-        return Fail(error, "cannot look at it", errno);
+        return Fail("cannot look at it", errno);
     }
     if (!S_ISCHR(info.st_mode)) {
-        error = m_Device + " is not a video device";
-        return false;
+        return Failure{m_Device + " is not a video device"};
     }
     m_Fd = ::open(m_Device.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (m_Fd < 0) return Fail(error, "cannot open it", errno);
+    if (m_Fd < 0) return Fail("cannot open it", errno);
 
     // Asked before libv4l2 takes the device over, which would complain on the console about
     // anything that is not a camera.
@@ -77,25 +76,19 @@ bool WebcamCameraSource::Open(std::string& error) {
     if (asked != 0) {
         const int code = errno;
         if (code == ENOTTY || code == EINVAL) {
-            error = m_Device + " is not a V4L2 video device";
-            Close();
-            return false;
+            return Refuse(m_Device + " is not a V4L2 video device");
         }
-        return Fail(error, "cannot ask what it is", code);
+        return Fail("cannot ask what it is", code);
     }
     const std::uint32_t deviceCaps =
         (caps.capabilities & V4L2_CAP_DEVICE_CAPS) ? caps.device_caps : caps.capabilities;
     if (!(deviceCaps & V4L2_CAP_VIDEO_CAPTURE)) {
-        error = m_Device + " does not capture video (a metadata or output node of a camera, perhaps)";
-        Close();
-        return false;
+        return Refuse(m_Device + " does not capture video (a metadata or output node of a camera, perhaps)");
     }
     if (!(deviceCaps & V4L2_CAP_STREAMING)) {
-        error = m_Device + " has no usable format: it cannot stream frames";
-        Close();
-        return false;
+        return Refuse(m_Device + " has no usable format: it cannot stream frames");
     }
-    if (v4l2_fd_open(m_Fd, 0) < 0) return Fail(error, "libv4l2 cannot take it over", errno);
+    if (v4l2_fd_open(m_Fd, 0) < 0) return Fail("libv4l2 cannot take it over", errno);
     m_Wrapped = true;
 
     // libv4l2 converts from the camera's own formats into either of these; a camera whose
@@ -109,25 +102,21 @@ bool WebcamCameraSource::Open(std::string& error) {
         format.fmt.pix.pixelformat = wanted;
         format.fmt.pix.field = V4L2_FIELD_ANY;
         if (Control(m_Fd, VIDIOC_S_FMT, &format) != 0) {
-            if (errno == EBUSY) return Fail(error, "", EBUSY);
+            if (errno == EBUSY) return Fail("", EBUSY);
             continue;
         }
         if (format.fmt.pix.pixelformat == wanted) break;
     }
     const std::uint32_t chosen = format.fmt.pix.pixelformat;
     if (chosen != V4L2_PIX_FMT_BGR24 && chosen != V4L2_PIX_FMT_RGB24) {
-        error = m_Device + " has no usable format: none of its picture formats converts to RGB";
-        Close();
-        return false;
+        return Refuse(m_Device + " has no usable format: none of its picture formats converts to RGB");
     }
     m_Rgb = chosen == V4L2_PIX_FMT_RGB24;
     m_FrameWidth = static_cast<int>(format.fmt.pix.width);
     m_FrameHeight = static_cast<int>(format.fmt.pix.height);
     m_Stride = std::max<int>(static_cast<int>(format.fmt.pix.bytesperline), m_FrameWidth * 3);
     if (m_FrameWidth <= 0 || m_FrameHeight <= 0) {
-        error = m_Device + " has no usable format: it offers a picture of no pixels";
-        Close();
-        return false;
+        return Refuse(m_Device + " has no usable format: it offers a picture of no pixels");
     }
 
     v4l2_streamparm rate{};
@@ -142,31 +131,27 @@ bool WebcamCameraSource::Open(std::string& error) {
     request.count = kBufferCount;
     request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     request.memory = V4L2_MEMORY_MMAP;
-    if (Control(m_Fd, VIDIOC_REQBUFS, &request) != 0) return Fail(error, "cannot get frame buffers", errno);
+    if (Control(m_Fd, VIDIOC_REQBUFS, &request) != 0) return Fail("cannot get frame buffers", errno);
     if (request.count == 0) {
-        error = m_Device + ": the device gave no frame buffers";
-        Close();
-        return false;
+        return Refuse(m_Device + ": the device gave no frame buffers");
     }
     for (std::uint32_t i = 0; i < request.count; ++i) {
         v4l2_buffer buffer{};
         buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         buffer.memory = V4L2_MEMORY_MMAP;
         buffer.index = i;
-        if (Control(m_Fd, VIDIOC_QUERYBUF, &buffer) != 0)
-            return Fail(error, "cannot get frame buffers", errno);
+        if (Control(m_Fd, VIDIOC_QUERYBUF, &buffer) != 0) return Fail("cannot get frame buffers", errno);
         void* start =
             v4l2_mmap(nullptr, buffer.length, PROT_READ | PROT_WRITE, MAP_SHARED, m_Fd, buffer.m.offset);
-        if (start == MAP_FAILED) return Fail(error, "cannot map its frame buffers", errno);
+        if (start == MAP_FAILED) return Fail("cannot map its frame buffers", errno);
         m_Buffers.push_back({start, buffer.length});
-        if (Control(m_Fd, VIDIOC_QBUF, &buffer) != 0)
-            return Fail(error, "cannot queue a frame buffer", errno);
+        if (Control(m_Fd, VIDIOC_QBUF, &buffer) != 0) return Fail("cannot queue a frame buffer", errno);
     }
     v4l2_buf_type type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (Control(m_Fd, VIDIOC_STREAMON, &type) != 0) return Fail(error, "cannot start streaming", errno);
+    if (Control(m_Fd, VIDIOC_STREAMON, &type) != 0) return Fail("cannot start streaming", errno);
     m_Streaming = true;
     m_Start = std::chrono::steady_clock::now();
-    return true;
+    return {};
 }
 
 bool WebcamCameraSource::DequeueInto(cv::Mat& bgr) {

@@ -16,7 +16,7 @@ public:
     explicit WebcamCameraSource(std::string device, int width = 640, int height = 480);
     ~WebcamCameraSource() override;
 
-    bool Open(std::string& error) override;
+    Result<void> Open() override;
     bool Read(CameraFrame& frame) override;
     void Close() override;
     double FrameRate() const override { return m_FrameRate; }
@@ -33,7 +33,10 @@ private:
         std::size_t length = 0;
     };
 
-    bool Fail(std::string& error, const std::string& what, int code);
+    // Closes what was opened so far and says why, from `what` failing with errno `code`.
+    Failure Fail(const std::string& what, int code);
+    // Closes what was opened so far and gives `why`.
+    Failure Refuse(std::string why);
     // Waits for the next buffer and copies it out; `bgr` is left empty for a damaged one.
     bool DequeueInto(cv::Mat& bgr);
 

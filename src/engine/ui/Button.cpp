@@ -7,7 +7,11 @@ void Button::OnPointerClick(const PointerEvent& e) {
 }
 
 void Button::Press() {
-    if (!IsInteractable()) return;
+    if (!IsInteractable()) {
+        // Only a button that is there to be pressed refuses; a hidden one hears nothing.
+        if (IsActiveAndEnabled()) onPressRefused.Invoke();
+        return;
+    }
     onClick.Invoke();
 }
 

@@ -11,6 +11,9 @@ namespace Engine {
 class Button : public Selectable {
 public:
     UiEvent<> onClick;
+    // A press (a click, a shortcut, Press()) that arrived while it was not interactable: a form
+    // can show the user what still keeps it from being sent.
+    UiEvent<> onPressRefused;
     // A key that presses it on a keyboard (Enter for a form's submit, Escape for its way back),
     // while it is shown, interactable and not covered by anything.
     Key shortcut = Key::None;

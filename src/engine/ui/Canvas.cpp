@@ -120,8 +120,8 @@ bool Canvas::IsRootCanvas() const {
 
 float Canvas::scaleFactor() const {
     if (renderMode == RenderMode::WorldSpace) return 1;
-    float sx = static_cast<float>(Screen::width) / std::max(1.0f, referenceResolution.x);
-    float sy = static_cast<float>(Screen::height) / std::max(1.0f, referenceResolution.y);
+    float sx = static_cast<float>(Screen::Current().width) / std::max(1.0f, referenceResolution.x);
+    float sy = static_cast<float>(Screen::Current().height) / std::max(1.0f, referenceResolution.y);
     return std::max(1e-3f, std::min(sx, sy));
 }
 
@@ -131,7 +131,8 @@ Vector2 Canvas::size() const {
         return r ? r->sizeDelta : Vector2{};
     }
     float s = scaleFactor();
-    return {static_cast<float>(Screen::width) / s, static_cast<float>(Screen::height) / s};
+    return {static_cast<float>(Screen::Current().width) / s,
+            static_cast<float>(Screen::Current().height) / s};
 }
 
 void Canvas::RootFrame(Affine2D& toCanvas, Rect& local) const {
@@ -256,8 +257,8 @@ bool Canvas::Describe(bool record) {
     } else {
         m_Key.BeginCheck();
     }
-    m_Key.Add(Screen::width);
-    m_Key.Add(Screen::height);
+    m_Key.Add(Screen::Current().width);
+    m_Key.Add(Screen::Current().height);
     std::size_t index = 0;
     bool same = DescribeNode(gameObject(), record, index);
     if (record) {

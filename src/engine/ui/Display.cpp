@@ -7,16 +7,30 @@
 
 namespace Engine {
 
-std::unique_ptr<Display> Display::Open(Engine& engine, const WindowOptions& options, std::string* error) {
+namespace {
+
+struct OpenDisplay {
+    Display* display = nullptr;
+};
+
+} // namespace
+
+Display* Display::current() {
+    Engine* engine = Engine::Instance();
+    return engine ? engine->state().GetOrMake<OpenDisplay>().display : nullptr;
+}
+
+Result<std::unique_ptr<Display>> Display::Open(Engine& engine, const WindowOptions& options) {
     std::unique_ptr<Display> d(new Display());
-    d->m_Window = Window::Create(options, error);
-    if (!d->m_Window) return nullptr;
-    if (!d->m_Renderer.Initialise(error)) return nullptr;
+    auto window = Window::Create(options);
+    if (!window) return Failure{window.error()};
+    d->m_Window = std::move(window).value();
+    if (auto initialised = d->m_Renderer.Initialise(); !initialised) return Failure{initialised.error()};
     d->m_Engine = &engine;
     Display* raw = d.get();
     d->m_PumpId = engine.AddPump([raw] { raw->m_Window->PumpEvents(); });
     d->m_RenderId = engine.AddRenderStep([raw] { raw->RenderStep(); });
-    s_Current = raw;
+    engine.state().GetOrMake<OpenDisplay>().display = raw;
     return d;
 }
 
@@ -24,8 +38,9 @@ Display::~Display() {
     if (m_Engine && Engine::Instance() == m_Engine) {
         m_Engine->RemovePump(m_PumpId);
         m_Engine->RemoveRenderStep(m_RenderId);
+        if (auto& open = m_Engine->state().GetOrMake<OpenDisplay>(); open.display == this)
+            open.display = nullptr;
     }
-    if (s_Current == this) s_Current = nullptr;
 }
 
 void Display::RenderFrame() {
@@ -47,25 +62,24 @@ void Display::RenderStep() {
         m_Requests.clear();
         Texture picture = m_Renderer.ReadPixels(m_Window->drawableWidth(), m_Window->drawableHeight());
         for (auto& r : requests) {
-            std::string why;
-            bool ok = PngWriter::Write(r.path, picture, &why);
-            if (ok)
+            const Result<void> written = PngWriter::Write(r.path, picture);
+            if (written)
                 Log::Info("Screenshot written to {0}", r.path);
             else
-                Log::Error("Screenshot {0} failed: {1}", r.path, why);
-            if (r.done) r.done(ok, why);
+                Log::Error("Screenshot {0} failed: {1}", r.path, written.error());
+            if (r.done) r.done(written);
         }
     }
     m_Window->Swap();
 }
 
-bool Display::SaveScreenshot(const std::string& path, std::string* error) {
+Result<void> Display::SaveScreenshot(const std::string& path) {
     RenderFrame();
     Texture picture = m_Renderer.ReadPixels(m_Window->drawableWidth(), m_Window->drawableHeight());
-    return PngWriter::Write(path, picture, error);
+    return PngWriter::Write(path, picture);
 }
 
-void Display::RequestScreenshot(const std::string& path, std::function<void(bool, const std::string&)> done) {
+void Display::RequestScreenshot(const std::string& path, std::function<void(const Result<void>&)> done) {
     m_Requests.push_back({path, std::move(done)});
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Result.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
@@ -18,14 +19,14 @@ class Engine;
 // the frame is shown. Screenshots read the frame just drawn.
 class Display {
 public:
-    // Null, with a reason in `error`, when no window or GL context can be had.
-    static std::unique_ptr<Display> Open(Engine& engine, const WindowOptions& options,
-                                         std::string* error = nullptr);
+    // Fails, saying why, when no window or GL context can be had.
+    static Result<std::unique_ptr<Display>> Open(Engine& engine, const WindowOptions& options);
     ~Display();
     Display(const Display&) = delete;
     Display& operator=(const Display&) = delete;
 
-    static Display* current() { return s_Current; }
+    // The running engine's display, or null.
+    static Display* current();
 
     Window& window() { return *m_Window; }
     Renderer& renderer() { return m_Renderer; }
@@ -33,10 +34,10 @@ public:
     // Lays out and draws all canvases into the back buffer, without showing it.
     void RenderFrame();
     // Draws a fresh frame and writes it as a PNG.
-    bool SaveScreenshot(const std::string& path, std::string* error = nullptr);
+    Result<void> SaveScreenshot(const std::string& path);
     // Taken right after the next frame is drawn.
     void RequestScreenshot(const std::string& path,
-                           std::function<void(bool ok, const std::string& error)> done = {});
+                           std::function<void(const Result<void>& written)> done = {});
     // With nobody to look at the window (a headless run), the frame step only lays the canvases
     // out, so pointer hits stay right, and draws a frame only when a screenshot asks for one.
     void SetDrawOnDemand(bool onDemand) { m_DrawOnDemand = onDemand; }
@@ -44,8 +45,6 @@ public:
 private:
     Display() = default;
     void RenderStep();
-
-    static inline Display* s_Current = nullptr;
 
     Engine* m_Engine = nullptr;
     std::unique_ptr<Window> m_Window;
@@ -55,7 +54,7 @@ private:
     bool m_DrawOnDemand = false;
     struct Request {
         std::string path;
-        std::function<void(bool, const std::string&)> done;
+        std::function<void(const Result<void>&)> done;
     };
     std::vector<Request> m_Requests;
 };

@@ -18,22 +18,23 @@
 namespace Engine {
 
 void EventSystem::Ensure() {
-    if (s_Current || !Engine::Instance()) return;
+    if (current() || !Engine::Instance()) return;
     auto* object = GameObject::Create("EventSystem");
     DontDestroyOnLoad(object);
     object->AddComponent<EventSystem>();
 }
 
 void EventSystem::Awake() {
-    if (s_Current && s_Current.Get() != this) {
+    // A second one removes only itself, not the object it was added to.
+    if (current() && current() != this) {
         Destroy(this);
         return;
     }
-    s_Current = this;
+    SingleInstance<EventSystem>::Claim(this);
 }
 
 void EventSystem::OnDestroy() {
-    if (s_Current.Get() == this) s_Current.Reset();
+    SingleInstance<EventSystem>::Release(this);
 }
 
 GameObject* EventSystem::ObjectUnder(Vector2 screenPixels) {
@@ -60,19 +61,19 @@ void EventSystem::SetSelected(Selectable* selectable) {
 }
 
 void EventSystem::Update() {
-    if (s_Current.Get() != this) return;
+    if (current() != this) return;
     Canvas::LayoutAll();
     ProcessPointer();
     ProcessKeyboard();
 }
 
 void EventSystem::LateUpdate() {
-    if (s_Current.Get() != this) return;
+    if (current() != this) return;
     Canvas::LayoutAll();
 }
 
 void EventSystem::ProcessPointer() {
-    Vector2 pos{Input::mousePosition.x, Input::mousePosition.y};
+    Vector2 pos{Input::Current().mousePosition.x, Input::Current().mousePosition.y};
     Graphic* graphic = Canvas::RaycastAll(pos);
     GameObject* hit = graphic ? &graphic->gameObject() : nullptr;
     float scale = 1;
@@ -94,7 +95,7 @@ void EventSystem::ProcessPointer() {
 
     for (int b = 0; b < 3; ++b) {
         e.button = static_cast<PointerEvent::Button>(b);
-        if (Input::buttonDown[b]) {
+        if (Input::Current().buttonDown[b]) {
             m_PressPosition = m_LastPosition = pos;
             e.pressPosition = pos;
             m_Press[b] = FindHandler(hit, PointerHandler::Down);
@@ -113,7 +114,7 @@ void EventSystem::ProcessPointer() {
             }
             if (auto* h = m_Press[b].Get()) h->OnPointerDown(e);
         }
-        if (b == 0 && Input::buttonHeld[0] && m_Drag.Get()) {
+        if (b == 0 && Input::Current().buttonHeld[0] && m_Drag.Get()) {
             e.pressPosition = m_PressPosition;
             e.delta = pos - m_LastPosition;
             if (!m_Dragging && (pos - m_PressPosition).Length() >= dragThreshold) {
@@ -124,7 +125,7 @@ void EventSystem::ProcessPointer() {
             if (m_Dragging && (e.delta.x != 0 || e.delta.y != 0)) m_Drag.Get()->OnDrag(e);
             m_LastPosition = pos;
         }
-        if (Input::buttonUp[b]) {
+        if (Input::Current().buttonUp[b]) {
             e.pressPosition = m_PressPosition;
             if (auto* h = m_Press[b].Get()) h->OnPointerUp(e);
             // A drag is not a click; nor is a release over something else.
@@ -142,8 +143,8 @@ void EventSystem::ProcessPointer() {
             m_Click[b] = {};
         }
     }
-    if (Input::wheelDelta != 0) {
-        e.scrollDelta = Input::wheelDelta;
+    if (Input::Current().wheelDelta != 0) {
+        e.scrollDelta = Input::Current().wheelDelta;
         if (auto* h = FindHandler(hit, PointerHandler::Scroll).Get()) h->OnScroll(e);
     }
 }
@@ -154,9 +155,9 @@ void EventSystem::ProcessKeyboard() {
         SetSelected(nullptr);
         input = nullptr;
     }
-    if (input && !Input::textEntered.empty()) input->ProcessText(Input::textEntered);
+    if (input && !Input::Current().textEntered.empty()) input->ProcessText(Input::Current().textEntered);
     // A copy: a pressed button may run code that touches the frame's input.
-    const std::vector<Key> keys = Input::keysPressed;
+    const std::vector<Key> keys = Input::Current().keysPressed;
     for (Key k : keys) {
         // The focused field first: Enter and Escape end its editing, then act on the form.
         if (auto* focused = dynamic_cast<TextInput*>(m_Selected.Get())) focused->ProcessKey(k);
@@ -211,7 +212,8 @@ void EventSystem::PressShortcut(Key key) {
     // Whatever covers a screen (a pop-up, a sheet) covers its buttons too, so mostly one is left;
     // where two are, the scene's own comes before a survivor's that stays above it.
     for (auto* button : Engine::Instance()->FindObjectsOfType<Button>())
-        if (button->shortcut == key && button->IsInteractable() && Reachable(*button)) {
+        // A locked one is pressed too: it refuses, and its form may say why.
+        if (button->shortcut == key && Reachable(*button)) {
             button->Press();
             return;
         }

@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Input.h"
 #include "engine/core/Ref.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Vector2.h"
 #include "engine/ui/PointerHandler.h"
 
@@ -24,7 +25,7 @@ class Selectable;
 // the first canvas.
 class EventSystem : public Component {
 public:
-    static EventSystem* current() { return s_Current.Get(); }
+    static EventSystem* current() { return SingleInstance<EventSystem>::Current(); }
     static void Ensure();
 
     float dragThreshold = 10; // pixels
@@ -54,8 +55,6 @@ private:
     void PressShortcut(Key key);
     // Shown, and what a finger on its centre would touch (nothing lies over it).
     static bool Reachable(const Component& widget);
-
-    static inline Ref<EventSystem> s_Current;
 
     Ref<Selectable> m_Selected;
     Ref<GameObject> m_Hovered;

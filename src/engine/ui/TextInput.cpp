@@ -128,11 +128,11 @@ void TextInput::ProcessKey(Key key) {
         m_BlinkStart = -1;
         break;
     case Key::Paste:
-        Insert(Input::clipboard);
+        Insert(Input::Current().clipboard);
         break;
     case Key::Copy:
         // A masked field never hands its content to the clipboard.
-        if (!IsMasked()) Input::clipboard = m_Text;
+        if (!IsMasked()) Input::Current().clipboard = m_Text;
         break;
     case Key::Enter:
     case Key::Escape:

@@ -15,8 +15,9 @@ namespace Engine {
 
 namespace {
 
-// Kept by the running engine: a sprite's texture belongs to one engine's renderer, and the next
-// engine must not draw with it. Without an engine each call makes its own.
+// Kept by the running engine, so that nothing of one engine's outlives it (the renderer keeps its
+// own upload of each texture, so sharing would draw right, but hold memory for the process).
+// Without an engine each call makes its own.
 struct SpriteCache {
     std::map<int, SpritePtr> rounded;
     SpritePtr circle;

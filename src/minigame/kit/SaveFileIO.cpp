@@ -59,7 +59,9 @@ bool SaveFileIO::KeepAsBad(const std::string& path) {
 }
 
 bool SaveFileIO::Write(const std::string& path, const std::string& bytes, std::string& error) {
-    return Engine::AtomicFile::Write(path, bytes, &error);
+    const auto written = Engine::AtomicFile::Write(path, bytes);
+    if (!written) error = written.error();
+    return written.ok();
 }
 
 bool SaveFileIO::Remove(const std::string& path, std::string& error) {

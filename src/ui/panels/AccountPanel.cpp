@@ -41,7 +41,14 @@ void AccountPanel::Awake() {
     m_FieldWatch.Watch(m_NewPassword, [this](const std::string& text) { ValidPassword(text); });
     m_FieldWatch.Watch(m_ConfirmPassword, [this](const std::string& text) { ValidConfirmPassword(text); });
     Wire(m_ChangePassword, [this] { ChangePassword(); });
-    if (m_ChangePassword) m_ChangePassword->interactable = false;
+    if (m_ChangePassword) {
+        m_ChangePassword->interactable = false;
+        m_Refused = m_ChangePassword->onPressRefused.Listen([this] {
+            if (m_ChangeBusy) return;
+            m_FieldWatch.Tried();
+            ValidPassword(FormFields::TextOf(m_NewPassword));
+        });
+    }
     Wire(m_DeleteAccountButton, [this] { DeleteAccount(); });
 }
 

@@ -44,6 +44,12 @@ void CredentialsPanel::Awake() {
                        [this](const std::string& text) { ValidConfirmPassword(text); });
     // Nothing is checked yet, so nothing can be sent yet.
     FormFields::SetInteractable(m_NewSubmitButton, false);
+    if (m_NewSubmitButton)
+        m_Refused = m_NewSubmitButton->onPressRefused.Listen([this] {
+            if (m_NewPasswordBusy) return;
+            m_FieldWatch.Tried();
+            ValidPassword(FormFields::TextOf(m_NewPasswordField));
+        });
 }
 
 void CredentialsPanel::OnEnablePanel() {

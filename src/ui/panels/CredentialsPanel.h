@@ -75,6 +75,7 @@ private:
 
     bool m_NewPasswordBusy = false;
     FieldWatch m_FieldWatch;
+    Engine::Subscription m_Refused; // the submit pressed while locked: every verdict shows
 };
 
 } // namespace Zentrel::Framework::UI

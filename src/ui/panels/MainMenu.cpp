@@ -112,8 +112,9 @@ void MainMenu::ExitApp(bool keepCredentials) {
     bool kept = true;
     if (!keepCredentials) {
         StoredCredentials::EndHeldSignIn();
-        // The run forgets at once either way; only the file may still hold the credentials.
-        kept = Engine::PreferenceStore::DeleteAll();
+        // The run forgets at once either way; only the file may still hold the credentials. The
+        // language is the device's, not the account's: the next sign-in and start keep it.
+        kept = Engine::PreferenceStore::DeleteAllExcept({"locale"});
         CouponWallet::Forget(); // the codes belong to the account, whatever else sign-out keeps
     }
     // Signed out: no more scan windows until the next sign-in.

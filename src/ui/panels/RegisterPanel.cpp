@@ -37,6 +37,13 @@ void RegisterPanel::Awake() {
     m_FieldWatch.Watch(m_UsernameField, [this](const std::string& text) { ValidUsername(text); });
     m_FieldWatch.Watch(m_EmailField, [this](const std::string& text) { ValidEmail(text); });
     FormFields::SetInteractable(m_RegisterButton, false);
+    if (m_RegisterButton)
+        m_Refused = m_RegisterButton->onPressRefused.Listen([this] {
+            if (m_RegistrationBusy) return;
+            m_FieldWatch.Tried();
+            ValidPassword(FormFields::TextOf(m_PasswordField));
+            ValidEmail(FormFields::TextOf(m_EmailField));
+        });
 }
 
 void RegisterPanel::OnEnablePanel() {

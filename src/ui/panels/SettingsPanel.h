@@ -18,8 +18,8 @@ public:
     Engine::Ref<Engine::Image> m_SelectedElGR;
 
     void OnEnablePanel() override { SetSelectedLanguage(); }
-    // The mark follows the dictionary in use, not the stored "locale": a sign-out removes the
-    // key but leaves the texts in their language.
+    // The mark follows the dictionary in use, not the stored "locale", which a failed write may
+    // have left behind.
     void SetSelectedLanguage();
     void SetSelectedLanguage(const std::string&) override { SetSelectedLanguage(); }
 

@@ -7,6 +7,7 @@
 #include "engine/core/Services.h"
 #include "engine/device/FileChooser.h"
 #include "engine/media/ImageDecoder.h"
+#include "engine/storage/Paths.h"
 #include "localisation/LocalisationManager.h"
 #include "rest/RestManager.h"
 #include "ui/widgets/PopUpMessage.h"
@@ -14,6 +15,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -126,12 +128,24 @@ void StoryPanel::Awake() {
     Wire(m_PickImageFromGalleryButton, [this] { PickImageFromGallery(); });
     Wire(m_SaveStoryButton, [this] { PostStory(); });
     m_LanguageChange = LocalisationManager::onLanguageChange().Listen([this] { ShowHint(); });
+    if (m_PictureListCloseButton)
+        m_PictureListClose = m_PictureListCloseButton->onClick.Listen([this] {
+            if (m_PictureList) m_PictureList->SetActive(false);
+        });
     ShowHint();
     ShowProgress(std::nullopt);
 }
 
 void StoryPanel::ShowHint() {
-    if (m_HintText) m_HintText->SetText(Filled("STORY-HINT", SizeText(m_MaxFileBytes)));
+    if (!m_HintText) return;
+    std::string text = Filled("STORY-HINT", SizeText(m_MaxFileBytes));
+    // The product whose card (or coupon) opened the panel: the story is about it.
+    for (const auto& info : Data::SavedData::ProductInfos())
+        if (info.productId == Data::SavedData::StoryCouponId()) {
+            text = Filled("STORY-ABOUT", Engine::Text::EscapeMarkup(info.name)) + "\n" + text;
+            break;
+        }
+    m_HintText->SetText(text);
 }
 
 void StoryPanel::ShowProgress(std::optional<float> sent) {
@@ -186,12 +200,15 @@ void StoryPanel::OnEnablePanel() {
     }
     ShowProgress(std::nullopt);
     EnableButtons();
+    ShowHint();
     AskLimit();
 }
 
 void StoryPanel::OnDisablePanel() {
     // Leaving the panel ends whatever it had under way, the upload included.
     StopWork();
+    m_ListReadJob.Cancel();
+    if (m_PictureList) m_PictureList->SetActive(false);
     ShowProgress(std::nullopt);
     EnableButtons();
 }
@@ -223,6 +240,8 @@ void StoryPanel::PickImageFromGallery() {
         if (result.status == Engine::FileChooser::Status::Unavailable) {
             outcome.pickerMissing = true;
             Engine::Log::Warning("No file chooser: {0}", result.error);
+            outcome.folder = Engine::Paths::PicturesPath();
+            outcome.folderPictures = PicturesIn(outcome.folder);
             return outcome;
         }
         if (result.status != Engine::FileChooser::Status::Picked) return outcome;
@@ -234,13 +253,73 @@ void StoryPanel::PickImageFromGallery() {
     m_PickJob.Then(
         [self](PickOutcome outcome) {
             if (!self) return;
-            if (outcome.pickerMissing) return self->Say("STORY-NO-PICKER");
+            if (outcome.pickerMissing) return self->ShowPictureList(outcome.folder, outcome.folderPictures);
             if (outcome.path.empty()) return;
             if (!outcome.picture.problem.empty()) return self->Say(outcome.picture.problem);
             self->PickedImageFromGallery(outcome.picture.texture, outcome.path);
         },
         [self](const std::exception_ptr& e) {
             Engine::Log::Warning("Picking a picture failed: {0}", Engine::JobErrorText(e));
+            if (self) self->Say("STORY-PICTURE-UNREADABLE");
+        });
+}
+
+std::vector<std::string> StoryPanel::PicturesIn(const std::string& folder, std::size_t max) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string ext = it->path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (ext != ".jpg" && ext != ".jpeg" && ext != ".png" && ext != ".webp") continue;
+        std::error_code fileError;
+        if (it->is_regular_file(fileError)) found.push_back(it->path().string());
+    }
+    std::sort(found.begin(), found.end());
+    if (found.size() > max) found.resize(max);
+    return found;
+}
+
+void StoryPanel::ShowPictureList(const std::string& folder, const std::vector<std::string>& paths) {
+    if (paths.empty() || !m_PictureList || !m_PictureListContent || !m_PictureButtonFactory) {
+        // No list to show: the folder is named when it is the reason.
+        std::string text = LocalisationManager::T("STORY-NO-PICKER");
+        if (paths.empty() && !folder.empty()) {
+            try {
+                text =
+                    fmt::format(fmt::runtime(LocalisationManager::T("STORY-NO-PICTURES-IN-FOLDER")), folder);
+            } catch (const fmt::format_error&) {
+            }
+        }
+        std::make_shared<PopUpMessage>(text)->ShowMessage();
+        return;
+    }
+    for (const auto& child : m_PictureListContent->children())
+        Engine::Destroy(child.get());
+    m_PictureListeners.clear();
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        auto* button = m_PictureButtonFactory(m_PictureListContent.Get(),
+                                              std::filesystem::path(paths[i]).filename().string());
+        if (!button) continue;
+        button->gameObject().SetName("Picture-" + std::to_string(i + 1));
+        m_PictureListeners.push_back(button->onClick.Listen([this, path = paths[i]] { PickFromList(path); }));
+    }
+    m_PictureList->SetActive(true);
+}
+
+void StoryPanel::PickFromList(const std::string& path) {
+    if (m_PictureList) m_PictureList->SetActive(false);
+    const std::uint64_t maxBytes = m_MaxFileBytes;
+    m_ListReadJob = RunJob([path, maxBytes] { return ReadPicture(path, true, maxBytes); });
+    Engine::Ref<StoryPanel> self = this;
+    m_ListReadJob.Then(
+        [self, path](Picture picture) {
+            if (!self) return;
+            if (!picture.problem.empty()) return self->Say(picture.problem);
+            self->PickedImageFromGallery(picture.texture, path);
+        },
+        [self](const std::exception_ptr& e) {
+            Engine::Log::Warning("Reading a picture failed: {0}", Engine::JobErrorText(e));
             if (self) self->Say("STORY-PICTURE-UNREADABLE");
         });
 }

@@ -40,12 +40,25 @@ public:
     Engine::Ref<Engine::AspectRatioFitter> m_Fitter;
     Engine::Ref<Engine::Text> m_HintText;
     Engine::Ref<Engine::Text> m_ProgressText;
+    // Where no file chooser answers: a list of the pictures in the user's pictures folder, one
+    // button per file, made by the factory under the list's content.
+    Engine::Ref<Engine::GameObject> m_PictureList;
+    Engine::Ref<Engine::GameObject> m_PictureListContent;
+    Engine::Ref<Engine::Button> m_PictureListCloseButton;
+    std::function<Engine::Button*(Engine::GameObject* parent, const std::string& fileName)>
+        m_PictureButtonFactory;
 
     Engine::TexturePtr galleryImage;
     std::optional<std::string> galleryImagePath;
 
     void PickImageFromGallery();
     void PickedImageFromGallery(const Engine::TexturePtr& image, const std::string& path);
+    // The in-app list of `paths` (pictures of `folder`), or a message that the folder has none.
+    void ShowPictureList(const std::string& folder, const std::vector<std::string>& paths);
+    // A picture chosen from the in-app list: read and checked as a chosen file is.
+    void PickFromList(const std::string& path);
+    // The picture files (JPEG, PNG, WebP by their names) directly in `folder`, by name, at most `max`.
+    static std::vector<std::string> PicturesIn(const std::string& folder, std::size_t max = 200);
     void PostStory();
     void DisableButtons();
     void EnableButtons();
@@ -76,7 +89,9 @@ public:
     static Picture ReadPicture(const std::string& path, bool decode, std::uint64_t maxBytes);
     struct PickOutcome {
         bool pickerMissing = false;
-        std::string path; // empty when nothing was chosen
+        std::string folder;                      // with no picker: the pictures folder
+        std::vector<std::string> folderPictures; // and what it holds
+        std::string path;                        // empty when nothing was chosen
         Picture picture;
     };
 
@@ -100,6 +115,9 @@ private:
 
     Engine::Job<PickOutcome> m_PickJob;
     Engine::Job<Picture> m_ReadJob;
+    Engine::Job<Picture> m_ListReadJob;
+    std::vector<Engine::Subscription> m_PictureListeners;
+    Engine::Subscription m_PictureListClose;
     Engine::TaskHandle m_Upload;
 };
 

@@ -39,7 +39,7 @@ Engine::Canvas* InactiveCanvas(const std::string& name, int order) {
     return object->AddComponent<Engine::Canvas>(Engine::Canvas::RenderMode::ScreenSpaceOverlay, order);
 }
 
-// Kept by the running engine, like the engine's own shapes: its texture is that engine's.
+// Kept by the running engine, like the engine's own shapes.
 struct SpinnerCache {
     Engine::SpritePtr sprite;
 };

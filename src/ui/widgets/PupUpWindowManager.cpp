@@ -67,7 +67,7 @@ void PupUpWindowManager::CheckForAction() {
 
 void PupUpWindowManager::Update() {
     if (Instance() != this) return;
-    if (Engine::Input::WasMouseButtonReleased(1)) {
+    if (Engine::Input::Current().WasMouseButtonReleased(1)) {
         CheckForAction();
         Hide();
     }

@@ -20,8 +20,8 @@ namespace {
 class ScriptDriverTest : public ::testing::Test {
 protected:
     ScriptDriverTest() {
-        Screen::width = 1080;
-        Screen::height = 1920;
+        Screen::Current().width = 1080;
+        Screen::Current().height = 1920;
         engine.scenes().Register("Form", [this](Scene&) {
             auto* canvas = UiBuilder::MakeCanvas("Canvas");
             auto* form = UiBuilder::Panel(&canvas->gameObject(), "Form");
@@ -63,11 +63,10 @@ protected:
     }
 
     int Run(const std::string& script, std::string* report = nullptr) {
-        std::string error;
-        auto steps = ScriptDriver::Parse(script, error);
-        EXPECT_TRUE(steps) << error;
+        auto steps = ScriptDriver::Parse(script);
+        EXPECT_TRUE(steps) << steps.error();
         if (!steps) return -1;
-        ScriptDriver driver(std::move(*steps));
+        ScriptDriver driver(std::move(steps).value());
         std::ostringstream out;
         driver.Attach(engine, out);
         engine.RunUntil([&] { return driver.IsFinished(); }, 2000);
@@ -262,22 +261,21 @@ TEST(ScriptParse, RejectsMalformedScriptsWithTheLine) {
         {"scroll A 0 far", "line 1: scroll wants a distance in x and in y, in canvas units"},
     };
     for (auto [script, message] : cases) {
-        std::string error;
-        EXPECT_FALSE(ScriptDriver::Parse(script, error)) << script;
-        EXPECT_EQ(error, message);
+        const auto refused = ScriptDriver::Parse(script);
+        EXPECT_FALSE(refused) << script;
+        EXPECT_EQ(refused.error(), message);
     }
-    std::string error;
-    auto ok = ScriptDriver::Parse("  # comment\n\ntype \"A B/C\" \"say \\\"hi\\\"\"\r\n", error);
-    ASSERT_TRUE(ok) << error;
+    auto ok = ScriptDriver::Parse("  # comment\n\ntype \"A B/C\" \"say \\\"hi\\\"\"\r\n");
+    ASSERT_TRUE(ok) << ok.error();
     ASSERT_EQ(ok->size(), 1u);
     EXPECT_EQ((*ok)[0].line, 3);
     EXPECT_EQ((*ok)[0].args, (std::vector<std::string>{"A B/C", "say \"hi\""}));
 }
 
 TEST_F(ScriptDriverTest, ScreenshotStepWritesThePictureJustDrawn) {
-    std::string error;
-    auto display = Display::Open(engine, {"test", 270, 480, true}, &error);
-    ASSERT_TRUE(display) << error;
+    auto opened = Display::Open(engine, {"test", 270, 480, true});
+    ASSERT_TRUE(opened) << opened.error();
+    auto display = std::move(opened).value();
     auto path = (std::filesystem::temp_directory_path() / "zentrel-script-shot.png").string();
     std::filesystem::remove(path);
     std::string report;

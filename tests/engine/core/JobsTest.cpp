@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -243,6 +244,36 @@ TEST(ThreadPoolJobs, RunsEveryJobAndStopsCleanlyWithWorkInFlight) {
     EXPECT_EQ(delivered, 200);
     EXPECT_EQ(ProcessThreads::Running(), threadsBefore)
         << ProcessThreads::DescribeNew(threadsBefore, ProcessThreads::Running());
+}
+
+// A job run first overtakes the ones waiting, and not the one already running.
+TEST(ThreadPoolJobs, AJobRunFirstStartsBeforeTheJobsAlreadyWaiting) {
+    Engine::Engine engine;
+    engine.services().Set<JobExecutor>(std::make_unique<ThreadPool>(1));
+    auto* host = GameObject::Create("Host")->AddComponent<Host>();
+    std::atomic<bool> release{false};
+    std::mutex mutex;
+    std::vector<std::string> order;
+    auto record = [&](std::string name) {
+        std::lock_guard lock(mutex);
+        order.push_back(std::move(name));
+    };
+    auto running = host->RunJob([&] {
+        record("running");
+        while (!release)
+            std::this_thread::yield();
+    });
+    // The only worker is busy until released, so everything below waits in the queue.
+    while (true) {
+        std::lock_guard lock(mutex);
+        if (!order.empty()) break;
+    }
+    auto first = host->RunJob([&] { record("batch 1"); });
+    auto second = host->RunJob([&] { record("batch 2"); });
+    auto frame = engine.jobs().RunFirst(*host, [&] { record("frame"); });
+    release = true;
+    engine.jobs().WaitIdle();
+    EXPECT_EQ(order, (std::vector<std::string>{"running", "frame", "batch 1", "batch 2"}));
 }
 
 } // namespace

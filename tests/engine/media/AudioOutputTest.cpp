@@ -7,7 +7,7 @@
 #include "engine/media/AudioClip.h"
 #include "engine/media/AudioListener.h"
 #include "engine/media/AudioSource.h"
-#include "engine/media/SdlAudioOutput.h"
+#include "engine/media/ModuleAudioOutput.h"
 #include "engine/media/VideoPlayer.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +96,33 @@ TEST_F(AudioOutputTest, WithNoDeviceAtAllNothingIsMadeOrPlayed) {
     EXPECT_TRUE(output.voices.empty());
 }
 
+// Without the mixer's module nothing loads until something needs a sound; then every call says
+// why, and the log says it once.
+TEST(ModuleAudioOutputTest, WithoutItsModuleSoundsDoNotLoadAndSayWhy) {
+    std::vector<std::string> warnings;
+    auto listener = Engine::Log::Listen([&](Engine::LogLevel level, const std::string& line) {
+        if (level == Engine::LogLevel::Warning) warnings.push_back(line);
+    });
+    Engine::Engine engine;
+    auto& output =
+        engine.services().Set<AudioOutput>(std::make_unique<Engine::ModuleAudioOutput>("no-such-audio"));
+    output.SetListenerVolume(0.5f);
+    EXPECT_FALSE(output.IsOpen());
+    EXPECT_EQ(output.FrameBytes(), 0);
+    EXPECT_TRUE(warnings.empty()); // nothing was asked of the device yet
+    std::string error;
+    EXPECT_FALSE(output.Open(&error));
+    EXPECT_EQ(error.rfind("Sound is not available: no-such-audio.so is in none of ", 0), 0u) << error;
+    std::string decodeError;
+    EXPECT_FALSE(AudioClip::Decode({1, 2, 3, 4}, "beep", &decodeError));
+    EXPECT_EQ(decodeError, error);
+    EXPECT_FALSE(AudioClip::FromPcm(std::vector<std::uint8_t>(64), "beep", &decodeError));
+    EXPECT_EQ(decodeError, error);
+    EXPECT_EQ(output.loaded(), nullptr);
+    listener.Reset();
+    EXPECT_EQ(warnings, std::vector<std::string>{error});
+}
+
 TEST_F(AudioOutputTest, AVideosSoundReachesTheOutputWhereThePicturesAre) {
     auto& decoder = engine.services().Set<Engine::VideoDecoder>(std::make_unique<Engine::FakeVideoDecoder>());
     decoder.defaultClip.hasAudio = true;
@@ -155,8 +182,10 @@ TEST(AudioOutputEngines, FakesInOneEngineAndTheDesktopInTheNextShareNothing) {
         std::string error;
         auto clip = AudioClip::Decode(bytes, "tone", &error);
         ASSERT_TRUE(clip) << error;
-        auto* output = dynamic_cast<Engine::SdlAudioOutput*>(engine.services().Find<AudioOutput>());
+        // The desktop default: the mixer's module, loaded by the first decode.
+        auto* output = dynamic_cast<Engine::ModuleAudioOutput*>(engine.services().Find<AudioOutput>());
         ASSERT_NE(output, nullptr);
+        ASSERT_NE(output->loaded(), nullptr);
         EXPECT_TRUE(output->IsOpen());
         EXPECT_NEAR(clip->length(), 0.5, 0.1);
         auto* source = GameObject::Create("Speaker")->AddComponent<AudioSource>();

@@ -2,10 +2,11 @@
 #include "ProcessThreads.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Services.h"
 #include "engine/core/Time.h"
 #include "engine/media/AudioSource.h"
-#include "engine/media/FfmpegVideoDecoder.h"
+#include "engine/media/ModuleVideoDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,8 @@ protected:
     static void TearDownTestSuite() { fs::remove_all(Scratch()); }
 
     void SetUp() override {
-        m_Engine.services().Set<Engine::VideoDecoder>(std::make_unique<Engine::FfmpegVideoDecoder>());
+        // The desktop decoder, so every case here also goes through the FFmpeg module.
+        m_Engine.services().Set<Engine::VideoDecoder>(Engine::VideoDecoder::CreateDesktop());
         m_Object = Engine::GameObject::Create("Screen");
         m_Player = m_Object->AddComponent<Engine::VideoPlayer>();
     }
@@ -145,6 +147,66 @@ TEST_F(VideoPlayerTest, ABrokenFileReportsAnErrorAndPlaysNothing) {
         EXPECT_EQ(m_Player->lastError(), reported);
         EXPECT_EQ(m_Player->frame(), -1);
     }
+}
+
+// An install without the FFmpeg module (or with one whose libraries are gone) still runs: each
+// video fails with the reason, which the log says once.
+TEST_F(VideoPlayerTest, WithoutItsModuleEveryVideoFailsWithTheReason) {
+    std::vector<std::string> warnings;
+    auto listener = Engine::Log::Listen([&](Engine::LogLevel level, const std::string& line) {
+        if (level == Engine::LogLevel::Warning) warnings.push_back(line);
+    });
+    m_Engine.services().Set<Engine::VideoDecoder>(
+        std::make_unique<Engine::ModuleVideoDecoder>("no-such-video"));
+    const std::string good = MakeCountingVideo("whole.mp4", 1.0, false);
+    ASSERT_FALSE(good.empty());
+    for (int i = 0; i < 2; ++i) {
+        std::string reported;
+        m_Player->errorReceived = [&](Engine::VideoPlayer&, const std::string& why) { reported = why; };
+        m_Player->url = good;
+        m_Player->Play();
+        for (int f = 0; f < 5 && m_Player->IsPlaying(); ++f)
+            Frame();
+        EXPECT_FALSE(m_Player->IsPlaying());
+        EXPECT_EQ(reported.rfind("Video playback is not available: no-such-video.so is in none of ", 0), 0u)
+            << reported;
+    }
+    listener.Reset();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("Video playback is not available: ", 0), 0u) << warnings[0];
+}
+
+// A file that FFmpeg could read but is no video of ours is refused: a picture named .mp4, a
+// container whose track is a picture codec, and a playlist that names another file.
+TEST_F(VideoPlayerTest, OnlyVideoContainersAndCodecsArePlayed) {
+    const fs::path dir = Scratch();
+    const std::string good = MakeCountingVideo("played.mp4", 0.5, false);
+    ASSERT_FALSE(good.empty());
+    const std::string make = "ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=red:s=32x18:r=10:d=0.5 ";
+    ASSERT_EQ(
+        std::system(
+            (make + "-frames:v 1 -f image2 -c:v png \"" + (dir / "picture.mp4").string() + "\"").c_str()),
+        0);
+    ASSERT_EQ(std::system((make + "-c:v png -f mov \"" + (dir / "pngtrack.mp4").string() + "\"").c_str()), 0);
+    std::ofstream(dir / "playlist.mp4") << "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:0.5,\n"
+                                        << good << "\n#EXT-X-ENDLIST\n";
+    for (const std::string name : {"picture.mp4", "pngtrack.mp4", "playlist.mp4"}) {
+        SCOPED_TRACE(name);
+        m_Player->url = (dir / name).string();
+        m_Player->Play();
+        for (int i = 0; i < 5 && m_Player->IsPlaying(); ++i)
+            Frame();
+        EXPECT_FALSE(m_Player->IsPlaying());
+        EXPECT_EQ(m_Player->frame(), -1);
+        EXPECT_FALSE(m_Player->lastError().empty());
+    }
+    EXPECT_NE(m_Player->lastError().find("cannot be opened"), std::string::npos) << m_Player->lastError();
+    m_Player->url = (dir / "pngtrack.mp4").string();
+    m_Player->Play();
+    for (int i = 0; i < 5 && m_Player->IsPlaying(); ++i)
+        Frame();
+    EXPECT_NE(m_Player->lastError().find("png, which is not played here"), std::string::npos)
+        << m_Player->lastError();
 }
 
 TEST_F(VideoPlayerTest, TheVideosOwnSoundPlaysOnlyWhenAskedFor) {

@@ -2,8 +2,10 @@
 #include "PumpUntil.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpRequest.h"
+#include "engine/net/ModuleHttpClient.h"
 #include "engine/net/UrlEncoding.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +177,36 @@ TEST_F(HttpClientTest, UrlsWithUnsafeCharactersAreEncodedOnceAndReachTheServer) 
         EXPECT_EQ(Engine::UrlEncoding::EncodeUrl(request->url()),
                   request->url()); // encoding twice changes nothing
     }
+}
+
+// Without the curl module the app still starts; each request ends at once as a network error
+// that says why, and the log says it once.
+TEST(ModuleHttpClientTest, WithoutItsModuleRequestsFailWithTheReason) {
+    std::vector<std::string> errors;
+    auto listener = Engine::Log::Listen([&](Engine::LogLevel level, const std::string& line) {
+        if (level == Engine::LogLevel::Error) errors.push_back(line);
+    });
+    Engine::Engine engine;
+    auto& client = engine.services().Set<Engine::HttpClient>(
+        std::make_unique<Engine::ModuleHttpClient>(engine, "no-such-http"));
+    Engine::HttpSettings settings;
+    settings.callDeadlineSeconds = 3;
+    client.SetSettings(settings);
+    EXPECT_EQ(client.settings().callDeadlineSeconds, 3);
+    for (int i = 0; i < 2; ++i) {
+        auto request = Engine::HttpRequest::Get("http://127.0.0.1:9/");
+        request->Send();
+        EXPECT_TRUE(request->IsDone());
+        EXPECT_TRUE(request->IsNetworkError());
+        EXPECT_EQ(request->responseCode(), 0);
+        EXPECT_EQ(request->error().rfind("The network is not available: no-such-http.so is in none of ", 0),
+                  0u)
+            << request->error();
+    }
+    EXPECT_EQ(client.activeCount(), 0u);
+    engine.Step(0.016f);
+    listener.Reset();
+    ASSERT_EQ(errors.size(), 1u);
 }
 
 TEST(UrlEncodingTest, EscapesEverythingButUnreservedCharacters) {

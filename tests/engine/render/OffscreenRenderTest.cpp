@@ -31,9 +31,9 @@ Rgba At(const Texture& t, int x, int yFromTop) {
 class OffscreenRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string error;
-        display = Display::Open(engine, {"test", 270, 480, true}, &error);
-        ASSERT_TRUE(display) << error;
+        auto opened = Display::Open(engine, {"test", 270, 480, true});
+        ASSERT_TRUE(opened) << opened.error();
+        display = std::move(opened).value();
     }
     Engine::Engine engine;
     std::unique_ptr<Display> display;
@@ -72,7 +72,8 @@ TEST_F(OffscreenRenderTest, ScreenshotFileDecodesWithGreekTextPixels) {
     engine.Step();
     auto path = (std::filesystem::temp_directory_path() / "zentrel-render-test.png").string();
     std::string error;
-    ASSERT_TRUE(display->SaveScreenshot(path, &error)) << error;
+    const auto written = display->SaveScreenshot(path);
+    ASSERT_TRUE(written) << written.error();
 
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -163,7 +164,7 @@ TEST_F(OffscreenRenderTest, OnDemandDrawsOnlyTheFramesAScreenshotReads) {
 
     auto path = (std::filesystem::temp_directory_path() / "zentrel-on-demand-test.png").string();
     bool written = false;
-    display->RequestScreenshot(path, [&](bool ok, const std::string&) { written = ok; });
+    display->RequestScreenshot(path, [&](const Result<void>& result) { written = result.ok(); });
     engine.Step();
     ASSERT_TRUE(written);
     EXPECT_GT(display->renderer().drawCallsLastFrame(), 0);

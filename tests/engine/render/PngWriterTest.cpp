@@ -20,7 +20,8 @@ TEST(PngWriterTest, WritesEveryPixelAndAlphaExactlyAndReportsAPathItCannotWrite)
     std::filesystem::remove_all(dir);
     const auto path = dir / "nested" / "shot.png";
     std::string error;
-    ASSERT_TRUE(Engine::PngWriter::Write(path.string(), picture, &error)) << error;
+    const auto written = Engine::PngWriter::Write(path.string(), picture);
+    ASSERT_TRUE(written) << written.error();
 
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
@@ -32,9 +33,12 @@ TEST(PngWriterTest, WritesEveryPixelAndAlphaExactlyAndReportsAPathItCannotWrite)
 
     // A file where a folder should be.
     const auto blocked = dir / "nested" / "shot.png" / "inside.png";
-    EXPECT_FALSE(Engine::PngWriter::Write(blocked.string(), picture, &error));
-    EXPECT_NE(error.find(blocked.string()), std::string::npos) << error;
-    EXPECT_FALSE(Engine::PngWriter::Write((dir / "empty.png").string(), Engine::Texture{}, &error));
+    const auto refused = Engine::PngWriter::Write(blocked.string(), picture);
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.error().find(blocked.string()), std::string::npos) << refused.error();
+    const auto empty = Engine::PngWriter::Write((dir / "empty.png").string(), Engine::Texture{});
+    EXPECT_FALSE(empty);
+    EXPECT_FALSE(empty.error().empty());
     EXPECT_FALSE(std::filesystem::exists(dir / "empty.png"));
     std::filesystem::remove_all(dir);
 }

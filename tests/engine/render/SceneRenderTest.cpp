@@ -56,11 +56,10 @@ GameObject* AddMesh(const std::string& name, MeshPtr mesh, MaterialPtr material,
 class SceneRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Input::Reset();
-        std::string error;
-        display = Display::Open(engine, {"test", kWidth, kHeight, true}, &error);
-        ASSERT_TRUE(display) << error;
-        ASSERT_EQ(Screen::width, kWidth);
+        auto opened = Display::Open(engine, {"test", kWidth, kHeight, true});
+        ASSERT_TRUE(opened) << opened.error();
+        display = std::move(opened).value();
+        ASSERT_EQ(Screen::Current().width, kWidth);
 
         auto* camObject = GameObject::Create("Camera");
         camObject->transform().localPosition = {0, 0, -10};
@@ -107,7 +106,6 @@ protected:
         UiBuilder::OnClick(button, [this] { ++clicks; });
         engine.Step();
     }
-    void TearDown() override { Input::Reset(); }
 
     Texture Frame() {
         display->RenderFrame();
@@ -115,10 +113,10 @@ protected:
     }
     Vector3 OnScreen(Vector3 world) const { return camera->WorldToScreenPoint(world); }
     void ClickAt(Vector3 screen) {
-        Input::mousePosition = {screen.x, screen.y, 0};
-        Input::Press(0);
+        Input::Current().mousePosition = {screen.x, screen.y, 0};
+        Input::Current().Press(0);
         engine.Step();
-        Input::Release(0);
+        Input::Current().Release(0);
         engine.Step();
     }
 
@@ -134,7 +132,8 @@ protected:
 TEST_F(SceneRenderTest, LitCubeCastsSoftShadowOnTexturedQuadAndDepthOnlyPlaneShowsBackground) {
     auto path = (std::filesystem::temp_directory_path() / "zentrel-scene-test.png").string();
     std::string error;
-    ASSERT_TRUE(display->SaveScreenshot(path, &error)) << error;
+    const auto written = display->SaveScreenshot(path);
+    ASSERT_TRUE(written) << written.error();
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto frame = ImageDecoder::Decode(bytes, &error);
@@ -269,8 +268,8 @@ TEST_F(SceneRenderTest, OpaqueQueueDrawsNearestFirstAndTransparentBlendsOverIt) 
 
 TEST(CameraMathTest, RayThroughAPixelMeetsThePointDrawnThere) {
     Engine::Engine engine;
-    Screen::width = 400;
-    Screen::height = 300;
+    Screen::Current().width = 400;
+    Screen::Current().height = 300;
     for (int kind = 0; kind < 3; ++kind) {
         auto* g = GameObject::Create("Camera");
         g->transform().localPosition = {1, 2, -5};

@@ -282,6 +282,15 @@ TEST_F(PreferenceStoreTest, FakesInOneEngineAndTheDesktopInTheNextShareNothing) 
         quick.stallSeconds = 1;
         HttpClient::Configure(quick);
         EXPECT_EQ(HttpClient::Settings().stallSeconds, 1);
+        // No session bus here: the keyring's module is found but finds no Secret Service, so the
+        // keys go to the key file, with no word of a missing module.
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        std::vector<std::string> warnings;
+        auto listener = Engine::Log::Listen([&](Engine::LogLevel level, const std::string& line) {
+            if (level == Engine::LogLevel::Warning) warnings.push_back(line);
+        });
+        EXPECT_NE(dynamic_cast<KeyFileStore*>(&SecureKeyStore::Instance()), nullptr);
+        EXPECT_TRUE(warnings.empty()) << warnings.front();
     }
     Engine::Engine next;
     EXPECT_NE(HttpClient::Settings().stallSeconds, 1); // settings belonged to the last engine's client

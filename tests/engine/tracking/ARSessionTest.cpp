@@ -41,12 +41,12 @@ enum class CameraKind { Marker, NoDevice, NoPictures };
 class ARSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Screen::width = 640;
-        Screen::height = 480;
+        Screen::Current().width = 640;
+        Screen::Current().height = 480;
     }
     void TearDown() override {
-        Screen::width = 1080;
-        Screen::height = 1920;
+        Screen::Current().width = 1080;
+        Screen::Current().height = 1920;
     }
 
     // "AR Session" with the tracker and the session; `withTracker` false leaves the tracker out.
@@ -100,7 +100,7 @@ protected:
         std::array<Vector2, 4> out{};
         for (int i = 0; i < 4; ++i) {
             const Vector3 s = camera->WorldToScreenPoint(plane.transform().TransformPoint(local[i]));
-            out[i] = {s.x, static_cast<float>(Screen::height) - s.y};
+            out[i] = {s.x, static_cast<float>(Screen::Current().height) - s.y};
         }
         return out;
     }

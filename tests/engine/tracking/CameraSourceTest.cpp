@@ -68,9 +68,8 @@ TEST(CameraIntrinsics, EstimateFromFieldOfViewAndCalibrationFile) {
 TEST(SyntheticCameraSource, FramesAreRepeatableAndCarryIntrinsicsAndTheTrueCorners) {
     const cv::Mat marker = SyntheticScenery::Marker({400, 300}, 1);
     SyntheticCameraSource a(marker), b(marker);
-    std::string error;
-    ASSERT_TRUE(a.Open(error));
-    ASSERT_TRUE(b.Open(error));
+    ASSERT_TRUE(a.Open());
+    ASSERT_TRUE(b.Open());
     CameraFrame fa, fb;
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(a.Read(fa) && b.Read(fb));
@@ -100,8 +99,8 @@ TEST(FileCameraSource, PlaysAPictureAndRefusesWhatIsNotOne) {
         MatPictures::Write(picture,
                            name == "still.png" ? MatPictures::Png(clutter) : MatPictures::Jpeg(clutter, 95));
         FileCameraSource still(picture);
-        std::string error;
-        ASSERT_TRUE(still.Open(error)) << name << ": " << error;
+        const auto opened = still.Open();
+        ASSERT_TRUE(opened) << name << ": " << opened.error();
         CameraFrame frame;
         ASSERT_TRUE(still.Read(frame) && still.Read(frame)) << name;
         EXPECT_EQ(frame.width, 320);
@@ -127,9 +126,9 @@ TEST(FileCameraSource, PlaysAPictureAndRefusesWhatIsNotOne) {
          {Case{cut, "cut.png: "}, Case{junk, "neither a picture nor a video"},
           Case{(dir / "none.png").string(), "not a file"}, Case{dir.string(), "not a file"}}) {
         FileCameraSource bad(c.path);
-        std::string error;
-        EXPECT_FALSE(bad.Open(error)) << c.path;
-        EXPECT_NE(error.find(c.reason), std::string::npos) << c.path << ": " << error;
+        const auto opened = bad.Open();
+        EXPECT_FALSE(opened) << c.path;
+        EXPECT_NE(opened.error().find(c.reason), std::string::npos) << c.path << ": " << opened.error();
     }
     std::filesystem::remove_all(dir);
 }
@@ -146,8 +145,8 @@ TEST(FileCameraSource, PlaysAVideoInALoopAtItsFrameRate) {
         video + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0);
     FileCameraSource source(video);
-    std::string error;
-    ASSERT_TRUE(source.Open(error)) << error;
+    const auto opened = source.Open();
+    ASSERT_TRUE(opened) << opened.error();
     EXPECT_DOUBLE_EQ(source.FrameRate(), 10);
     std::vector<double> brightness;
     CameraFrame frame;
@@ -184,9 +183,9 @@ TEST(WebcamCameraSource, SaysWhyAPathIsNoCamera) {
           Case{regular, regular + " is not a video device"}, Case{dir.string(), "is not a video device"},
           Case{"/dev/null", "/dev/null is not a V4L2 video device"}}) {
         WebcamCameraSource webcam(c.device);
-        std::string error;
-        EXPECT_FALSE(webcam.Open(error)) << c.device;
-        EXPECT_NE(error.find(c.reason), std::string::npos) << c.device << ": " << error;
+        const auto opened = webcam.Open();
+        EXPECT_FALSE(opened) << c.device;
+        EXPECT_NE(opened.error().find(c.reason), std::string::npos) << c.device << ": " << opened.error();
         CameraFrame frame;
         EXPECT_FALSE(webcam.Read(frame));
         webcam.Close();
@@ -233,8 +232,8 @@ TEST(FirstWorkingCameraSource, OpensTheFirstThatWorksAndGivesItsOwnCalibration) 
     FirstWorkingCameraSource first(std::move(candidates));
     first.SetCalibrationFile(calibration);
     EXPECT_EQ(first.Description(), "first of: webcam /dev/video-none, synthetic");
-    std::string error;
-    ASSERT_TRUE(first.Open(error)) << error;
+    const auto opened = first.Open();
+    ASSERT_TRUE(opened) << opened.error();
     EXPECT_EQ(first.Description(), "synthetic");
     EXPECT_FALSE(first.IsSelfPaced());
     CameraFrame frame;
@@ -245,9 +244,10 @@ TEST(FirstWorkingCameraSource, OpensTheFirstThatWorksAndGivesItsOwnCalibration) 
     none.push_back(std::make_unique<WebcamCameraSource>("/dev/video-none"));
     none.push_back(std::make_unique<WebcamCameraSource>("/dev/null"));
     FirstWorkingCameraSource neither(std::move(none));
-    EXPECT_FALSE(neither.Open(error));
-    EXPECT_EQ(error, "/dev/video-none: no such device (is the camera plugged in?); "
-                     "/dev/null is not a V4L2 video device");
+    const auto refused = neither.Open();
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "/dev/video-none: no such device (is the camera plugged in?); "
+                               "/dev/null is not a V4L2 video device");
     EXPECT_FALSE(neither.Read(frame));
     std::filesystem::remove_all(dir);
 }

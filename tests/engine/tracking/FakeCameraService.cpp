@@ -5,7 +5,9 @@ namespace Engine {
 bool FakeCameraService::Start() {
     ++m_Starts;
     m_Error = m_StartError;
-    if (m_Error.empty() && m_Source && !m_Source->Open(m_Error) && m_Error.empty()) m_Error = "cannot open";
+    if (m_Error.empty() && m_Source)
+        if (const auto opened = m_Source->Open(); !opened)
+            m_Error = opened.error().empty() ? "cannot open" : opened.error();
     m_Running = m_Error.empty();
     return m_Running;
 }

@@ -3,7 +3,8 @@
 namespace Engine {
 
 ReferenceImageCheck FakeImageTracker::Checks::Add(const ReferenceImagePicture& picture) {
-    std::lock_guard lock(mutex);
+    std::unique_lock lock(mutex);
+    released.wait(lock, [&] { return held.count(picture.name) == 0; });
     if (auto it = refusals.find(picture.name); it != refusals.end()) return {false, 5, it->second};
     return {true, quality, {}};
 }
@@ -11,6 +12,27 @@ ReferenceImageCheck FakeImageTracker::Checks::Add(const ReferenceImagePicture& p
 void FakeImageTracker::Checks::Refuse(const std::string& name, const std::string& reason) {
     std::lock_guard lock(mutex);
     refusals[name] = reason;
+}
+
+void FakeImageTracker::Checks::Hold(const std::string& name) {
+    std::lock_guard lock(mutex);
+    held.insert(name);
+}
+
+void FakeImageTracker::Checks::Release(const std::string& name) {
+    {
+        std::lock_guard lock(mutex);
+        held.erase(name);
+    }
+    released.notify_all();
+}
+
+void FakeImageTracker::Checks::ReleaseAll() {
+    {
+        std::lock_guard lock(mutex);
+        held.clear();
+    }
+    released.notify_all();
 }
 
 std::shared_ptr<ReferenceImageLibrary> FakeImageTracker::CreateRuntimeLibrary() {

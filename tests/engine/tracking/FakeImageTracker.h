@@ -2,9 +2,11 @@
 
 #include "engine/tracking/ImageTracker.h"
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace Engine {
@@ -17,8 +19,14 @@ public:
     struct Checks : ReferenceImageIndex {
         ReferenceImageCheck Add(const ReferenceImagePicture& picture) override;
         void Refuse(const std::string& name, const std::string& reason);
+        // The check of `name` waits, holding its worker, until released.
+        void Hold(const std::string& name);
+        void Release(const std::string& name);
+        void ReleaseAll();
         std::mutex mutex;
+        std::condition_variable released;
         std::map<std::string, std::string> refusals;
+        std::set<std::string> held;
         int quality = 80;
     };
 

@@ -90,6 +90,24 @@ TEST_F(ImageTrackerTest, LibraryChecksPicturesInTheBackgroundAndLogsQualityOrRef
         log.end());
 }
 
+// A catalogue's worth of pictures: a few are copied out and checked at a time, the rest wait
+// with their texture and are checked as it is when their turn comes.
+TEST_F(ImageTrackerTest, ALargeBatchWaitsItsTurnAndIsCheckedAsItIsThen) {
+    auto library = tracker->CreateRuntimeLibrary();
+    std::vector<Engine::TexturePtr> pictures;
+    for (int i = 0; i < 100; ++i) {
+        pictures.push_back(Picture());
+        library->ScheduleAddImageJob(pictures.back(), "p" + std::to_string(i), 0.1f);
+    }
+    EXPECT_EQ(library->pendingJobCount(), 100u);
+    pictures.back()->SetPixels(0, 0, {});
+    ASSERT_TRUE(ZentrelTest::PumpUntil([&] { return library->pendingJobCount() == 0; }));
+    EXPECT_EQ(library->count(), 99u);
+    EXPECT_EQ(library->refusedCount(), 1u);
+    EXPECT_NE(std::find(log.begin(), log.end(), "W Reference image 'p99' refused: the picture has no pixels"),
+              log.end());
+}
+
 TEST_F(ImageTrackerTest, BadArgumentsAreRefusedAtOnceWithAWarning) {
     struct Case {
         const char* name;

@@ -56,7 +56,8 @@ protected:
 TEST(ReferenceValidation, RefusesFlatAndRepetitivePicturesAndScoresGoodOnes) {
     MarkerRecognizer recognizer(Vocabulary());
     cv::Mat flat(300, 300, CV_8UC3, cv::Scalar(120, 160, 200));
-    cv::circle(flat, {150, 150}, 60, cv::Scalar(90, 120, 150), cv::FILLED); // one soft blob, no texture
+    cv::circle(flat, {150, 150}, 60, cv::Scalar(90, 120, 150), cv::FILLED);
+    cv::GaussianBlur(flat, flat, cv::Size(0, 0), 6); // one soft blob, no texture
     cv::Mat tiles(480, 480, CV_8UC1, cv::Scalar(255));
     for (int y = 0; y < 480; y += 40)
         for (int x = 0; x < 480; x += 40)
@@ -102,6 +103,27 @@ TEST_F(MarkerRecognizerTest, FindsAWarpedMarkerAmongFortyWithItsCornersAndPose) 
     const cv::Matx33d difference = found->pose.rotation.t() * pose.rotation;
     const double angle = std::acos(std::clamp((cv::trace(difference) - 1) / 2, -1.0, 1.0)) * 180 / CV_PI;
     EXPECT_LT(angle, 3.0);
+}
+
+// A pale label on a plain table: the marker's tones squeezed into a narrow band, as faint print
+// or a washed-out photograph has them. Neither the picture nor the view gives enough strong
+// corners for the usual threshold; both are looked at again, and the label is found among the
+// others.
+TEST_F(MarkerRecognizerTest, AFaintPictureIsTakenAndFound) {
+    cv::Mat faint;
+    SyntheticScenery::Marker({400, 300}, 77).convertTo(faint, -1, 0.12, 112);
+    const auto quality = recognizer->AddReference("faint", faint, 0.15);
+    ASSERT_TRUE(quality.IsAccepted()) << quality.refusal;
+    const auto k = CameraIntrinsics::FromFieldOfView(640, 480);
+    cv::Mat frame(480, 640, CV_8UC3, cv::Scalar(96, 100, 104));
+    SyntheticScenery::DrawPicture(
+        frame, faint,
+        SyntheticScenery::ProjectCorners(faint.size(), 0.15,
+                                         SyntheticScenery::PoseFromAngles(15, -10, 5, {0.0, 0.0, 0.3}), k));
+    cv::GaussianBlur(frame, frame, cv::Size(5, 5), 1.0);
+    const auto found = recognizer->Recognize(Grey(MatPictures::DecodeBgr(MatPictures::Jpeg(frame, 60))), k);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->id, "faint");
 }
 
 // Near-miss words with long lists are skipped; a feature's own word never is. With every near

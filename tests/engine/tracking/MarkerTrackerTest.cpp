@@ -29,8 +29,7 @@ double WorstCornerError(const MarkerDetection& found, const std::array<cv::Point
 TEST(MarkerTracker, FindsOnceThenFollowsTheMovingMarkerFrameByFrame) {
     auto library = Library(12);
     SyntheticCameraSource camera(SyntheticScenery::Marker({400, 300}, 205));
-    std::string error;
-    ASSERT_TRUE(camera.Open(error));
+    ASSERT_TRUE(camera.Open());
     MarkerTracker tracker(library);
     CameraFrame frame;
     int followed = 0;
@@ -58,8 +57,7 @@ TEST(MarkerTracker, LosesTheMarkerWhenItLeavesOrIsRemoved) {
     auto library = Library(6);
     SyntheticCameraSource camera(SyntheticScenery::Marker({400, 300}, 202));
     SyntheticCameraSource empty(cv::Mat{});
-    std::string error;
-    ASSERT_TRUE(camera.Open(error) && empty.Open(error));
+    ASSERT_TRUE(camera.Open() && empty.Open());
     MarkerTracker tracker(library);
     CameraFrame frame, nothing;
     camera.Read(frame);

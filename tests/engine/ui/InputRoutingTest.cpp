@@ -138,8 +138,8 @@ TEST_F(UiTest, ScrollViewClipsScrollsAndJumpsToEnds) {
     Click(250, 850);
     EXPECT_TRUE(clicks.log.empty());
 
-    Input::mousePosition = {250, 1200, 0};
-    Input::wheelDelta = -2; // towards the user: further down the list
+    Input::Current().mousePosition = {250, 1200, 0};
+    Input::Current().wheelDelta = -2; // towards the user: further down the list
     engine.Step();
     EXPECT_NEAR(scroll->content->anchoredPosition.y, 120, 0.01f);
     scroll->SetNormalizedPosition({0, 0});
@@ -151,7 +151,7 @@ TEST_F(UiTest, ScrollViewClipsScrollsAndJumpsToEnds) {
     // A drag moves the content by the pointer's travel and is not a click.
     Press(250, 1150);
     for (float y : {1140.0f, 1120.0f, 1100.0f}) {
-        Input::mousePosition = {250, y, 0};
+        Input::Current().mousePosition = {250, y, 0};
         engine.Step();
     }
     Release(250, 1100);
@@ -164,22 +164,22 @@ TEST_F(UiTest, TextInputEditsWithKeysAndReportsEveryChange) {
     auto* field = UiBuilder::MakeInput(&canvas->gameObject(), "Field", "hint", {600, 120});
     std::vector<std::string> changes;
     auto changeListener = field->onValueChanged.Listen([&](const std::string& v) { changes.push_back(v); });
-    Input::textEntered = "ignored"; // not focused yet
+    Input::Current().textEntered = "ignored"; // not focused yet
     engine.Step();
     Click(540, 960);
     ASSERT_TRUE(field->IsFocused());
     EXPECT_EQ(EventSystem::current()->selected(), field);
 
     auto type = [&](const std::string& text, std::vector<Key> keys = {}) {
-        Input::textEntered = text;
-        Input::keysPressed = std::move(keys);
+        Input::Current().textEntered = text;
+        Input::Current().keysPressed = std::move(keys);
         engine.Step();
     };
     type("héllo");
     type("", {Key::Left, Key::Left, Key::Backspace}); // hélo
     type("", {Key::Home, Key::Delete});               // élo
     type("X", {Key::End});                            // Xélo (text before keys)
-    Input::clipboard = "p\nq";
+    Input::Current().clipboard = "p\nq";
     type("", {Key::Paste}); // newline dropped
     EXPECT_EQ(field->text(), "Xélopq");
     field->SetText("set by code");
@@ -210,9 +210,9 @@ TEST_F(UiTest, TextInputContentTypesFilterAndMask) {
     EXPECT_EQ(pin->DisplayText(), "******");
     engine.Step();
     EXPECT_EQ(pin->textComponent->text(), "******");
-    Input::clipboard = "unchanged";
+    Input::Current().clipboard = "unchanged";
     pin->ProcessKey(Key::Copy);
-    EXPECT_EQ(Input::clipboard, "unchanged");
+    EXPECT_EQ(Input::Current().clipboard, "unchanged");
     pin->interactable = false;
     pin->ProcessText("x");
     EXPECT_EQ(pin->text(), "sécret");
@@ -243,7 +243,7 @@ TEST_F(UiTest, KeyboardMovesThroughFieldsAndPressesShortcutButtons) {
     submit->shortcut = Key::Enter;
     clicks.Add(root, "Back", {300, 100}, {100, 300})->shortcut = Key::Escape;
     auto keys = [&](std::vector<Key> pressed) {
-        Input::keysPressed = std::move(pressed);
+        Input::Current().keysPressed = std::move(pressed);
         engine.Step();
         auto* selected = EventSystem::current()->selected();
         return selected ? selected->gameObject().name() : std::string("none");
@@ -254,7 +254,7 @@ TEST_F(UiTest, KeyboardMovesThroughFieldsAndPressesShortcutButtons) {
     EXPECT_EQ(keys({Key::Tab}), "Left");
     EXPECT_EQ(keys({Key::BackTab}), "Bottom");
     EXPECT_EQ(keys({Key::BackTab, Key::BackTab}), "Left");
-    Input::textEntered = "ab";
+    Input::Current().textEntered = "ab";
     EXPECT_EQ(keys({Key::Tab, Key::BackTab}), "Left"); // typed first, then the keys
     EXPECT_EQ(left->text(), "ab");
     EXPECT_EQ(left->caretPosition(), 2u);

@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"component_added", [](ColumnScreen& s) { s.plain->AddComponent<LayoutElement>(120.0f); }},
         ChangeCase{"group_spacing", [](ColumnScreen& s) { s.group->spacing = 30; }},
         ChangeCase{"group_padding", [](ColumnScreen& s) { s.group->padding.top = 20; }},
-        ChangeCase{"window_size", [](ColumnScreen&) { Engine::Screen::width = 1400; }}),
+        ChangeCase{"window_size", [](ColumnScreen&) { Engine::Screen::Current().width = 1400; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LayoutPassTest, DestroyedChildIsLaidOutOfTheColumn) {

@@ -62,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(UiTest, InsetsCanvasScaleAndTransformOffsets) {
-    Screen::width = 540;
-    Screen::height = 1200; // taller than the reference: width decides
+    Screen::Current().width = 540;
+    Screen::Current().height = 1200; // taller than the reference: width decides
     auto* canvas = UiBuilder::MakeCanvas("Canvas");
     EXPECT_FLOAT_EQ(canvas->scaleFactor(), 0.5f);
     EXPECT_FLOAT_EQ(canvas->size().y, 2400);

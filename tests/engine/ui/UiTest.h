@@ -12,18 +12,18 @@
 class UiTest : public ::testing::Test {
 protected:
     UiTest() {
-        Engine::Screen::width = 1080;
-        Engine::Screen::height = 1920;
+        Engine::Screen::Current().width = 1080;
+        Engine::Screen::Current().height = 1920;
     }
 
     void Press(float x, float y, int button = 0) {
-        Engine::Input::mousePosition = {x, y, 0};
-        Engine::Input::Press(button);
+        Engine::Input::Current().mousePosition = {x, y, 0};
+        Engine::Input::Current().Press(button);
         engine.Step();
     }
     void Release(float x, float y, int button = 0) {
-        Engine::Input::mousePosition = {x, y, 0};
-        Engine::Input::Release(button);
+        Engine::Input::Current().mousePosition = {x, y, 0};
+        Engine::Input::Current().Release(button);
         engine.Step();
     }
     void Click(float x, float y) {

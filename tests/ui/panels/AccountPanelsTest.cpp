@@ -217,12 +217,38 @@ TEST_F(AccountPanelsTest, AccountPasswordFormIsEmptyAtEveryOpeningAndNeedsAValid
 
 namespace {
 
+// Sending a form that is not ready yet (Enter, or a press on its locked button) shows every
+// field's verdict, typed in or not; the next opening starts without marks again.
+TEST_F(AccountPanelsTest, ASubmitTriedTooEarlyShowsEveryVerdict) {
+    Login()->m_RegisterButton->Press();
+    auto* p = Register();
+    p->m_PasswordField->SetText("Secret1");
+    EXPECT_TRUE(NoMark(p->m_RegistrationEmailValid, p->m_RegistrationEmailInvalid));
+    Engine::Input::Current().keysPressed = {Engine::Key::Enter};
+    engine->Step();
+    EXPECT_TRUE(MarkValid(p->m_RegistrationPasswordValid, p->m_RegistrationPasswordInvalid));
+    EXPECT_FALSE(MarkValid(p->m_RegistrationConfirmValid, p->m_RegistrationConfirmInvalid));
+    EXPECT_FALSE(MarkValid(p->m_RegistrationEmailValid, p->m_RegistrationEmailInvalid));
+    EXPECT_TRUE(p->m_RegisterPanel->IsActiveSelf()) << "nothing was sent";
+    p->m_CancelButton->Press();
+    Login()->m_RegisterButton->Press();
+    EXPECT_TRUE(NoMark(p->m_RegistrationEmailValid, p->m_RegistrationEmailInvalid));
+
+    // The password change of the account panel, by a press on its locked button.
+    Menu()->EnableMainMenu();
+    Menu()->m_AccountButton->Press();
+    auto* a = Account();
+    EXPECT_TRUE(NoMark(a->m_PasswordValid, a->m_PasswordInvalid));
+    a->m_ChangePassword->Press();
+    EXPECT_FALSE(MarkValid(a->m_PasswordValid, a->m_PasswordInvalid));
+}
+
 // On a desktop keyboard: Tab walks the sign-in fields, Enter sends the form, Escape closes the
 // message it brings and goes back from every panel.
 TEST_F(AccountPanelsTest, KeyboardFillsSendsAndGoesBackInEveryPanel) {
     auto keys = [&](std::vector<Engine::Key> pressed, const std::string& typed = "") {
-        Engine::Input::textEntered = typed;
-        Engine::Input::keysPressed = std::move(pressed);
+        Engine::Input::Current().textEntered = typed;
+        Engine::Input::Current().keysPressed = std::move(pressed);
         engine->Step();
     };
     keys({Engine::Key::Tab}, "");

@@ -484,6 +484,18 @@ TEST_F(CatalogueFlowsTest, LanguageButtonsTranslateTheOpenScreensAndTheMarkFollo
     EXPECT_EQ(marks(), std::pair(false, true));
     EXPECT_EQ(Engine::PreferenceStore::GetString("locale"), "el-GR");
     EXPECT_EQ(playLabel->text(), "Παίξε") << "a screen opened before the switch follows it";
+    // The card's buttons share their row by their labels: in Greek none shrinks to a few pixels
+    // while a short one keeps room it does not need.
+    Engine::Engine::Instance()->Step(1.0f / 60);
+    for (auto* button :
+         {Products()->m_Products[0]->m_MinigameButton.Get(), Products()->m_Products[0]->m_StoryButton.Get(),
+          Products()->m_Products[0]->m_ProductInfoButton.Get(),
+          Products()->m_Products[0]->m_DiscountButton.Get(),
+          Products()->m_Products[0]->m_ShopsButton.Get()}) {
+        auto* label = button->gameObject().GetComponentInChildren<Engine::Text>(true);
+        const float size = label->LayoutIn(label->rectTransform().rect(), 1).fontSize;
+        EXPECT_GE(size, 26.0f) << label->text(); // 34 asked; alone, "Καταστήματα" fell to 20
+    }
     EXPECT_EQ(s->m_CancelButton->gameObject().GetComponentInChildren<Engine::Text>(true)->text(), "Πίσω");
 
     // A language whose dictionary does not load changes nothing.
@@ -498,9 +510,9 @@ TEST_F(CatalogueFlowsTest, LanguageButtonsTranslateTheOpenScreensAndTheMarkFollo
     EXPECT_EQ(marks(), std::pair(true, false));
     EXPECT_EQ(playLabel->text(), "Play");
 
-    // Signing out removes "locale"; the texts stay English, and so does the mark.
+    // Signing out keeps the language the user chose, and the mark with it.
     Menu()->ExitApp(false);
-    EXPECT_FALSE(Engine::PreferenceStore::HasKey("locale"));
+    EXPECT_EQ(Engine::PreferenceStore::GetString("locale"), "en-GB");
     s->EnablePanel();
     EXPECT_EQ(marks(), std::pair(true, false));
 }

@@ -70,9 +70,9 @@ protected:
     void StartApp(const std::string& culture) {
         engine = ZentrelTest::EngineOnDevice(dir);
         PreferenceStore::SetString("locale", culture);
-        std::string error;
-        display = Engine::Display::Open(*engine, {"hostile", 540, 960, true}, &error);
-        ASSERT_TRUE(display) << error;
+        auto opened = Engine::Display::Open(*engine, {"hostile", 540, 960, true});
+        ASSERT_TRUE(opened) << opened.error();
+        display = std::move(opened).value();
         ZentrelTest::RegisterDemoApp(*engine, backend.host());
         engine->LoadScene("Startup");
         engine->LoadScene(Zentrel::Scenes::MainScene::Name);
@@ -81,10 +81,9 @@ protected:
 
     // Runs script steps as a finger would make them; the report of a failed step, or "".
     std::string Script(const std::string& text) {
-        std::string error;
-        auto steps = ScriptDriver::Parse(text, error);
-        if (!steps) return "script: " + error;
-        ScriptDriver driver(std::move(*steps));
+        auto steps = ScriptDriver::Parse(text);
+        if (!steps) return "script: " + steps.error();
+        ScriptDriver driver(std::move(steps).value());
         std::ostringstream report;
         driver.Attach(*engine, report);
         engine->RunUntil([&] { return driver.IsFinished(); }, 60 * 60);
@@ -103,7 +102,8 @@ protected:
         fs::create_directories("screenshots");
         std::string error;
         engine->Step();
-        EXPECT_TRUE(display->SaveScreenshot("screenshots/" + name, &error)) << error;
+        const auto written = display->SaveScreenshot("screenshots/" + name);
+        EXPECT_TRUE(written) << written.error();
     }
 
     fs::path dir;

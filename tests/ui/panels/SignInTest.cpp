@@ -213,7 +213,7 @@ TEST_F(SignInTest, EmptyProductListShowsTheMenuAsSoonAsItArrives) {
     EXPECT_FALSE(LoadingScreenManager::Instance()->m_LoadingActive);
 }
 
-TEST_F(SignInTest, SignOutForgetsEverythingAndLeftScenesHearNothing) {
+TEST_F(SignInTest, SignOutForgetsTheAccountKeepsTheLanguageAndLeftScenesHearNothing) {
     StartBackend();
     StartApp();
     PreferenceStore::SetString("locale", "el-GR");
@@ -222,7 +222,7 @@ TEST_F(SignInTest, SignOutForgetsEverythingAndLeftScenesHearNothing) {
     Menu()->m_ExitButton->Press();
     EXPECT_FALSE(PreferenceStore::HasKey("Autologin"));
     EXPECT_FALSE(PreferenceStore::HasKey("Password"));
-    EXPECT_FALSE(PreferenceStore::HasKey("locale"));
+    EXPECT_EQ(PreferenceStore::GetString("locale"), "el-GR");
     EXPECT_TRUE(Login()->m_LoginPanel->IsActiveSelf());
     EXPECT_EQ(Login()->m_UsernameField->text(), kUser);
 

@@ -6,6 +6,7 @@
 #include "engine/core/MessageBus.h"
 #include "engine/device/FileChooser.h"
 #include "engine/render/PngWriter.h"
+#include "engine/storage/Paths.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -44,6 +45,8 @@ protected:
         CatalogueFixture::SetUp();
         SignedInOn(Seed());
         chooser = &engine->services().Set<FileChooser>(std::make_unique<ChosenFile>());
+        // Never the pictures of whoever runs the tests.
+        Engine::Paths::SetPicturesPath((dir / "no-pictures").string());
         picture = dir / "sun \"set\".jpg";
         std::filesystem::copy_file(std::string(ZENTREL_BACKEND_SEED_DIR) + "/media/cover-3.jpg", picture);
     }
@@ -92,6 +95,13 @@ protected:
 TEST_F(StoryFlowsTest, APickedPhotoIsPostedWithItsCaptionForTheProductAndTheExactBytes) {
     OpenFor(3);
     EXPECT_FALSE(Story()->m_GalleryImage->gameObject().IsActiveSelf());
+    // The panel names the product the story is about.
+    std::string name;
+    for (const auto& info : SavedData::ProductInfos())
+        if (info.productId == 3) name = info.name;
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(Story()->m_HintText->text().substr(0, Story()->m_HintText->text().find('\n')),
+              "A story about <b>" + Engine::Text::EscapeMarkup(name) + "</b>");
     Pick(picture);
     ASSERT_TRUE(Story()->m_GalleryImage->gameObject().IsActiveSelf());
     EXPECT_EQ(Story()->m_GalleryImage->texture->width(), 480);
@@ -180,10 +190,11 @@ TEST_F(StoryFlowsTest, PicturesThatCannotGoAreRefusedBeforeAnyUploadAndTheButton
     EXPECT_TRUE(Story()->m_StoryPanel->IsActiveSelf());
     EXPECT_TRUE(backend->Stories().empty());
 
-    // No chooser on this desktop.
+    // No chooser on this desktop, and no pictures in the pictures folder.
     chooser->next = {FileChooser::Status::Unavailable, {}, "no portal"};
     EXPECT_EQ(PopUpAfter([&] { Story()->m_PickImageFromGalleryButton->Press(); }),
-              LocalisationManager::T("STORY-NO-PICKER"));
+              fmt::format(fmt::runtime(LocalisationManager::T("STORY-NO-PICTURES-IN-FOLDER")),
+                          (dir / "no-pictures").string()));
     // Closed without a choice: nothing to say.
     chooser->next = {FileChooser::Status::Cancelled, {}, {}};
     Story()->m_PickImageFromGalleryButton->Press();
@@ -224,7 +235,8 @@ TEST_F(StoryFlowsTest, ARefusedStorySaysWhyAndALimitTheServerLowersIsLearnedAndN
     ASSERT_TRUE(LocalisationManager::LoadDicionary("Localisation/", "el-GR"));
     EXPECT_NE(Story()->m_HintText->text().find("1,5\u00A0MB"), std::string::npos)
         << Story()->m_HintText->text();
-    EXPECT_EQ(Story()->m_HintText->text(),
+    const std::string hint = Story()->m_HintText->text();
+    EXPECT_EQ(hint.substr(hint.find('\n') + 1),
               fmt::format(fmt::runtime(LocalisationManager::T("STORY-HINT")), "1,5\u00A0MB"));
 }
 
@@ -254,6 +266,57 @@ TEST_F(StoryFlowsTest, LeavingThePanelCancelsTheUpload) {
     EXPECT_FALSE(WaitPopUp(1)) << "neither success nor failure of an upload nobody waits for";
     EXPECT_TRUE(Shops()->m_ShopsPanel->IsActiveSelf());
     EXPECT_FALSE(MenuShown());
+}
+
+// Without a file chooser the panel lists the pictures of the user's pictures folder, one button
+// per picture file by its name; the one pressed is read and checked as a chosen file is. A folder
+// without pictures is named in the message.
+TEST_F(StoryFlowsTest, WithoutAFileChooserThePicturesFolderIsListedAndOneIsPicked) {
+    const auto folder = dir / "Pictures";
+    std::filesystem::create_directories(folder);
+    Engine::Paths::SetPicturesPath(folder.string());
+    chooser->next = {FileChooser::Status::Unavailable, {}, "no portal"};
+    OpenFor(3);
+    auto* s = Story();
+    EXPECT_EQ(
+        PopUpAfter([&] { s->m_PickImageFromGalleryButton->Press(); }),
+        fmt::format(fmt::runtime(LocalisationManager::T("STORY-NO-PICTURES-IN-FOLDER")), folder.string()));
+    EXPECT_FALSE(s->m_PictureList->IsActiveSelf());
+
+    std::filesystem::copy_file(picture, folder / "b-honey.jpg");
+    PictureOf("Pictures/c-big.PNG", s->MaxFileBytes() + 1);
+    std::ofstream(folder / "a-notes.txt") << "not a picture";
+    std::filesystem::create_directories(folder / "d-folder.jpg");
+    auto listed = [&] {
+        std::vector<std::string> out;
+        for (const auto& child : s->m_PictureListContent->children())
+            if (!child->IsMarkedForDestroy())
+                out.push_back(child->name() + " " +
+                              child->GetComponentInChildren<Engine::Text>(true)->text());
+        return out;
+    };
+    for (int round = 0; round < 2; ++round) {
+        s->m_PickImageFromGalleryButton->Press();
+        ASSERT_TRUE(PumpUntil([&] { return s->m_PictureList->IsActiveSelf(); })) << round;
+        EXPECT_EQ(listed(), (std::vector<std::string>{"Picture-1 b-honey.jpg", "Picture-2 c-big.PNG"}))
+            << round;
+        if (round == 0) {
+            // Too large: refused as a chosen one would be, and the list is gone.
+            EXPECT_EQ(
+                PopUpAfter([&] {
+                    s->m_PictureListContent->FindChild("Picture-2")->GetComponent<Engine::Button>()->Press();
+                }),
+                Said("STORY-PICTURE-TOO-LARGE"));
+            EXPECT_FALSE(s->m_PictureList->IsActiveSelf());
+            EXPECT_FALSE(s->galleryImagePath.has_value());
+        }
+    }
+    s->m_PictureListContent->FindChild("Picture-1")->GetComponent<Engine::Button>()->Press();
+    ASSERT_TRUE(PumpUntil([&] { return s->galleryImagePath.has_value(); }));
+    EXPECT_EQ(*s->galleryImagePath, (folder / "b-honey.jpg").string());
+    EXPECT_TRUE(s->m_GalleryImage->gameObject().IsActiveSelf());
+    EXPECT_EQ(s->m_GalleryImage->texture->width(), 480);
+    EXPECT_FALSE(s->m_PictureList->IsActiveSelf());
 }
 
 } // namespace

@@ -15,8 +15,8 @@ namespace {
 class PopUpQueueTest : public ::testing::Test {
 protected:
     PopUpQueueTest() {
-        Engine::Screen::width = 1080;
-        Engine::Screen::height = 1920;
+        Engine::Screen::Current().width = 1080;
+        Engine::Screen::Current().height = 1920;
     }
 
     void Make() {

@@ -25,9 +25,9 @@ Px At(const Engine::Texture& t, int x, int yFromTop) {
 
 TEST(PopUpScreenshotTest, PopUpBoxAndTextShowOverTheLoadingOverlay) {
     Engine::Engine engine;
-    std::string error;
-    auto display = Engine::Display::Open(engine, {"test", 540, 960, true}, &error);
-    ASSERT_TRUE(display) << error;
+    auto opened = Engine::Display::Open(engine, {"test", 540, 960, true});
+    ASSERT_TRUE(opened) << opened.error();
+    auto display = std::move(opened).value();
     display->renderer().clearColor = Engine::Color::White();
 
     // A bright page under everything, so the overlay's dimming shows.
@@ -40,9 +40,11 @@ TEST(PopUpScreenshotTest, PopUpBoxAndTextShowOverTheLoadingOverlay) {
     engine.Step();
 
     auto path = (std::filesystem::temp_directory_path() / "zentrel-popup-test.png").string();
-    ASSERT_TRUE(display->SaveScreenshot(path, &error)) << error;
+    const auto written = display->SaveScreenshot(path);
+    ASSERT_TRUE(written) << written.error();
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
     auto shot = Engine::ImageDecoder::Decode(bytes, &error);
     std::filesystem::remove(path);
     ASSERT_TRUE(shot) << error;

@@ -28,8 +28,8 @@ namespace {
 class SmallWidgetsTest : public ::testing::Test {
 protected:
     SmallWidgetsTest() {
-        Engine::Screen::width = 1080;
-        Engine::Screen::height = 1920;
+        Engine::Screen::Current().width = 1080;
+        Engine::Screen::Current().height = 1920;
     }
     ~SmallWidgetsTest() override { Zentrel::Framework::CallProgressSource::Set(nullptr); }
     void Step(float dt = 1.0f / 60) { engine.Step(dt); }
@@ -141,10 +141,10 @@ TEST_F(SmallWidgetsTest, TapsTellSingleFromDoubleByTheirSpacing) {
     auto listener = Engine::Log::Listen([&](Engine::LogLevel, const std::string& t) { log.push_back(t); });
 
     auto tap = [&] {
-        Engine::Input::mousePosition = {500, 500, 0};
-        Engine::Input::Press(0);
+        Engine::Input::Current().mousePosition = {500, 500, 0};
+        Engine::Input::Current().Press(0);
         Step(0.05f);
-        Engine::Input::Release(0);
+        Engine::Input::Current().Release(0);
         Step(0.05f); // each tap takes 0.1 s of frames
     };
     tap();
@@ -260,9 +260,9 @@ TEST_F(SmallWidgetsTest, ButtonWindowReusesButtonsAndRunsTheOneUnderThePointer) 
             index < 6 ? Engine::UiBuilder::RectOf(manager->buttonsContainer->children()[index].get())
                             ->canvasCenter()
                       : Engine::Vector2{1000, 100};
-        Engine::Input::mousePosition = {c.x, c.y, 0};
+        Engine::Input::Current().mousePosition = {c.x, c.y, 0};
         engine.Step(); // hover first
-        Engine::Input::Release(1);
+        Engine::Input::Current().Release(1);
         engine.Step();
     };
     releaseRightOver(1);
