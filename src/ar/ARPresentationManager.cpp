@@ -36,9 +36,8 @@ void ARPresentationManager::SetupPresentation() {
     if (m_Description) m_Description->SetText(m_Product->description);
     PresentationMedia::ShowMissing(m_MissingNotice, m_MissingNoticeText, m_Product);
     m_Index = 0;
-    const double first =
-        PresentationMedia::AssetCount(m_Product) > 0 ? (*m_Product->productAssets)[0].duration : 0;
-    m_StepTask = StartCoroutine(ShowAsset(first + kFirstAssetExtraSeconds));
+    m_StepTask =
+        StartCoroutine(ShowAsset(PresentationMedia::DurationAt(m_Product, 0) + kFirstAssetExtraSeconds));
 }
 
 Engine::Task ARPresentationManager::ShowAsset(double seconds) {
@@ -52,20 +51,10 @@ Engine::Task ARPresentationManager::ShowAsset(double seconds) {
         GoToMainScene();
         co_return;
     }
-    const ProductAsset& asset = (*m_Product->productAssets)[static_cast<std::size_t>(m_Index)];
-    if (std::string why = PresentationMedia::Unplayable(asset); !why.empty()) {
-        Engine::Log::Warning("Skipping asset {0}: {1}", asset.id, why);
-        DebugManager::Log("Skipping asset " + std::to_string(asset.id));
-    } else {
-        m_ShowingAsset = true;
-        m_Media.Present(asset, "Video");
-        co_await Engine::Seconds(std::max(0.0, seconds));
-        m_ShowingAsset = false;
-    }
+    co_await m_Media.Show(*PresentationMedia::AssetAt(m_Product, m_Index), seconds, "Video", m_ShowingAsset);
     ++m_Index;
     if (static_cast<std::size_t>(m_Index) < count) {
-        m_StepTask = StartCoroutine(
-            ShowAsset((*m_Product->productAssets)[static_cast<std::size_t>(m_Index)].duration));
+        m_StepTask = StartCoroutine(ShowAsset(PresentationMedia::DurationAt(m_Product, m_Index)));
         co_return;
     }
     m_Media.StopMedia();

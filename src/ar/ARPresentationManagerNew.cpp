@@ -167,9 +167,7 @@ void ARPresentationManagerNew::SetupPresentation() {
             rect->SetAnchors({x, 0.5f}, {x, 0.5f});
     }
     ShowPageMark();
-    const double first =
-        PresentationMedia::AssetCount(m_Product) > 0 ? (*m_Product->productAssets)[0].duration : 0;
-    m_StepTask = StartCoroutine(ShowAsset(first));
+    m_StepTask = StartCoroutine(ShowAsset(PresentationMedia::DurationAt(m_Product, 0)));
 }
 
 Engine::Task ARPresentationManagerNew::ShowAsset(double seconds) {
@@ -179,23 +177,12 @@ Engine::Task ARPresentationManagerNew::ShowAsset(double seconds) {
     m_ShowingAsset = false;
     const std::size_t count = PresentationMedia::AssetCount(m_Product);
     if (static_cast<std::size_t>(m_Index) < count) {
-        const ProductAsset& asset = (*m_Product->productAssets)[static_cast<std::size_t>(m_Index)];
         ShowPageMark();
-        if (std::string why = PresentationMedia::Unplayable(asset); !why.empty()) {
-            Engine::Log::Warning("Skipping asset {0}: {1}", asset.id, why);
-            DebugManager::Log("Skipping asset " + std::to_string(asset.id));
-        } else {
-            m_ShowingAsset = true;
-            Engine::Log::Info("Presenting {0} {1} for {2} s",
-                              asset.type == AssetType::image ? "image" : "video", asset.id, seconds);
-            m_Media.Present(asset, "Video " + std::to_string(m_PresentationTemplate));
-            co_await Engine::Seconds(std::max(0.0, seconds));
-            m_ShowingAsset = false;
-        }
+        co_await m_Media.Show(*PresentationMedia::AssetAt(m_Product, m_Index), seconds,
+                              "Video " + std::to_string(m_PresentationTemplate), m_ShowingAsset);
         ++m_Index;
         if (static_cast<std::size_t>(m_Index) < count) {
-            m_StepTask = StartCoroutine(
-                ShowAsset((*m_Product->productAssets)[static_cast<std::size_t>(m_Index)].duration));
+            m_StepTask = StartCoroutine(ShowAsset(PresentationMedia::DurationAt(m_Product, m_Index)));
             co_return;
         }
     }

@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace Zentrel::Framework::Managers {
 
 using Zentrel::Framework::Data::AssetType;
@@ -23,6 +25,11 @@ std::size_t PresentationMedia::AssetCount(const std::optional<Data::Product>& pr
 const ProductAsset* PresentationMedia::AssetAt(const std::optional<Data::Product>& product, int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= AssetCount(product)) return nullptr;
     return &(*product->productAssets)[static_cast<std::size_t>(index)];
+}
+
+double PresentationMedia::DurationAt(const std::optional<Data::Product>& product, int index) {
+    const ProductAsset* asset = AssetAt(product, index);
+    return asset ? asset->duration : 0;
 }
 
 std::string PresentationMedia::Unplayable(const ProductAsset& asset) {
@@ -55,6 +62,21 @@ void PresentationMedia::ShowMissing(Engine::Ref<Engine::GameObject>& notice, Eng
                                                      "PRESENTATION-ITEMS-MISSING")),
                                                  missing));
     if (notice) notice->SetActive(missing > 0);
+}
+
+Engine::Task PresentationMedia::Show(const ProductAsset& asset, double seconds, std::string textureName,
+                                     bool& showing) {
+    if (std::string why = Unplayable(asset); !why.empty()) {
+        Engine::Log::Warning("Skipping asset {0}: {1}", asset.id, why);
+        DebugManager::Log("Skipping asset " + std::to_string(asset.id));
+        co_return;
+    }
+    showing = true;
+    Engine::Log::Info("Presenting {0} {1} for {2} s", asset.type == AssetType::image ? "image" : "video",
+                      asset.id, seconds);
+    Present(asset, textureName);
+    co_await Engine::Seconds(std::max(0.0, seconds));
+    showing = false;
 }
 
 void PresentationMedia::Present(const ProductAsset& asset, const std::string& textureName) {

@@ -2,6 +2,7 @@
 
 #include "data/Product.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Task.h"
 #include "engine/media/AudioSource.h"
 #include "engine/media/VideoPlayer.h"
 #include "engine/render/Texture.h"
@@ -37,6 +38,8 @@ public:
     static std::size_t AssetCount(const std::optional<Data::Product>& product);
     // The product's asset at `index`, if it has one there.
     static const Data::ProductAsset* AssetAt(const std::optional<Data::Product>& product, int index);
+    // How long the product's asset at `index` is shown; 0 where it has none.
+    static double DurationAt(const std::optional<Data::Product>& product, int index);
     // Why the asset cannot be shown (its download failed, or nothing plays its type); empty if it can.
     static std::string Unplayable(const Data::ProductAsset& asset);
     // The product's pictures and videos whose download (or the writing of it) failed.
@@ -46,6 +49,10 @@ public:
     static void ShowMissing(Engine::Ref<Engine::GameObject>& notice, Engine::Ref<Engine::Text>& text,
                             const std::optional<Data::Product>& product);
 
+    // A player's step through the product: the asset on the widgets for `seconds`, with `showing`
+    // set while it is there. One that cannot be shown is passed over at once, and the log says why.
+    Engine::Task Show(const Data::ProductAsset& asset, double seconds, std::string textureName,
+                      bool& showing);
     // The asset on the widgets: its picture or its video, then its sound.
     void Present(const Data::ProductAsset& asset, const std::string& textureName);
     // The texture is made on the first video, named `textureName`, and kept for every later one.
