@@ -30,6 +30,10 @@ namespace {
 
 // Enough to keep every worker of a large pool busy from one frame to the next.
 constexpr std::size_t kChecksOut = 32;
+// An encoded picture costs nothing to hand to its job (it is decoded there), and one added from
+// kept features takes well under a frame: with only a few dozen out, a catalogue's worth would
+// wait a frame for each few dozen.
+constexpr std::size_t kEncodedChecksOut = 1024;
 
 } // namespace
 
@@ -89,7 +93,8 @@ AddReferenceImageJob ReferenceImageLibrary::ScheduleAddImageJob(const EncodedPic
 }
 
 void ReferenceImageLibrary::StartWaiting() {
-    while (!m_Waiting.empty() && (m_Running < kChecksOut || !m_Engine)) {
+    while (!m_Waiting.empty() &&
+           (m_Running < (m_Waiting.front().encoded ? kEncodedChecksOut : kChecksOut) || !m_Engine)) {
         Waiting next = std::move(m_Waiting.front());
         m_Waiting.pop_front();
         std::function<ReferenceImageCheck()> check;
