@@ -1,6 +1,7 @@
 // The scanner scene on the headless engine with the fake tracker, against the demo backend over
 // loopback: sign in, open the scanner from the menu, show a marker, and follow the product's
 // download to Ready, or to a state the user can leave.
+#include "AppOnBackend.h"
 #include "BackendServer.h"
 #include "DemoApp.h"
 #include "DeviceFolders.h"
@@ -64,10 +65,11 @@ using State = ARImagesManager::State;
 
 namespace {
 
-class ScannerTest : public ::testing::Test {
+class ScannerTest : public ZentrelTest::AppOnBackend {
 protected:
     void SetUp() override {
-        dir = ZentrelTest::FreshDeviceFolders("zentrel-scanner");
+        AppOnBackend::SetUp();
+        // With its level: a warning is told from the same words said as news.
         logListener = Engine::Log::Listen([this](Engine::LogLevel level, const std::string& line) {
             log.push_back((level == Engine::LogLevel::Info      ? "I "
                            : level == Engine::LogLevel::Warning ? "W "
@@ -77,13 +79,9 @@ protected:
     }
 
     void TearDown() override {
-        logListener.Reset();
         // A check still held would keep its worker, and the engine's pool, from ever finishing.
         if (checks) checks->ReleaseAll();
-        engine.reset();
-        if (server) server->Stop();
-        server.reset();
-        fs::remove_all(dir);
+        AppOnBackend::TearDown();
     }
 
     // The demo catalogue, or `products` in its place; the media are a copy the test may spoil.
@@ -98,12 +96,9 @@ protected:
         media = dir / "media";
         // A restart after an outage finds its media where they were.
         if (!fs::exists(media)) fs::copy(seedDir / "media", media, fs::copy_options::recursive);
-        Zentrel::Backend::BackendOptions o;
+        auto o = DemoBackendOptions();
         o.port = port;
         o.generatedProducts = generatedProducts;
-        o.databaseFile = dir / "backend.db";
-        o.dev = true;
-        o.hashing = Zentrel::Backend::PasswordHashing::Minimal;
         o.mediaDir = media;
         if (extras)
             fs::copy(*extras, media, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -114,23 +109,20 @@ protected:
             o.seedFile = dir / "catalogue.json";
             std::ofstream(o.seedFile) << seed.dump();
         }
-        server = std::make_unique<Zentrel::Backend::BackendServer>(o);
-        ASSERT_TRUE(server->Start());
-        port = server->Port();
+        AppOnBackend::StartBackend(o);
+        port = backend->Port();
     }
 
     // The app as it starts, signed in with the demo account, at the main menu.
     void StartAndSignIn() {
         StartAndPressSignIn();
         ASSERT_TRUE(PumpUntil([&] { return MenuReady(); }, 30));
-        PopUpMessageManager::Instance()->closeButton->Press();
-        engine->Step();
+        ClosePopUp();
     }
     // The app as it starts, its sign-in with the demo account just pressed.
     void StartAndPressSignIn() {
-        engine = ZentrelTest::EngineOnDevice(dir);
-        Zentrel::Scenes::AppScenes::RegisterAll(engine->scenes(),
-                                                ZentrelTest::DemoAppSettings(server->BaseUrl()),
+        NewEngine();
+        Zentrel::Scenes::AppScenes::RegisterAll(engine->scenes(), ZentrelTest::DemoAppSettings(host),
                                                 [this](Engine::GameObject& host) -> Engine::ImageTracker* {
                                                     if (syntheticCamera) return SyntheticCameraTracker(host);
                                                     auto* fake = host.AddComponent<FakeImageTracker>();
@@ -147,11 +139,8 @@ protected:
         ASSERT_TRUE(engine->LoadScene("Startup"));
         ASSERT_TRUE(PumpUntil(
             [&] { return Menu() && Menu()->m_LoginPanel && Menu()->m_LoginPanel->m_LoginButton; }, 30));
-        auto* login = Menu()->m_LoginPanel.Get();
-        ASSERT_TRUE(PumpUntil([&] { return login->m_LoginButton->IsInteractable(); }, 30));
-        login->m_UsernameField->SetText("demo");
-        login->m_PasswordField->SetText("demo-pass-2026");
-        login->m_LoginButton->Press();
+        ASSERT_TRUE(PumpUntil([&] { return Login()->m_LoginButton->IsInteractable(); }, 30));
+        SignInByHand("demo", "demo-pass-2026");
     }
 
     // From the menu's scan button to a scanner whose marker pictures have all been checked.
@@ -183,7 +172,7 @@ protected:
     // Token, list and record calls the backend answered (media aside).
     std::size_t BackendCalls() {
         std::size_t calls = 0;
-        for (const auto& r : server->Requests())
+        for (const auto& r : backend->Requests())
             calls += r.path.starts_with("/media/") ? 0 : 1;
         return calls;
     }
@@ -208,15 +197,10 @@ protected:
         return desktop;
     }
 
-    MainMenu* Menu() { return engine->FindObjectOfType<MainMenu>(); }
     ARImagesManager* Scanner() { return ARImagesManager::Instance(); }
     ARPresentationManager* ScreenPlayer() { return engine->FindObjectOfType<ARPresentationManager>(); }
     bool Overlay() { return LoadingScreenManager::Instance()->m_LoadingActive; }
     std::string Console() { return DebugManager::Instance()->m_DebugText->text(); }
-    std::string PopUpText() {
-        auto& m = PopUpMessageManager::currentMessage();
-        return m ? m->Message : std::string{};
-    }
     bool Logged(const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); }
     int LoggedCount(const std::string& part) {
         return static_cast<int>(std::count_if(
@@ -233,12 +217,10 @@ protected:
         return names;
     }
 
-    fs::path dir, media;
+    fs::path media;
     const fs::path* extras = nullptr;
     int generatedProducts = 0; // a generated catalogue of this many instead of the seed's
     int port = 0;              // the backend's, kept for a restart on it
-    std::unique_ptr<Zentrel::Backend::BackendServer> server;
-    std::unique_ptr<Engine::Engine> engine;
     Engine::Ref<FakeImageTracker> tracker;
     Engine::Ref<Engine::DesktopImageTracker> desktopTracker;
     bool syntheticCamera = false;
@@ -247,8 +229,6 @@ protected:
     std::map<std::string, std::string> refusals;
     std::set<std::string> held;
     std::shared_ptr<FakeImageTracker::Checks> checks;
-    std::vector<std::string> log;
-    Engine::Subscription logListener;
 };
 
 TEST_F(ScannerTest, DetectionDownloadsRecordAndMediaThenShowsTheTemplatesPlayerWithThePlayHint) {
@@ -562,8 +542,8 @@ TEST_F(ScannerTest, AFailedRecordTakesTheOverlayDownSaysSoAndScansAgainOnceClose
     StartAndSignIn();
     OpenScanner();
     Engine::HttpClient::Instance().CloseIdleConnections();
-    server->Stop();
-    server.reset(); // nothing answers any more
+    backend->Stop();
+    backend.reset(); // nothing answers any more
     tracker->Show("1");
     ASSERT_TRUE(PumpUntil([&] { return !PopUpText().empty(); }, 30));
     EXPECT_EQ(PopUpText(), LocalisationManager::T("SCAN-PRODUCT-FAILED"));
@@ -658,8 +638,8 @@ TEST_F(ScannerTest, MarkersLostInAnOutageAreSaidAndAskedForAgainWhenTheScannerOp
     StartAndPressSignIn();
     // The backend goes away as soon as the product list is in, before most pictures are.
     ASSERT_TRUE(PumpUntil([&] { return SavedData::ProductInfos().size() == 40u; }, 30));
-    server->Stop();
-    server.reset();
+    backend->Stop();
+    backend.reset();
     // Every try of the rest fails; the menu comes anyway, saying on the scan button how many
     // products cannot be recognised.
     ASSERT_TRUE(PumpUntil([&] { return MenuReady() && SavedData::MarkersFetching() == 0; }, 60));

@@ -59,13 +59,21 @@ protected:
     // The demo backend, with its own catalogue when `seedFile` names one, or a generated one of
     // `generatedProducts` products.
     void StartBackend(const std::string& seedFile = {}, int generatedProducts = 0) {
+        auto o = DemoBackendOptions();
+        if (!seedFile.empty()) o.seedFile = seedFile;
+        o.generatedProducts = generatedProducts;
+        StartBackend(o);
+    }
+    // The demo backend on this test's folder, on any free port, quick to sign in to.
+    Zentrel::Backend::BackendOptions DemoBackendOptions() const {
         Zentrel::Backend::BackendOptions o;
         o.port = 0;
         o.databaseFile = dir / "backend.db";
         o.dev = true;
         o.hashing = Zentrel::Backend::PasswordHashing::Minimal;
-        if (!seedFile.empty()) o.seedFile = seedFile;
-        o.generatedProducts = generatedProducts;
+        return o;
+    }
+    void StartBackend(const Zentrel::Backend::BackendOptions& o) {
         backend = std::make_unique<Zentrel::Backend::BackendServer>(o);
         ASSERT_TRUE(backend->Start());
         host = backend->BaseUrl();
