@@ -1,8 +1,5 @@
 #include "engine/media/ModuleAudioOutput.h"
 
-#include "engine/core/BackEndModule.h"
-#include "engine/core/Log.h"
-
 namespace Engine {
 
 std::unique_ptr<AudioOutput> AudioOutput::CreateDesktop() {
@@ -10,18 +7,9 @@ std::unique_ptr<AudioOutput> AudioOutput::CreateDesktop() {
 }
 
 bool ModuleAudioOutput::Load(std::string* error) {
-    if (!m_Output && m_Unavailable.empty()) {
-        std::string why;
-        if (BackEndModule* module = BackEndModule::Load(m_Module, &why))
-            m_Output = module->Create<AudioOutput>("ZentrelCreateAudioOutput", &why);
-        if (!m_Output) {
-            // Said once: a game that plays a sound a second is not worth a warning a second.
-            m_Unavailable = "Sound is not available: " + why;
-            Log::Warning(m_Unavailable);
-        }
-    }
-    if (!m_Output && error) *error = m_Unavailable;
-    return m_Output != nullptr;
+    if (m_Output.Load()) return true;
+    if (error) *error = m_Output.unavailable();
+    return false;
 }
 
 bool ModuleAudioOutput::Open(std::string* error) {

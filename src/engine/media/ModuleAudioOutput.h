@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/LazyBackEnd.h"
 #include "engine/media/AudioOutput.h"
 
 #include <memory>
@@ -13,7 +14,8 @@ namespace Engine {
 class ModuleAudioOutput : public AudioOutput {
 public:
     // `module` is the module's name (tests point it at one that does not exist).
-    explicit ModuleAudioOutput(std::string module = "audio-sdlmixer") : m_Module(std::move(module)) {}
+    explicit ModuleAudioOutput(std::string module = "audio-sdlmixer")
+        : m_Output(std::move(module), "ZentrelCreateAudioOutput", "Sound is not available") {}
 
     bool Open(std::string* error = nullptr) override;
     bool IsOpen() const override { return m_Output && m_Output->IsOpen(); }
@@ -37,9 +39,7 @@ private:
     // Loads the module on first use; false, with the reason in `error`, when it is not available.
     bool Load(std::string* error);
 
-    std::string m_Module;
-    std::unique_ptr<AudioOutput> m_Output;
-    std::string m_Unavailable;
+    LazyBackEnd<AudioOutput> m_Output;
 };
 
 } // namespace Engine

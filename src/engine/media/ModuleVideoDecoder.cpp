@@ -1,8 +1,5 @@
 #include "engine/media/ModuleVideoDecoder.h"
 
-#include "engine/core/BackEndModule.h"
-#include "engine/core/Log.h"
-
 namespace Engine {
 namespace {
 
@@ -29,17 +26,8 @@ std::unique_ptr<VideoDecoder> VideoDecoder::CreateDesktop() {
 
 std::unique_ptr<VideoStream> ModuleVideoDecoder::Open(const std::string& path,
                                                       const VideoOpenOptions& options) {
-    if (!m_Decoder && m_Unavailable.empty()) {
-        std::string why;
-        if (BackEndModule* module = BackEndModule::Load(m_Module, &why))
-            m_Decoder = module->Create<VideoDecoder>("ZentrelCreateVideoDecoder", &why);
-        if (!m_Decoder) {
-            m_Unavailable = "Video playback is not available: " + why;
-            Log::Warning(m_Unavailable);
-        }
-    }
-    if (!m_Decoder) return std::make_unique<UnavailableVideoStream>(m_Unavailable);
-    return m_Decoder->Open(path, options);
+    if (VideoDecoder* decoder = m_Decoder.Load()) return decoder->Open(path, options);
+    return std::make_unique<UnavailableVideoStream>(m_Decoder.unavailable());
 }
 
 } // namespace Engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/LazyBackEnd.h"
 #include "engine/media/VideoDecoder.h"
 
 #include <memory>
@@ -13,17 +14,16 @@ namespace Engine {
 class ModuleVideoDecoder : public VideoDecoder {
 public:
     // `module` is the module's name (tests point it at one that does not exist).
-    explicit ModuleVideoDecoder(std::string module = "video-ffmpeg") : m_Module(std::move(module)) {}
+    explicit ModuleVideoDecoder(std::string module = "video-ffmpeg")
+        : m_Decoder(std::move(module), "ZentrelCreateVideoDecoder", "Video playback is not available") {}
 
     std::unique_ptr<VideoStream> Open(const std::string& path, const VideoOpenOptions& options) override;
 
     // Why video cannot be played, once a load has failed; empty before.
-    const std::string& unavailable() const { return m_Unavailable; }
+    const std::string& unavailable() const { return m_Decoder.unavailable(); }
 
 private:
-    std::string m_Module;
-    std::unique_ptr<VideoDecoder> m_Decoder;
-    std::string m_Unavailable;
+    LazyBackEnd<VideoDecoder> m_Decoder;
 };
 
 } // namespace Engine

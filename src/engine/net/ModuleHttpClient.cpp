@@ -1,13 +1,12 @@
 #include "engine/net/ModuleHttpClient.h"
 
-#include "engine/core/BackEndModule.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 
 namespace Engine {
 
 ModuleHttpClient::ModuleHttpClient(Engine& engine, std::string module)
-    : m_Engine(engine), m_Module(std::move(module)) {
+    : m_Engine(engine), m_Client(std::move(module), "ZentrelCreateHttpClient", "The network is not available",
+                                 LogLevel::Error) {
     m_Pump = engine.AddPump([this] { Pump(); });
 }
 
@@ -16,25 +15,16 @@ ModuleHttpClient::~ModuleHttpClient() {
 }
 
 void ModuleHttpClient::Start(const HttpRequestPtr& request) {
-    if (!m_Client && m_Unavailable.empty()) {
-        std::string why;
-        if (BackEndModule* module = BackEndModule::Load(m_Module, &why))
-            m_Client = module->Create<HttpClient>("ZentrelCreateHttpClient", &why);
-        if (m_Client) {
-            m_Client->SetSettings(m_Settings);
-        } else {
-            m_Unavailable = "The network is not available: " + why;
-            Log::Error(m_Unavailable);
-        }
-    }
-    if (m_Client) {
-        m_Client->Start(request);
+    const bool first = !m_Client;
+    if (HttpClient* client = m_Client.Load()) {
+        if (first) client->SetSettings(m_Settings);
+        client->Start(request);
         return;
     }
     request->m_Done = true;
     request->m_NetworkError = true;
     request->m_ResponseCode = 0;
-    request->m_Error = m_Unavailable;
+    request->m_Error = m_Client.unavailable();
 }
 
 void ModuleHttpClient::Abort(HttpRequest* request) {

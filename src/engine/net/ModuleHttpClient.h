@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/LazyBackEnd.h"
 #include "engine/net/HttpClient.h"
 
 #include <memory>
@@ -34,10 +35,8 @@ public:
 
 private:
     Engine& m_Engine;
-    std::string m_Module;
     HttpSettings m_Settings;
-    std::unique_ptr<HttpClient> m_Client;
-    std::string m_Unavailable;
+    LazyBackEnd<HttpClient> m_Client;
     int m_Pump = 0;
 };
 
