@@ -38,13 +38,18 @@ public:
         int frameFeatures = 1000;    // ORB features per frame
         int candidates = 6;          // references that get geometric verification
         int signatureBits = 12;      // of 64: how far a feature may be from a word's member to vote
-        int nearSlack = 4;           // bits: neighbouring words a frame feature also looks in
+        int nearSlack = 3;           // bits: neighbouring words a frame feature also looks in
         int nearSpread = 2;          // at most this many branches per level
         // A near-miss word is skipped when its list is long: longer than this many times the
         // mean list, and than nearListFloor. Such a word is common among the references, so a
         // vote from it says little, and reading its list is where a large library's time went.
-        double nearListFactor = 16;
-        std::size_t nearListFloor = 1024;
+        double nearListFactor = 4;
+        std::size_t nearListFloor = 256;
+        // A stop word: one whose list is longer than this many times the mean list, and than
+        // stopListFloor, is skipped even as a feature's own word. It is in a good share of all
+        // references, so its votes hardly tell them apart, and they were a third of the votes.
+        double stopListFactor = 30;
+        std::size_t stopListFloor = 1024;
         float minScore = 8;            // idf-weighted votes a candidate needs before it is matched
         int minInliers = 20;           // homography support needed to report a marker
         double ransacThreshold = 4.0;  // pixels
@@ -160,6 +165,9 @@ private:
         std::vector<std::uint32_t> owners;     // slot << 8 | orientation in 256 steps to the turn
     };
     std::vector<PostingList> m_InvertedFile; // per word
+    // Each word's list length, apart from the lists: the scan decides which lists to skip from
+    // this small array instead of touching a list header, far apart in memory, for each.
+    std::vector<std::uint32_t> m_ListLengths;
     std::size_t m_PostingCount = 0;
 };
 
