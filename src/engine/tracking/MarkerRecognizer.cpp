@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <numeric>
@@ -89,6 +90,22 @@ std::vector<cv::KeyPoint> SpreadOut(std::vector<cv::KeyPoint> keypoints, cv::Siz
         if (!any) break;
     }
     return kept;
+}
+
+// A word's block of entries (see m_Lists): its capacity, then the signatures, then the owners.
+std::uint64_t Capacity(const std::byte* block) {
+    std::uint64_t capacity;
+    std::memcpy(&capacity, block, sizeof capacity);
+    return capacity;
+}
+std::size_t BlockBytes(std::uint64_t capacity) {
+    return sizeof(std::uint64_t) * (1 + capacity) + sizeof(std::uint32_t) * capacity;
+}
+std::uint64_t* Signatures(std::byte* block) {
+    return reinterpret_cast<std::uint64_t*>(block + sizeof(std::uint64_t));
+}
+std::uint32_t* Owners(std::byte* block) {
+    return reinterpret_cast<std::uint32_t*>(block + sizeof(std::uint64_t) * (1 + Capacity(block)));
 }
 
 // One list a frame feature reads.
@@ -172,7 +189,7 @@ MarkerRecognizer::MarkerRecognizer(VocabularyPtr vocabulary)
 MarkerRecognizer::MarkerRecognizer(VocabularyPtr vocabulary, Settings settings)
     : m_Vocabulary(std::move(vocabulary)), m_Settings(settings) {
     if (m_Vocabulary) {
-        m_InvertedFile.resize(m_Vocabulary->wordCount());
+        m_Lists.resize(m_Vocabulary->wordCount());
         m_ListLengths.resize(m_Vocabulary->wordCount());
     }
 }
@@ -351,32 +368,50 @@ ReferenceQuality MarkerRecognizer::AddReference(const std::string& id, Reference
         slot = static_cast<std::uint32_t>(m_Slots.size());
         m_Slots.emplace_back();
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        PostingList& list = m_InvertedFile[wordOf[i]];
-        list.signatures.push_back(reference->descriptors[i].bits[0]);
-        list.owners.push_back(slot << 8 | reference->angles[i]);
-        ++m_ListLengths[wordOf[i]];
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        Append(wordOf[i], reference->descriptors[i].bits[0], slot << 8 | reference->angles[i]);
     m_PostingCount += n;
     m_Slots[slot] = std::move(reference);
     m_SlotById[id] = slot;
     return quality;
 }
 
+void MarkerRecognizer::Append(std::uint32_t word, std::uint64_t signature, std::uint32_t owner) {
+    auto& block = m_Lists[word];
+    const std::uint32_t length = m_ListLengths[word];
+    const std::uint64_t capacity = block ? Capacity(block.get()) : 0;
+    if (length == capacity) {
+        const std::uint64_t grown = std::max<std::uint64_t>(4, capacity * 2);
+        auto bigger = std::make_unique_for_overwrite<std::byte[]>(BlockBytes(grown));
+        std::memcpy(bigger.get(), &grown, sizeof grown);
+        if (block) {
+            std::copy_n(Signatures(block.get()), length, Signatures(bigger.get()));
+            std::copy_n(Owners(block.get()), length, Owners(bigger.get()));
+        }
+        block = std::move(bigger);
+    }
+    Signatures(block.get())[length] = signature;
+    Owners(block.get())[length] = owner;
+    m_ListLengths[word] = length + 1;
+}
+
 void MarkerRecognizer::RemoveLocked(std::uint32_t slot) {
     for (const std::uint32_t word : m_Slots[slot]->words) {
-        PostingList& list = m_InvertedFile[word];
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < list.owners.size(); ++i) {
-            if (list.owners[i] >> 8 == slot) continue;
-            list.owners[kept] = list.owners[i];
-            list.signatures[kept] = list.signatures[i];
+        std::byte* block = m_Lists[word].get();
+        if (!block) continue;
+        std::uint64_t* signatures = Signatures(block);
+        std::uint32_t* owners = Owners(block);
+        const std::uint32_t length = m_ListLengths[word];
+        std::uint32_t kept = 0;
+        for (std::uint32_t i = 0; i < length; ++i) {
+            if (owners[i] >> 8 == slot) continue;
+            owners[kept] = owners[i];
+            signatures[kept] = signatures[i];
             ++kept;
         }
-        m_PostingCount -= list.owners.size() - kept;
-        list.owners.resize(kept);
-        list.signatures.resize(kept);
-        m_ListLengths[word] = static_cast<std::uint32_t>(kept);
+        m_PostingCount -= length - kept;
+        m_ListLengths[word] = kept;
+        if (kept == 0) m_Lists[word].reset();
     }
     m_SlotById.erase(m_Slots[slot]->id);
     m_Slots[slot].reset();
@@ -403,8 +438,7 @@ std::size_t MarkerRecognizer::ReferenceCount() const {
 
 std::size_t MarkerRecognizer::MemoryBytes() const {
     std::shared_lock lock(m_Mutex);
-    std::size_t bytes = m_Slots.capacity() * sizeof(m_Slots[0]) +
-                        m_InvertedFile.capacity() * sizeof(m_InvertedFile[0]) +
+    std::size_t bytes = m_Slots.capacity() * sizeof(m_Slots[0]) + m_Lists.capacity() * sizeof(m_Lists[0]) +
                         m_ListLengths.capacity() * sizeof(std::uint32_t) +
                         m_PostingCount * (sizeof(std::uint64_t) + sizeof(std::uint32_t));
     for (const auto& slot : m_Slots)
@@ -618,13 +652,12 @@ std::optional<MarkerDetection> MarkerRecognizer::Recognize(const cv::Mat& frame,
     }
     for (std::size_t k = 0; k < lookups.size(); ++k) {
         // Each lookup starts with cache misses on a list far from the last one: ask now for
-        // the list header four lookups ahead and the first lines of the list two ahead.
-        if (k + 4 < lookups.size()) __builtin_prefetch(&m_InvertedFile[lookups[k + 4].word]);
+        // the list's address six lookups ahead and the first lines of the list two ahead.
+        if (k + 6 < lookups.size()) __builtin_prefetch(&m_Lists[lookups[k + 6].word]);
         if (k + 2 < lookups.size()) {
-            const PostingList& next = m_InvertedFile[lookups[k + 2].word];
-            __builtin_prefetch(next.signatures.data());
-            __builtin_prefetch(next.owners.data());
-            if (next.signatures.size() > 8) __builtin_prefetch(next.signatures.data() + 8);
+            const auto* next = reinterpret_cast<const char*>(m_Lists[lookups[k + 2].word].get());
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 64);
         }
         const std::uint32_t word = lookups[k].word;
         const std::size_t f = lookups[k].feature;
@@ -632,16 +665,21 @@ std::optional<MarkerDetection> MarkerRecognizer::Recognize(const cv::Mat& frame,
         const std::uint8_t angle = features.angles[f];
         const auto voter = static_cast<std::uint32_t>(f + 1);
         const float idf = m_Vocabulary->weight(word);
-        const PostingList& list = m_InvertedFile[word];
-        const std::size_t count = list.signatures.size();
+        std::byte* const block = m_Lists[word].get();
+        const std::size_t count = m_ListLengths[word];
+        const std::uint32_t* const owners = Owners(block);
         postings += count;
+        // The owners of the entries that pass are read right after; a list's passes are
+        // spread all over it, so its owners are asked for whole while the signatures are read.
+        for (std::size_t o = 0; o < count; o += 16)
+            __builtin_prefetch(owners + o);
         if (hits.size() < count) hits.resize(count);
         const std::size_t close =
-            HammingSearch::FindClose(list.signatures.data(), count, signature, signatureBits, hits.data());
+            HammingSearch::FindClose(Signatures(block), count, signature, signatureBits, hits.data());
         // The vote counters are spread over far more memory than the caches hold: ask for
         // them all first, then add, so the waits overlap.
         for (std::size_t h = 0; h < close; ++h) {
-            hits[h] = list.owners[hits[h]];
+            hits[h] = owners[hits[h]];
             __builtin_prefetch(votes + (hits[h] >> 8) * kBins, 1);
         }
         for (std::size_t h = 0; h < close; ++h) {

@@ -8,6 +8,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <shared_mutex>
@@ -158,16 +159,16 @@ private:
     std::vector<std::uint32_t> m_FreeSlots;
     std::unordered_map<std::string, std::uint32_t> m_SlotById;
     // The reference features filed under one word, with what the search checks before it counts
-    // one as a vote: part of its descriptor and its orientation. Two arrays, so the scan that
-    // compares signatures reads 8 bytes a feature and touches the rest only for the few that pass.
-    struct PostingList {
-        std::vector<std::uint64_t> signatures; // the descriptor's first 64 bits
-        std::vector<std::uint32_t> owners;     // slot << 8 | orientation in 256 steps to the turn
-    };
-    std::vector<PostingList> m_InvertedFile; // per word
+    // one as a vote: part of its descriptor and its orientation. A word's entries are one block:
+    // its capacity, that many signatures (the descriptor's first 64 bits), then as many owners
+    // (slot << 8 | orientation in 256 steps to the turn). The scan compares signatures, 8 bytes
+    // a feature, and finds the owners of the few that pass just behind them; all a lookup needs
+    // first is the block's address, from an array small enough to stay in the caches.
+    std::vector<std::unique_ptr<std::byte[]>> m_Lists; // per word
     // Each word's list length, apart from the lists: the scan decides which lists to skip from
-    // this small array instead of touching a list header, far apart in memory, for each.
+    // this small array instead of touching the lists themselves.
     std::vector<std::uint32_t> m_ListLengths;
+    void Append(std::uint32_t word, std::uint64_t signature, std::uint32_t owner);
     std::size_t m_PostingCount = 0;
 };
 
