@@ -117,8 +117,9 @@ DesktopImageTracker* DesktopImageTracker::AddTo(GameObject& host, const std::str
                                                 const MarkerPicture& markerPicture,
                                                 const std::string& assetsDir,
                                                 const std::string& calibrationFile) {
-    std::string problem;
-    VocabularyPtr vocabulary = MarkerRecognizer::LoadDefaultVocabulary(assetsDir, &problem);
+    auto loaded = MarkerRecognizer::LoadDefaultVocabulary(assetsDir);
+    VocabularyPtr vocabulary = loaded ? *loaded : nullptr;
+    std::string problem = loaded.error();
     if (!vocabulary && problem.empty()) problem = "the marker vocabulary could not be read";
     std::string error;
     auto source = CameraSourceFactory::Create(
