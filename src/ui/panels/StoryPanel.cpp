@@ -113,7 +113,8 @@ StoryPanel::Picture StoryPanel::ReadPicture(const std::string& path, bool decode
         return p;
     }
     if (decode) {
-        p.texture = Engine::ImageDecoder::Decode(p.bytes);
+        auto texture = Engine::ImageDecoder::Decode(p.bytes);
+        if (texture) p.texture = *std::move(texture);
         if (!p.texture) {
             p.bytes.clear();
             p.problem = "STORY-PICTURE-UNREADABLE";
