@@ -26,7 +26,7 @@ void MiniFunctionManager::Awake() {
     // Found on first use or woken first: either way the one already recorded stays.
     auto* current = Engine::SingleInstance<MiniFunctionManager>::Current();
     if (current && current != this) {
-        Engine::Engine::Instance()->Destroy(this);
+        engine().Destroy(this);
         return;
     }
     Engine::SingleInstance<MiniFunctionManager>::Record(this);
@@ -93,8 +93,8 @@ void MiniFunctionManager::DisplayScore() {
 }
 
 void MiniFunctionManager::ReturnToApp() {
-    Engine::MessageBus::Instance().Post<std::string>(Vextan::Framework::MessageType::ChangeScene,
-                                                     std::string(MainSceneName));
+    engine().messages().Post<std::string>(Vextan::Framework::MessageType::ChangeScene,
+                                          std::string(MainSceneName));
 }
 
 } // namespace Zentrel::Minigame
