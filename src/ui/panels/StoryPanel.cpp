@@ -2,6 +2,7 @@
 
 #include "core/MessageType.h"
 #include "data/SavedData.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MessageBus.h"
 #include "engine/core/Services.h"
@@ -357,7 +358,7 @@ void StoryPanel::PostStory() {
                     self->ShowProgress(std::nullopt);
                     self->EnableButtons();
                     self->Say("STORY-POSTED");
-                    Engine::MessageBus::Instance().Post(MessageType::MenuMain);
+                    self->engine().messages().Post(MessageType::MenuMain);
                 },
                 [self](const RestUtil::RestCallError& error) {
                     Engine::Log::Warning("The story was not posted: {0}", error.Summary());
