@@ -58,7 +58,7 @@ void BM_FirstDetection(benchmark::State& state) {
     const int inView = state.range(0) == 0 ? 0 : state.range(0) == 1 ? kMarkers / 2 : kMarkers - 1;
     const auto workers = static_cast<std::size_t>(state.range(1));
     const auto& pictures = Pictures();
-    auto vocabulary = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
+    auto vocabulary = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR).value();
     double seconds = 0, checked = 0, enabledAt = 0, firstFrameAt = 0;
     int missed = 0;
     for (auto _ : state) {
@@ -80,7 +80,7 @@ void BM_FirstDetection(benchmark::State& state) {
                 scene, [&](Engine::GameObject& host) -> Engine::ImageTracker* {
                     auto camera = std::make_unique<Engine::ThreadedCameraService>(
                         std::make_unique<Engine::SyntheticCameraSource>(
-                            ZentrelTest::BgrOf(*pictures[inView]->Decode())));
+                            ZentrelTest::BgrOf(*pictures[inView]->Decode().value())));
                     tracker = host.AddComponent<Engine::DesktopImageTracker>(std::move(camera), vocabulary);
                     return tracker;
                 });

@@ -117,8 +117,9 @@ DesktopImageTracker* DesktopImageTracker::AddTo(GameObject& host, const std::str
                                                 const MarkerPicture& markerPicture,
                                                 const std::string& assetsDir,
                                                 const std::string& calibrationFile) {
-    std::string problem;
-    VocabularyPtr vocabulary = MarkerRecognizer::LoadDefaultVocabulary(assetsDir, &problem);
+    auto loaded = MarkerRecognizer::LoadDefaultVocabulary(assetsDir);
+    VocabularyPtr vocabulary = loaded ? *loaded : nullptr;
+    std::string problem = loaded.error();
     if (!vocabulary && problem.empty()) problem = "the marker vocabulary could not be read";
     std::string error;
     auto source = CameraSourceFactory::Create(
@@ -149,8 +150,8 @@ void DesktopImageTracker::Awake() {
     if (m_Camera && !m_Camera->Start() && m_Problem.empty())
         m_Problem = "the camera could not be started: " + m_Camera->LastError();
     if (!m_Problem.empty()) Log::Warning("Image tracking is unavailable: {0}", m_Problem);
-    m_Engine = Engine::Instance();
-    if (m_Engine) m_CameraPump = m_Engine->AddPump([this] { PumpCamera(); });
+    m_Engine = &engine();
+    m_CameraPump = m_Engine->AddPump([this] { PumpCamera(); });
 }
 
 void DesktopImageTracker::OnDestroy() {

@@ -196,8 +196,8 @@ MarkerRecognizer::MarkerRecognizer(VocabularyPtr vocabulary, Settings settings)
 
 MarkerRecognizer::~MarkerRecognizer() = default;
 
-VocabularyPtr MarkerRecognizer::LoadDefaultVocabulary(const std::string& assetsDir, std::string* error) {
-    return BinaryVocabulary::Load(assetsDir + "/Tracking/orb-vocabulary.bin", error);
+Result<VocabularyPtr> MarkerRecognizer::LoadDefaultVocabulary(const std::string& assetsDir) {
+    return BinaryVocabulary::Load(assetsDir + "/Tracking/orb-vocabulary.bin");
 }
 
 std::vector<BinaryDescriptor> MarkerRecognizer::Describe(const cv::Mat& grey, int features) {

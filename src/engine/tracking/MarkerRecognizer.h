@@ -63,8 +63,8 @@ public:
     MarkerRecognizer(const MarkerRecognizer&) = delete;
     MarkerRecognizer& operator=(const MarkerRecognizer&) = delete;
 
-    // The vocabulary shipped under assets/ (Tracking/orb-vocabulary.bin).
-    static VocabularyPtr LoadDefaultVocabulary(const std::string& assetsDir, std::string* error = nullptr);
+    // The vocabulary shipped under assets/ (Tracking/orb-vocabulary.bin), or why it cannot be read.
+    static Result<VocabularyPtr> LoadDefaultVocabulary(const std::string& assetsDir);
 
     // ORB descriptors of a grey picture with the detector settings used everywhere here (the
     // vocabulary trainer must see features exactly as the recogniser will).

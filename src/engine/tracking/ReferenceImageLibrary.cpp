@@ -104,9 +104,9 @@ void ReferenceImageLibrary::StartWaiting() {
                 const std::string& kept = encoded->featuresFile();
                 if (!kept.empty())
                     if (auto added = index->AddKept(name, width, kept)) return *added;
-                std::string why;
-                TexturePtr texture = encoded->Decode(&why);
-                if (!texture) return {false, 0, "the picture cannot be read: " + why};
+                auto decoded = encoded->Decode();
+                if (!decoded) return {false, 0, "the picture cannot be read: " + decoded.error()};
+                TexturePtr texture = *std::move(decoded);
                 ReferenceImagePicture picture{name, texture->width(), texture->height(), {}, width};
                 picture.rgba = std::move(texture->pixels());
                 texture.reset();

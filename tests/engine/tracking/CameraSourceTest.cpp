@@ -48,20 +48,28 @@ TEST(CameraIntrinsics, EstimateFromFieldOfViewAndCalibrationFile) {
         file << "image_width" << 1280 << "image_height" << 960;
         file << "camera_matrix" << cv::Mat(cv::Matx33d(1000, 0, 650, 0, 1010, 470, 0, 0, 1));
     }
-    std::string error;
     // Calibrated at 1280 × 960, used at 640 × 480: everything halves.
-    const auto scaled = CameraIntrinsics::FromCalibrationFile(good, 640, 480, &error);
-    ASSERT_TRUE(scaled.IsValid()) << error;
+    const auto calibrated = CameraIntrinsics::FromCalibrationFile(good, 640, 480);
+    ASSERT_TRUE(calibrated) << calibrated.error();
+    const CameraIntrinsics& scaled = *calibrated;
+    ASSERT_TRUE(scaled.IsValid());
     EXPECT_NEAR(scaled.fx, 500, 1e-9);
     EXPECT_NEAR(scaled.fy, 505, 1e-9);
     EXPECT_NEAR(scaled.cx, 325, 1e-9);
 
     const auto broken = (dir / "broken.yml").string();
     std::ofstream(broken) << "%YAML:1.0\nsomething: 3\n";
-    EXPECT_FALSE(CameraIntrinsics::FromCalibrationFile(broken, 640, 480, &error).IsValid());
-    EXPECT_NE(error.find("camera_matrix"), std::string::npos) << error;
-    EXPECT_FALSE(
-        CameraIntrinsics::FromCalibrationFile((dir / "missing.yml").string(), 640, 480, &error).IsValid());
+    const auto missing = (dir / "missing.yml").string();
+    struct Case {
+        std::string file;
+        std::string reason;
+    };
+    for (const Case& c : {Case{broken, broken + ": has no 3x3 camera_matrix"},
+                          Case{missing, missing + ": cannot be opened"}}) {
+        const auto refused = CameraIntrinsics::FromCalibrationFile(c.file, 640, 480);
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(refused.error(), c.reason);
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -212,9 +212,9 @@ namespace {
 // whether or not tracking is on.
 TEST(DesktopImageTrackerTest, SaysWhyItCannotWorkAndShowsFramesEvenWhileOff) {
     Engine::Engine engine;
-    std::string error;
-    auto vocabulary = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR, &error);
-    ASSERT_TRUE(vocabulary) << error;
+    const auto loaded = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
+    ASSERT_TRUE(loaded) << loaded.error();
+    const Engine::VocabularyPtr& vocabulary = *loaded;
 
     auto broken = std::make_unique<Engine::FakeCameraService>();
     broken->FailStartWith("no such device");
@@ -250,9 +250,9 @@ TEST(DesktopImageTrackerTest, SaysWhyItCannotWorkAndShowsFramesEvenWhileOff) {
 TEST(DesktopImageTrackerTest, KeptFeaturesStandInForThePictureAndADamagedCopyIsCheckedAnew) {
     namespace fs = std::filesystem;
     Engine::Engine engine;
-    std::string error;
-    auto vocabulary = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR, &error);
-    ASSERT_TRUE(vocabulary) << error;
+    const auto loaded = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
+    ASSERT_TRUE(loaded) << loaded.error();
+    const Engine::VocabularyPtr& vocabulary = *loaded;
     const fs::path folder =
         fs::temp_directory_path() / ("zentrel-kept-features-" + std::to_string(::getpid()));
     fs::remove_all(folder);

@@ -13,7 +13,7 @@ using namespace Engine;
 namespace {
 
 VocabularyPtr Vocabulary() {
-    static VocabularyPtr vocabulary = MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
+    static VocabularyPtr vocabulary = MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR).value();
     return vocabulary;
 }
 
