@@ -652,12 +652,15 @@ std::optional<MarkerDetection> MarkerRecognizer::Recognize(const cv::Mat& frame,
     }
     for (std::size_t k = 0; k < lookups.size(); ++k) {
         // Each lookup starts with cache misses on a list far from the last one: ask now for
-        // the list's address six lookups ahead and the first lines of the list two ahead.
+        // the list's address six lookups ahead and for the list two ahead, all of it up to 4 KB
+        // (the lists are short, and the processor's own reading ahead barely starts on one).
         if (k + 6 < lookups.size()) __builtin_prefetch(&m_Lists[lookups[k + 6].word]);
         if (k + 2 < lookups.size()) {
             const auto* next = reinterpret_cast<const char*>(m_Lists[lookups[k + 2].word].get());
-            __builtin_prefetch(next);
-            __builtin_prefetch(next + 64);
+            const std::size_t bytes =
+                std::min<std::size_t>(sizeof(std::uint64_t) * (1 + m_ListLengths[lookups[k + 2].word]), 4096);
+            for (std::size_t line = 0; line < bytes; line += 64)
+                __builtin_prefetch(next + line);
         }
         const std::uint32_t word = lookups[k].word;
         const std::size_t f = lookups[k].feature;
