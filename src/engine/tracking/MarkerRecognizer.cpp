@@ -465,19 +465,21 @@ MarkerRecognizer::FrameFeatures MarkerRecognizer::ExtractFrame(const cv::Mat& fr
     features.descriptors.reserve(n);
     features.angles.reserve(n);
     features.wordStarts.reserve(n + 1);
-    std::vector<std::uint32_t> near;
     for (std::size_t i = 0; i < n; ++i) {
         features.points.push_back(keypoints[i].pt);
         features.descriptors.push_back(BinaryDescriptor::FromBytes(descriptors.ptr<std::uint8_t>(int(i))));
         features.angles.push_back(AngleStep(keypoints[i].angle));
+    }
+    std::vector<std::uint32_t> near, starts;
+    m_Vocabulary->QuantizeNearMany(features.descriptors.data(), n, m_Settings.nearSlack,
+                                   m_Settings.nearSpread, near, starts);
+    for (std::size_t i = 0; i < n; ++i) {
         features.wordStarts.push_back(static_cast<std::uint32_t>(features.words.size()));
-        m_Vocabulary->QuantizeNear(features.descriptors.back(), m_Settings.nearSlack, m_Settings.nearSpread,
-                                   near);
         // The first word is the feature's own (the nearest branch at every level); the rest are
         // near misses, marked so the scan can skip the long ones.
-        for (std::size_t k = 0; k < near.size(); ++k)
+        for (std::uint32_t k = starts[i]; k < starts[i + 1]; ++k)
             if (m_Vocabulary->weight(near[k]) > 0) // a word in every photograph says nothing
-                features.words.push_back(k == 0 ? near[k] : near[k] | kNearMiss);
+                features.words.push_back(k == starts[i] ? near[k] : near[k] | kNearMiss);
     }
     features.wordStarts.push_back(static_cast<std::uint32_t>(features.words.size()));
     if (profile) profile->wordsMs = Milliseconds(start);

@@ -59,6 +59,32 @@ TEST(BinaryVocabulary, QuantizeFollowsTheNearestBranchAndQuantizeNearStartsWithT
     EXPECT_GT(extra, descriptors.size()) << "near misses are found at all";
 }
 
+// The recogniser quantises a frame's features side by side; each must get exactly the words, in
+// the order, that it gets alone, also in a last group smaller than the rest and for none at all.
+TEST(BinaryVocabulary, QuantizeNearManyGivesEachDescriptorItsOwnQuantizeNearWords) {
+    const auto loaded = MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
+    ASSERT_TRUE(loaded) << loaded.error();
+    const Engine::VocabularyPtr& vocabulary = *loaded;
+    const auto descriptors = MarkerRecognizer::Describe(SyntheticScenery::Clutter({640, 480}, 8), 300);
+    ASSERT_GT(descriptors.size(), 200u);
+    const std::size_t count = descriptors.size() / 8 * 8 - 3;
+    std::vector<std::uint32_t> words, starts, alone;
+    for (const int slack : {0, 3, 6}) {
+        vocabulary->QuantizeNearMany(descriptors.data(), count, slack, 2, words, starts);
+        ASSERT_EQ(starts.size(), count + 1) << slack;
+        EXPECT_EQ(starts.back(), words.size());
+        for (std::size_t d = 0; d < count; ++d) {
+            vocabulary->QuantizeNear(descriptors[d], slack, 2, alone);
+            ASSERT_EQ(std::vector<std::uint32_t>(words.begin() + starts[d], words.begin() + starts[d + 1]),
+                      alone)
+                << "descriptor " << d << ", slack " << slack;
+        }
+    }
+    vocabulary->QuantizeNearMany(descriptors.data(), 0, 3, 2, words, starts);
+    EXPECT_TRUE(words.empty());
+    EXPECT_EQ(starts, std::vector<std::uint32_t>{0});
+}
+
 // The node count in the header is checked against what the file holds before anything is made
 // for it: a short file claiming a million nodes is refused by its size, not by reading.
 TEST(BinaryVocabulary, HeaderCountingMoreNodesThanTheFileHoldsIsRefusedAtOnce) {
