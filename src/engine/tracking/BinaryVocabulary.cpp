@@ -122,19 +122,32 @@ void BinaryVocabulary::Step(const BinaryDescriptor& descriptor, int slack, int s
         words.push_back(node.word);
         return;
     }
-    // The `spread` nearest children, nearest first, kept by insertion: sorting all of them
-    // for every node visited cost more than the distances.
+    // The `spread` nearest children, nearest first (the lower index on a tie): each one the
+    // least of the distance-and-index keys above the last one taken, a few branch-free passes
+    // over the children, which cost less than sorting them or inserting into a short list.
     constexpr int kMaxSpread = 8;
+    constexpr std::uint32_t kKeptKeys = 64; // a wider node has its keys worked out in each pass
     const int keep = std::clamp(spread, 1, kMaxSpread);
+    const std::uint32_t children = node.childCount;
+    const auto keyOf = [&](std::uint32_t c) {
+        return std::uint64_t(HammingDistance(descriptor, m_Nodes[node.firstChild + c].centre)) << 32 |
+               (node.firstChild + c);
+    };
+    std::uint64_t keys[kKeptKeys];
+    const bool kept = children <= kKeptKeys;
+    if (kept)
+        for (std::uint32_t c = 0; c < children; ++c)
+            keys[c] = keyOf(c);
     std::pair<int, std::uint32_t> near[kMaxSpread];
     int count = 0;
-    for (std::uint32_t c = node.firstChild; c < node.firstChild + node.childCount; ++c) {
-        const std::pair<int, std::uint32_t> candidate{HammingDistance(descriptor, m_Nodes[c].centre), c};
-        if (count == keep && !(candidate < near[count - 1])) continue;
-        int at = count < keep ? count++ : count - 1;
-        for (; at > 0 && candidate < near[at - 1]; --at)
-            near[at] = near[at - 1];
-        near[at] = candidate;
+    for (std::uint64_t last = 0; count < keep && count < static_cast<int>(children); ++count) {
+        std::uint64_t least = ~std::uint64_t(0);
+        for (std::uint32_t c = 0; c < children; ++c) {
+            const std::uint64_t key = kept ? keys[c] : keyOf(c);
+            least = std::min(least, count > 0 && key <= last ? ~std::uint64_t(0) : key);
+        }
+        near[count] = {static_cast<int>(least >> 32), static_cast<std::uint32_t>(least)};
+        last = least;
     }
     const int best = near[0].first;
     for (int i = count - 1; i >= 0; --i) {
