@@ -33,4 +33,13 @@ TexturePtr EncodedPicture::Decode(std::string* error) const {
     return ImageDecoder::Decode(*bytes, error);
 }
 
+std::optional<ImageDecoder::Grey> EncodedPicture::DecodeGrey(int atLeast, std::string* error) const {
+    auto bytes = Bytes();
+    if (!bytes) {
+        if (error) *error = "the kept copy of the picture is gone or damaged";
+        return std::nullopt;
+    }
+    return ImageDecoder::DecodeGrey(*bytes, atLeast, error);
+}
+
 } // namespace Engine

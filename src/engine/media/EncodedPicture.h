@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/media/ImageDecoder.h"
 #include "engine/render/Texture.h"
 
 #include <cstdint>
@@ -22,6 +23,8 @@ public:
     std::optional<std::vector<std::uint8_t>> Bytes() const;
     // A new texture without mips; null (with why in `error`) when the picture cannot be read.
     TexturePtr Decode(std::string* error = nullptr) const;
+    // In grey and, for a JPEG, shrunk while decoded (ImageDecoder::DecodeGrey).
+    std::optional<ImageDecoder::Grey> DecodeGrey(int atLeast = 0, std::string* error = nullptr) const;
 
     const std::string& file() const { return m_File; }
     const std::string& featuresFile() const { return m_FeaturesFile; }

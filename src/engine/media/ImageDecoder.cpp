@@ -4,6 +4,7 @@
 #include <turbojpeg.h>
 #include <webp/decode.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -70,6 +71,44 @@ bool ReadJpeg(const std::vector<std::uint8_t>& b, Header& header, std::vector<st
                 p[c] = static_cast<std::uint8_t>((p[c] * k + 127) / 255);
             p[3] = 255;
         }
+    return true;
+}
+
+// Straight to luma at the smallest scale the decoder offers that keeps the longer side at least
+// `atLeast`. False with no error for CMYK, which only the RGBA path converts.
+bool ReadJpegGrey(const std::vector<std::uint8_t>& b, int atLeast, ImageDecoder::Grey& grey,
+                  std::string& error) {
+    struct Handle {
+        tjhandle h = tjInitDecompress();
+        ~Handle() {
+            if (h) tjDestroy(h);
+        }
+    } tj;
+    if (!tj.h) return Fail(error, "The JPEG decoder could not start");
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    if (tjDecompressHeader3(tj.h, b.data(), b.size(), &width, &height, &subsampling, &colourspace) != 0)
+        return Fail(error, std::string("The JPEG header is damaged: ") + tjGetErrorStr2(tj.h));
+    if (width <= 0 || height <= 0) return Fail(error, "The JPEG data holds no picture");
+    Header header;
+    header.width = static_cast<std::uint32_t>(width);
+    header.height = static_cast<std::uint32_t>(height);
+    if (!WithinCaps(header, error)) return false;
+    if (colourspace == TJCS_CMYK || colourspace == TJCS_YCCK) return false;
+
+    tjscalingfactor chosen{1, 1};
+    int factors = 0;
+    if (const tjscalingfactor* offered = tjGetScalingFactors(&factors); offered && atLeast > 0)
+        for (int i = 0; i < factors; ++i) {
+            const tjscalingfactor f = offered[i];
+            if (f.num * chosen.denom >= chosen.num * f.denom) continue; // not smaller than the one held
+            if (std::max(TJSCALED(width, f), TJSCALED(height, f)) >= atLeast) chosen = f;
+        }
+    grey.width = TJSCALED(width, chosen);
+    grey.height = TJSCALED(height, chosen);
+    grey.pixels.resize(static_cast<std::size_t>(grey.width) * grey.height);
+    if (tjDecompress2(tj.h, b.data(), b.size(), grey.pixels.data(), grey.width, 0, grey.height, TJPF_GRAY,
+                      TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0)
+        return Fail(error, std::string("The JPEG picture is damaged or cut short: ") + tjGetErrorStr2(tj.h));
     return true;
 }
 
@@ -224,6 +263,35 @@ TexturePtr ImageDecoder::Decode(const std::vector<std::uint8_t>& bytes, std::str
     auto texture = std::make_shared<Texture>();
     texture->SetPixels(static_cast<int>(header.width), static_cast<int>(header.height), std::move(pixels));
     return texture;
+}
+
+std::optional<ImageDecoder::Grey> ImageDecoder::DecodeGrey(const std::vector<std::uint8_t>& bytes,
+                                                           int atLeast, std::string* error) {
+    std::string why;
+    if (PictureHeader::Identify(bytes, &why) == Format::Jpeg) {
+        try {
+            Grey grey;
+            if (ReadJpegGrey(bytes, atLeast, grey, why)) return grey;
+        } catch (const std::bad_alloc&) {
+            why = "There is not enough memory to decode the picture";
+        }
+        if (!why.empty()) {
+            if (error) *error = std::move(why);
+            return std::nullopt;
+        }
+    }
+    const TexturePtr texture = Decode(bytes, error);
+    if (!texture) return std::nullopt;
+    Grey grey;
+    grey.width = texture->width();
+    grey.height = texture->height();
+    grey.pixels.resize(static_cast<std::size_t>(grey.width) * grey.height);
+    const std::uint8_t* rgba = texture->pixels().data();
+    // The luma weights of JPEG's own colour transform, in 14-bit fixed point.
+    for (std::size_t i = 0; i < grey.pixels.size(); ++i, rgba += 4)
+        grey.pixels[i] =
+            static_cast<std::uint8_t>((rgba[0] * 4899 + rgba[1] * 9617 + rgba[2] * 1868 + 8192) >> 14);
+    return grey;
 }
 
 std::optional<ImageDecoder::Header> ImageDecoder::ReadHeader(const std::vector<std::uint8_t>& bytes,
