@@ -7,6 +7,7 @@
 #include "engine/tracking/CameraSourceFactory.h"
 #include "engine/tracking/MarkerRecognizer.h"
 #include "engine/tracking/MarkerTracker.h"
+#include "engine/tracking/PictureTriage.h"
 #include "engine/tracking/ReferenceFeaturesFile.h"
 #include "engine/tracking/ThreadedCameraService.h"
 
@@ -52,10 +53,15 @@ public:
         return ReferenceImageCheck{q.IsAccepted(), q.score, q.refusal, width, height};
     }
 
+    int workingSide() const override { return recognizer->settings().referenceMaxSide; }
+
     std::shared_ptr<MarkerRecognizer> recognizer;
 
 private:
     static cv::Mat Grey(const ReferenceImagePicture& picture) {
+        if (!picture.grey.empty())
+            return cv::Mat(picture.height, picture.width, CV_8UC1,
+                           const_cast<std::uint8_t*>(picture.grey.data()));
         cv::Mat rgba(picture.height, picture.width, CV_8UC4, const_cast<std::uint8_t*>(picture.rgba.data()));
         cv::Mat grey;
         cv::cvtColor(rgba, grey, cv::COLOR_RGBA2GRAY);
@@ -203,6 +209,10 @@ void DesktopImageTracker::PumpCamera() {
         m_Texture->MarkChanged();
         m_FocalLengthY = frame->intrinsics.IsValid() ? static_cast<float>(frame->intrinsics.fy) : 0.0f;
     }
+
+    // While pictures wait for their checks, the ones that look like what the camera films go first.
+    if (m_MarkerTracker && referenceLibrary()->pendingJobCount() > 0)
+        referenceLibrary()->triage()->SetView(frame);
 
     // Only one frame is searched at a time; frames that arrive meanwhile are shown, not searched.
     if (!IsActiveAndEnabled() || !m_MarkerTracker || m_JobRunning) return;
