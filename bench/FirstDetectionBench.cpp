@@ -87,7 +87,7 @@ void BM_FirstDetection(benchmark::State& state) {
                 scene, [&](Engine::GameObject& host) -> Engine::ImageTracker* {
                     auto camera = std::make_unique<Engine::ThreadedCameraService>(
                         std::make_unique<Engine::SyntheticCameraSource>(
-                            ZentrelTest::BgrOf(*filmed->Decode())));
+                            ZentrelTest::BgrOf(*filmed->Decode().value())));
                     tracker = host.AddComponent<Engine::DesktopImageTracker>(std::move(camera), vocabulary);
                     return tracker;
                 });

@@ -187,8 +187,9 @@ protected:
     Engine::ImageTracker* SyntheticCameraTracker(Engine::GameObject& host) {
         const auto* marker = SavedData::ProductImages().find("1");
         EXPECT_TRUE(marker && *marker);
-        auto camera = std::make_unique<Engine::FakeCameraService>(
-            std::make_unique<Engine::SyntheticCameraSource>(ZentrelTest::BgrOf(*(*marker)->Decode())));
+        auto camera =
+            std::make_unique<Engine::FakeCameraService>(std::make_unique<Engine::SyntheticCameraSource>(
+                ZentrelTest::BgrOf(*(*marker)->Decode().value())));
         std::string error;
         auto vocabulary = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR, &error);
         EXPECT_TRUE(vocabulary) << error;

@@ -24,22 +24,16 @@ std::optional<std::vector<std::uint8_t>> EncodedPicture::Bytes() const {
     return DiskCache::ReadBody(m_File);
 }
 
-TexturePtr EncodedPicture::Decode(std::string* error) const {
+Result<TexturePtr> EncodedPicture::Decode() const {
     auto bytes = Bytes();
-    if (!bytes) {
-        if (error) *error = "the kept copy of the picture is gone or damaged";
-        return nullptr;
-    }
-    return ImageDecoder::Decode(*bytes, error);
+    if (!bytes) return Failure{"the kept copy of the picture is gone or damaged"};
+    return ImageDecoder::Decode(*bytes);
 }
 
-std::optional<ImageDecoder::Grey> EncodedPicture::DecodeGrey(int atLeast, std::string* error) const {
+Result<ImageDecoder::Grey> EncodedPicture::DecodeGrey(int atLeast) const {
     auto bytes = Bytes();
-    if (!bytes) {
-        if (error) *error = "the kept copy of the picture is gone or damaged";
-        return std::nullopt;
-    }
-    return ImageDecoder::DecodeGrey(*bytes, atLeast, error);
+    if (!bytes) return Failure{"the kept copy of the picture is gone or damaged"};
+    return ImageDecoder::DecodeGrey(*bytes, atLeast);
 }
 
 } // namespace Engine

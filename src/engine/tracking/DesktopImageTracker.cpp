@@ -155,8 +155,8 @@ void DesktopImageTracker::Awake() {
     if (m_Camera && !m_Camera->Start() && m_Problem.empty())
         m_Problem = "the camera could not be started: " + m_Camera->LastError();
     if (!m_Problem.empty()) Log::Warning("Image tracking is unavailable: {0}", m_Problem);
-    m_Engine = Engine::Instance();
-    if (m_Engine) m_CameraPump = m_Engine->AddPump([this] { PumpCamera(); });
+    m_Engine = &engine();
+    m_CameraPump = m_Engine->AddPump([this] { PumpCamera(); });
 }
 
 void DesktopImageTracker::OnDestroy() {

@@ -46,9 +46,8 @@ ReferenceImageCheck CheckEncoded(ReferenceImageIndex& index, const PictureTriage
         const std::string& kept = item.picture->featuresFile();
         if (!kept.empty())
             if (auto added = index.AddKept(item.name, item.widthInMeters, kept)) return *added;
-        std::string why;
-        auto grey = item.picture->DecodeGrey(index.workingSide(), &why);
-        if (!grey) return {false, 0, "the picture cannot be read: " + why};
+        auto grey = item.picture->DecodeGrey(index.workingSide());
+        if (!grey) return {false, 0, "the picture cannot be read: " + grey.error()};
         ReferenceImagePicture picture{item.name, grey->width, grey->height, {}, item.widthInMeters, {}};
         picture.grey = std::move(grey->pixels);
         ReferenceImageCheck result = kept.empty() ? index.Add(picture) : index.AddAndKeep(picture, kept);

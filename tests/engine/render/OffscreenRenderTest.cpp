@@ -71,14 +71,14 @@ TEST_F(OffscreenRenderTest, ScreenshotFileDecodesWithGreekTextPixels) {
     (void)label;
     engine.Step();
     auto path = (std::filesystem::temp_directory_path() / "zentrel-render-test.png").string();
-    std::string error;
     const auto written = display->SaveScreenshot(path);
     ASSERT_TRUE(written) << written.error();
 
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto decoded = ImageDecoder::Decode(bytes, &error);
-    ASSERT_TRUE(decoded) << error;
+    auto result = ImageDecoder::Decode(bytes);
+    ASSERT_TRUE(result) << result.error();
+    const Engine::TexturePtr& decoded = *result;
     ASSERT_EQ(decoded->width(), 270);
     ASSERT_EQ(decoded->height(), 480);
     // Dark glyph pixels along the middle row, on a white page: the Greek letters were drawn.
@@ -170,9 +170,9 @@ TEST_F(OffscreenRenderTest, OnDemandDrawsOnlyTheFramesAScreenshotReads) {
     EXPECT_GT(display->renderer().drawCallsLastFrame(), 0);
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string error;
-    auto decoded = ImageDecoder::Decode(bytes, &error);
-    ASSERT_TRUE(decoded) << error;
+    auto result = ImageDecoder::Decode(bytes);
+    ASSERT_TRUE(result) << result.error();
+    const Engine::TexturePtr& decoded = *result;
     EXPECT_GT(At(*decoded, 30, 420).r, 240);
     EXPECT_LT(At(*decoded, 240, 420).r, 15);
     std::filesystem::remove(path);
