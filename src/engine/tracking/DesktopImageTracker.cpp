@@ -210,9 +210,9 @@ void DesktopImageTracker::PumpCamera() {
         m_FocalLengthY = frame->intrinsics.IsValid() ? static_cast<float>(frame->intrinsics.fy) : 0.0f;
     }
 
-    // While pictures wait for their checks, the ones that look like what the camera films go first.
-    if (m_MarkerTracker && referenceLibrary()->pendingJobCount() > 0)
-        referenceLibrary()->triage()->SetView(frame);
+    // Pictures waiting for their checks, now or added later, that look like what the camera films
+    // go first. Holding the frame costs nothing until pictures wait.
+    if (m_MarkerTracker) referenceLibrary()->triage()->SetView(frame);
 
     // Only one frame is searched at a time; frames that arrive meanwhile are shown, not searched.
     if (!IsActiveAndEnabled() || !m_MarkerTracker || m_JobRunning) return;

@@ -130,12 +130,6 @@ PictureTriage::Taken PictureTriage::TakeLocked(std::uint64_t ticket) {
     e.signature.reset();
     --m_Waiting;
     std::erase_if(m_Alike, [ticket](const auto& a) { return a.second == ticket; });
-    // Nothing left to order: the frame is not held until the next picture comes.
-    if (m_Waiting == 0) {
-        m_Frame.reset();
-        m_ViewFeatures.reset();
-        m_HasViewFeatures = false;
-    }
     return taken;
 }
 

@@ -56,7 +56,8 @@ public:
 
     // Waits in the order added; the ticket names it in `Next`'s answer.
     std::uint64_t Add(Item item);
-    // The camera's newest frame; held, and looked at when the view is due to be refreshed.
+    // The camera's newest frame; held, and looked at when the view is due to be refreshed. A
+    // batch added later is ordered by the last one given until a newer one comes.
     void SetView(CameraFramePtr frame);
     bool HasView() const;
 
