@@ -65,7 +65,7 @@ void BM_FirstDetection(benchmark::State& state) {
     static const auto stranger = Engine::EncodedPicture::InMemory(
         MatPictures::Jpeg(RecognizerBenchData::MarkerPicture(static_cast<std::uint32_t>(kMarkers + 7)), 90));
     const auto& filmed = none ? stranger : pictures[static_cast<std::size_t>(inView)];
-    auto vocabulary = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
+    auto vocabulary = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR).value();
     double seconds = 0, checked = 0, enabledAt = 0, firstFrameAt = 0, allCheckedAt = 0, looked = 0, alike = 0;
     int missed = 0;
     for (auto _ : state) {

@@ -522,9 +522,8 @@ void RestManager::GetVideo(std::int32_t id, const std::string& url, ResultCallba
                 failure = MessageOnly("error_unsupported_video_type");
                 return std::nullopt;
             }
-            std::string why;
-            if (!file->Keep(&why)) {
-                Engine::Log::Info(why);
+            if (auto kept = file->Keep(); !kept) {
+                Engine::Log::Info(kept.error());
                 failure = MessageOnly("error fetching video " + url);
                 return std::nullopt;
             }

@@ -190,9 +190,9 @@ protected:
         auto camera =
             std::make_unique<Engine::FakeCameraService>(std::make_unique<Engine::SyntheticCameraSource>(
                 ZentrelTest::BgrOf(*(*marker)->Decode().value())));
-        std::string error;
-        auto vocabulary = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR, &error);
-        EXPECT_TRUE(vocabulary) << error;
+        const auto loaded = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
+        EXPECT_TRUE(loaded) << loaded.error();
+        Engine::VocabularyPtr vocabulary = loaded ? *loaded : nullptr;
         auto* desktop = host.AddComponent<Engine::DesktopImageTracker>(std::move(camera), vocabulary);
         desktopTracker = desktop;
         return desktop;

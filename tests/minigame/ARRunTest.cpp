@@ -49,7 +49,7 @@ protected:
                 std::make_unique<Engine::FakeCameraService>(std::make_unique<Engine::SyntheticCameraSource>(
                     ZentrelTest::BgrOf(*(*marker)->Decode().value()), product.MarkerWidth * 0.01));
             static Engine::VocabularyPtr vocabulary =
-                Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
+                Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR).value();
             return host.AddComponent<Engine::DesktopImageTracker>(std::move(camera), vocabulary);
         });
     }

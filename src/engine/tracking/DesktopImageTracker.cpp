@@ -123,27 +123,24 @@ DesktopImageTracker* DesktopImageTracker::AddTo(GameObject& host, const std::str
                                                 const MarkerPicture& markerPicture,
                                                 const std::string& assetsDir,
                                                 const std::string& calibrationFile) {
-    std::string problem;
-    VocabularyPtr vocabulary = MarkerRecognizer::LoadDefaultVocabulary(assetsDir, &problem);
+    auto loaded = MarkerRecognizer::LoadDefaultVocabulary(assetsDir);
+    VocabularyPtr vocabulary = loaded ? *loaded : nullptr;
+    std::string problem = loaded.error();
     if (!vocabulary && problem.empty()) problem = "the marker vocabulary could not be read";
-    std::string error;
-    auto source = CameraSourceFactory::Create(
-        cameraSpec,
-        [&markerPicture](const std::string& id) {
-            TexturePtr texture = markerPicture ? markerPicture(id) : nullptr;
-            if (!texture || texture->width() <= 0 || texture->height() <= 0) return cv::Mat();
-            cv::Mat rgba(texture->height(), texture->width(), CV_8UC4, texture->pixels().data());
-            cv::Mat bgr;
-            cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
-            return bgr;
-        },
-        error);
+    auto source = CameraSourceFactory::Create(cameraSpec, [&markerPicture](const std::string& id) {
+        TexturePtr texture = markerPicture ? markerPicture(id) : nullptr;
+        if (!texture || texture->width() <= 0 || texture->height() <= 0) return cv::Mat();
+        cv::Mat rgba(texture->height(), texture->width(), CV_8UC4, texture->pixels().data());
+        cv::Mat bgr;
+        cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
+        return bgr;
+    });
     std::unique_ptr<CameraService> camera;
     if (source) {
-        if (!calibrationFile.empty()) source->SetCalibrationFile(calibrationFile);
-        camera = std::make_unique<ThreadedCameraService>(std::move(source));
+        if (!calibrationFile.empty()) (*source)->SetCalibrationFile(calibrationFile);
+        camera = std::make_unique<ThreadedCameraService>(std::move(*source));
     } else if (problem.empty()) {
-        problem = "no camera: " + error;
+        problem = "no camera: " + source.error();
     }
     return host.AddComponent<DesktopImageTracker>(std::move(camera), std::move(vocabulary),
                                                   std::move(problem));

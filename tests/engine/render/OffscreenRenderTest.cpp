@@ -3,6 +3,7 @@
 #include "engine/core/Screen.h"
 #include "engine/media/ImageDecoder.h"
 #include "engine/render/FontLibrary.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/storage/Resources.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Display.h"
@@ -38,6 +39,32 @@ protected:
     Engine::Engine engine;
     std::unique_ptr<Display> display;
 };
+
+// Whichever stage fails, the reason carries the compiler's own words, and a good pair links.
+TEST_F(OffscreenRenderTest, AShaderThatDoesNotCompileSaysWhy) {
+    const char* vertex = "#version 300 es\nvoid main() { gl_Position = vec4(0.0); }\n";
+    const char* fragment =
+        "#version 300 es\nprecision mediump float;\nout vec4 colour;\nvoid main() { colour = vec4(1.0); }\n";
+    const char* broken = "#version 300 es\nvoid main() { this is not a shader }\n";
+    struct Case {
+        const char* name;
+        const char* vertex;
+        const char* fragment;
+    };
+    for (const Case& c : {Case{"vertex", broken, fragment}, Case{"fragment", vertex, broken}}) {
+        SCOPED_TRACE(c.name);
+        ShaderProgram program;
+        const auto built = program.Build(c.vertex, c.fragment);
+        ASSERT_FALSE(built);
+        EXPECT_EQ(built.error().rfind("shader: ", 0), 0u) << built.error();
+        EXPECT_GT(built.error().size(), std::string("shader: ").size()) << "no compiler log";
+        EXPECT_EQ(program.handle(), 0u);
+    }
+    ShaderProgram program;
+    const auto built = program.Build(vertex, fragment);
+    ASSERT_TRUE(built) << built.error();
+    EXPECT_NE(program.handle(), 0u);
+}
 
 TEST_F(OffscreenRenderTest, DrawsCanvasScaledToWindowWithGroupAlpha) {
     auto* canvas = UiBuilder::MakeCanvas("Canvas");

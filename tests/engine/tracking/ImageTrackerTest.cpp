@@ -217,9 +217,9 @@ namespace {
 // whether or not tracking is on.
 TEST(DesktopImageTrackerTest, SaysWhyItCannotWorkAndShowsFramesEvenWhileOff) {
     Engine::Engine engine;
-    std::string error;
-    auto vocabulary = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR, &error);
-    ASSERT_TRUE(vocabulary) << error;
+    const auto loaded = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
+    ASSERT_TRUE(loaded) << loaded.error();
+    const Engine::VocabularyPtr& vocabulary = *loaded;
 
     auto broken = std::make_unique<Engine::FakeCameraService>();
     broken->FailStartWith("no such device");
@@ -255,9 +255,9 @@ TEST(DesktopImageTrackerTest, SaysWhyItCannotWorkAndShowsFramesEvenWhileOff) {
 TEST(DesktopImageTrackerTest, KeptFeaturesStandInForThePictureAndADamagedCopyIsCheckedAnew) {
     namespace fs = std::filesystem;
     Engine::Engine engine;
-    std::string error;
-    auto vocabulary = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR, &error);
-    ASSERT_TRUE(vocabulary) << error;
+    const auto loaded = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
+    ASSERT_TRUE(loaded) << loaded.error();
+    const Engine::VocabularyPtr& vocabulary = *loaded;
     const fs::path folder =
         fs::temp_directory_path() / ("zentrel-kept-features-" + std::to_string(::getpid()));
     fs::remove_all(folder);
@@ -320,9 +320,9 @@ TEST(DesktopImageTrackerTest, KeptFeaturesStandInForThePictureAndADamagedCopyIsC
 TEST(DesktopImageTrackerTest, ThePictureInViewIsCheckedFirstAndReportedOnlyOnceAccepted) {
     Engine::Engine engine;
     engine.services().Set<Engine::JobExecutor>(std::make_unique<Engine::ThreadPool>(2));
-    std::string error;
-    auto vocabulary = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR, &error);
-    ASSERT_TRUE(vocabulary) << error;
+    const auto loaded = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
+    ASSERT_TRUE(loaded) << loaded.error();
+    const Engine::VocabularyPtr& vocabulary = *loaded;
     constexpr int kPictures = 300, kInView = 250;
     auto marker = [](int i) { return Engine::SyntheticScenery::Marker({240, 180}, 7000 + i); };
     auto* tracker = Engine::GameObject::Create("Scanner")->AddComponent<Engine::DesktopImageTracker>(
