@@ -51,7 +51,7 @@ struct Fixture {
             const cv::Mat marker = Engine::SyntheticScenery::Marker({400, 300}, 205);
             auto camera = std::make_unique<Engine::FakeCameraService>(
                 std::make_unique<Engine::SyntheticCameraSource>(marker));
-            auto vocabulary = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
+            auto vocabulary = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR).value();
             tracker = host.AddComponent<Engine::DesktopImageTracker>(std::move(camera), vocabulary);
             auto library = tracker->CreateRuntimeLibrary();
             library->ScheduleAddImageJob(ZentrelTest::TextureOf(marker), "p", 0.15f);

@@ -30,9 +30,9 @@ const std::vector<std::uint8_t>& Jpeg1024() {
 }
 
 Engine::TexturePtr DecodeWithMips(const std::vector<std::uint8_t>& bytes) {
-    std::string why;
-    auto picture = Engine::ImageDecoder::Decode(bytes, &why);
-    if (!picture) throw std::runtime_error(why);
+    auto decoded = Engine::ImageDecoder::Decode(bytes);
+    if (!decoded) throw std::runtime_error(decoded.error());
+    Engine::TexturePtr picture = *std::move(decoded);
     picture->GenerateMipChain();
     return picture;
 }

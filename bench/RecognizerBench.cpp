@@ -33,7 +33,7 @@ constexpr std::size_t kViews = 200; // views of markers 0..99, the same at every
 const Engine::CameraIntrinsics kIntrinsics = Engine::CameraIntrinsics::FromFieldOfView(640, 480);
 
 Engine::VocabularyPtr Vocabulary() {
-    static auto vocabulary = MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
+    static auto vocabulary = MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR).value();
     return vocabulary;
 }
 

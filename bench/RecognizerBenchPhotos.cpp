@@ -368,8 +368,9 @@ void Evaluate(const std::string& title, const Engine::VocabularyPtr& vocabulary,
 int main(int argc, char** argv) {
     cv::setNumThreads(1);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const auto vocabulary = MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
-    if (!vocabulary) return 1;
+    const auto loaded = MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
+    if (!loaded) return 1;
+    const Engine::VocabularyPtr& vocabulary = *loaded;
 
     // The synthetic set first: generated markers over generated clutter, in the same views.
     {

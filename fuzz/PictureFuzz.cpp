@@ -17,12 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto format = Engine::PictureHeader::Identify(bytes);
     const auto header = ImageDecoder::ReadHeader(bytes);
     FUZZ_CHECK(!header || (format && header->format == *format), "a header read as another format");
-    std::string error;
-    auto texture = ImageDecoder::Decode(bytes, &error);
-    if (!texture) {
-        FUZZ_CHECK(!error.empty(), "a picture refused without a reason");
+    const auto decoded = ImageDecoder::Decode(bytes);
+    if (!decoded) {
+        FUZZ_CHECK(!decoded.error().empty(), "a picture refused without a reason");
         return 0;
     }
+    const Engine::TexturePtr& texture = *decoded;
+    FUZZ_CHECK(texture != nullptr, "a decoded picture without a texture");
     FUZZ_CHECK(texture->width() > 0 && texture->height() > 0, "an empty picture");
     FUZZ_CHECK(static_cast<std::uint32_t>(texture->width()) <= ImageDecoder::MaxSide &&
                    static_cast<std::uint32_t>(texture->height()) <= ImageDecoder::MaxSide &&

@@ -15,12 +15,13 @@ using Engine::BinaryVocabulary;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = WriteScratch("vocabulary.bin", data, size);
-    std::string error;
-    auto vocabulary = BinaryVocabulary::Load(path, &error);
-    if (!vocabulary) {
-        FUZZ_CHECK(!error.empty(), "a vocabulary refused without a reason");
+    const auto loaded = BinaryVocabulary::Load(path);
+    if (!loaded) {
+        FUZZ_CHECK(!loaded.error().empty(), "a vocabulary refused without a reason");
         return 0;
     }
+    const auto& vocabulary = *loaded;
+    FUZZ_CHECK(vocabulary != nullptr, "a loaded vocabulary that is null");
     // Descriptors from the input's own bytes reach a word, and only words that exist.
     std::vector<std::uint32_t> near;
     for (std::size_t at = 0; at + 32 <= size && at < 32 * 16; at += 32) {
@@ -33,8 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string copy = (ScratchFolder() / "vocabulary-copy.bin").string();
     FUZZ_CHECK(vocabulary->Save(copy), "a loaded vocabulary cannot be saved");
-    auto again = BinaryVocabulary::Load(copy);
-    FUZZ_CHECK(again && again->nodes().size() == vocabulary->nodes().size() &&
+    const auto reloaded = BinaryVocabulary::Load(copy);
+    FUZZ_CHECK(reloaded, "a saved vocabulary does not load back");
+    const auto& again = *reloaded;
+    FUZZ_CHECK(again->nodes().size() == vocabulary->nodes().size() &&
                    again->wordCount() == vocabulary->wordCount(),
                "a saved vocabulary does not load back the same");
     for (std::size_t i = 0; i < again->nodes().size(); ++i) {

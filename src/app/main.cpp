@@ -110,10 +110,15 @@ int main(int argc, char** argv) {
             using Zentrel::Framework::Data::SavedData;
             if (!id.empty()) {
                 const auto* picture = SavedData::ProductImages().find(id);
-                return picture && *picture ? (*picture)->Decode() : nullptr;
+                if (!picture || !*picture) return nullptr;
+                auto decoded = (*picture)->Decode();
+                return decoded ? *decoded : nullptr;
             }
             for (const auto& [name, picture] : SavedData::ProductImages())
-                if (picture) return picture->Decode();
+                if (picture) {
+                    auto decoded = picture->Decode();
+                    return decoded ? *decoded : nullptr;
+                }
             return nullptr;
         };
         return Engine::DesktopImageTracker::AddTo(host, cameraSpec, markerPicture,

@@ -380,7 +380,7 @@ void ARImagesManager::WatchOnScreen() {
     if (m_InfoPanel) m_InfoPanel->SetActive(false);
     // The product and its media stay in SavedData across the change: the single-screen player
     // reads them there.
-    Engine::MessageBus::Instance().Post<std::string>(MessageType::ChangeScene, std::string("Presentation"));
+    engine().messages().Post<std::string>(MessageType::ChangeScene, std::string("Presentation"));
 }
 
 void ARImagesManager::ShowReadyMessage(const std::string& key) {
@@ -419,7 +419,7 @@ void ARImagesManager::EnablePlayHint(bool enable, const std::string& key) {
 }
 
 void ARImagesManager::ReturnToMenu() {
-    Engine::MessageBus::Instance().Post<std::string>(MessageType::ChangeScene, std::string("Main-New"));
+    engine().messages().Post<std::string>(MessageType::ChangeScene, std::string("Main-New"));
 }
 
 } // namespace Zentrel::Framework::Managers

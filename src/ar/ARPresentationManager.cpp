@@ -2,6 +2,7 @@
 
 #include "core/MessageType.h"
 #include "data/SavedData.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MessageBus.h"
 #include "localisation/LocalisationManager.h"
@@ -74,7 +75,7 @@ void ARPresentationManager::ReturnToMenu() {
 void ARPresentationManager::GoToMainScene() {
     if (m_Leaving) return;
     m_Leaving = true;
-    Engine::MessageBus::Instance().Post<std::string>(MessageType::ChangeScene, std::string("Main-New"));
+    engine().messages().Post<std::string>(MessageType::ChangeScene, std::string("Main-New"));
 }
 
 void ARPresentationManager::Update() {

@@ -10,7 +10,7 @@ namespace Vextan::Framework {
 void SceneManager::Awake() {
     // A second loader would answer every scene change again (the start-up scene built twice).
     if (!Engine::SingleInstance<SceneManager>::Claim(this)) return;
-    m_Observer = Engine::MessageBus::Instance().Subscribe<std::string>(
+    m_Observer = engine().messages().Subscribe<std::string>(
         MessageType::ChangeScene, [this](const std::string& name) { StartLoadingNewScene(name); });
 }
 
@@ -20,7 +20,7 @@ void SceneManager::OnDestroy() {
 
 void SceneManager::StartLoadingNewScene(const std::string& sceneName) {
     if (isLoading) {
-        Engine::MessageBus::Instance().Post<bool>(MessageType::ChangeSceneEnded, false);
+        engine().messages().Post<bool>(MessageType::ChangeSceneEnded, false);
         return;
     }
     isLoading = true;
@@ -30,13 +30,13 @@ void SceneManager::StartLoadingNewScene(const std::string& sceneName) {
 }
 
 Engine::Task SceneManager::LoadingTask(std::string sceneName) {
-    auto& bus = Engine::MessageBus::Instance();
+    auto& bus = engine().messages();
     Engine::Log::Info("ChangeSceneStarted: {0}", sceneName);
     bus.Post<std::string>(MessageType::ChangeSceneStarted, sceneName);
     float fadeIn = fadeCanvasGroupUI ? fadeCanvasGroupUI->FadeIn() : 0.0f;
     co_await Engine::Seconds(fadeIn);
 
-    auto load = Engine::Engine::Instance()->LoadSceneAsync(sceneName);
+    auto load = engine().LoadSceneAsync(sceneName);
     co_await Engine::Until([&load] { return load->isDone; });
 
     // A name that is not a scene of the app leaves the current scene in place; say so rather

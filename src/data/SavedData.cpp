@@ -152,9 +152,8 @@ Engine::EncodedPicturePtr Keep(const std::string& url, SavedData::MarkerAnswer& 
 // Why downloaded bytes cannot serve as a marker picture, from their header alone; empty when
 // they can. Checked on arrival, so that nothing unusable is kept or handed to the scanner.
 std::string Unusable(const std::vector<std::uint8_t>& bytes) {
-    std::string why;
-    const auto header = Engine::ImageDecoder::ReadHeader(bytes, &why);
-    if (!header) return why.empty() ? "it is not a picture" : why;
+    const auto header = Engine::ImageDecoder::ReadHeader(bytes);
+    if (!header) return header.error().empty() ? "it is not a picture" : header.error();
     if (header->width == 0 || header->height == 0 || header->width > Engine::ImageDecoder::MaxSide ||
         header->height > Engine::ImageDecoder::MaxSide ||
         std::uint64_t{header->width} * header->height > Engine::ImageDecoder::MaxPixels)

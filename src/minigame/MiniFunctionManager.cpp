@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/MessageBus.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Time.h"
 #include "minigame/GameManager.h"
 #include "minigame/GameplayController.h"
@@ -22,19 +23,21 @@ namespace Zentrel::Minigame {
 using Zentrel::Framework::Data::SavedData;
 
 void MiniFunctionManager::Awake() {
-    if (s_Instance && s_Instance.Get() != this) {
-        Engine::Engine::Instance()->Destroy(this);
+    // Found on first use or woken first: either way the one already recorded stays.
+    auto* current = Engine::SingleInstance<MiniFunctionManager>::Current();
+    if (current && current != this) {
+        engine().Destroy(this);
         return;
     }
-    s_Instance = this;
+    Engine::SingleInstance<MiniFunctionManager>::Record(this);
     if (auto* gm = GameManager::Instance()) m_SetPropsSub = gm->GameStarted.Listen([this] { SetProps(); });
     SetCashAndTextures();
 }
 
 void MiniFunctionManager::OnDestroy() {
-    if (s_Instance.Get() != this) return;
+    if (Engine::SingleInstance<MiniFunctionManager>::Current() != this) return;
     m_RandomTextures.clear();
-    s_Instance.Reset();
+    Engine::SingleInstance<MiniFunctionManager>::Release(this);
 }
 
 void MiniFunctionManager::SetCashAndTextures() {
@@ -90,8 +93,8 @@ void MiniFunctionManager::DisplayScore() {
 }
 
 void MiniFunctionManager::ReturnToApp() {
-    Engine::MessageBus::Instance().Post<std::string>(Vextan::Framework::MessageType::ChangeScene,
-                                                     std::string(MainSceneName));
+    engine().messages().Post<std::string>(Vextan::Framework::MessageType::ChangeScene,
+                                          std::string(MainSceneName));
 }
 
 } // namespace Zentrel::Minigame

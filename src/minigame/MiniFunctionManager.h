@@ -42,7 +42,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    static inline Engine::Ref<MiniFunctionManager> s_Instance;
     std::optional<double> m_StartedAt;
     Engine::Subscription m_SetPropsSub;
 };

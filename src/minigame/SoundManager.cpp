@@ -1,6 +1,7 @@
 #include "minigame/SoundManager.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/media/AudioSource.h"
 #include "minigame/PlayerData.h"
 #include "minigame/UIManager.h"
@@ -8,9 +9,7 @@
 namespace Zentrel::Minigame {
 
 SoundManager* SoundManager::Instance() {
-    if (!m_instance)
-        m_instance = Engine::Engine::Instance() ? Engine::FindObjectOfType<SoundManager>() : nullptr;
-    return m_instance.Get();
+    return Engine::SingleInstance<SoundManager>::CurrentOrFound();
 }
 
 void SoundManager::Start() {

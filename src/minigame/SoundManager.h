@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/core/Ref.h"
 #include "minigame/AudioClips.h"
 #include "minigame/kit/TreskSoundManger.h"
 
@@ -18,9 +17,6 @@ public:
 
 protected:
     void Start() override;
-
-private:
-    static inline Engine::Ref<SoundManager> m_instance;
 };
 
 } // namespace Zentrel::Minigame

@@ -1,6 +1,7 @@
 #include "minigame/UIManager.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -16,9 +17,7 @@
 namespace Zentrel::Minigame {
 
 UIManager* UIManager::Instance() {
-    if (!s_Instance)
-        s_Instance = Engine::Engine::Instance() ? Engine::FindObjectOfType<UIManager>() : nullptr;
-    return s_Instance.Get();
+    return Engine::SingleInstance<UIManager>::CurrentOrFound();
 }
 
 std::string UIManager::GeneralFormat(float value) {
@@ -26,7 +25,7 @@ std::string UIManager::GeneralFormat(float value) {
 }
 
 void UIManager::AwakeInit() {
-    s_Instance = this;
+    Engine::SingleInstance<UIManager>::Record(this);
     if (auto* gm = GameManager::Instance()) {
         m_GameEvents.push_back(gm->GameInitialized.Listen([this] { OpenHomeScreen(); }));
         m_GameEvents.push_back(gm->GameStarted.Listen([this] { OpenHUDScreen(); }));

@@ -63,7 +63,6 @@ protected:
     void LateUpdate() override;
 
 private:
-    static inline Engine::Ref<UIManager> s_Instance;
     std::vector<Engine::Subscription> m_GameEvents;
     Engine::InvokeHandle m_HideRewardNotice;
 };

@@ -477,9 +477,10 @@ void RestManager::GetImage(const std::string& imageUrl, ResultCallback<Engine::T
             // for any call it was carrying.
             Instance()
                 ->RunJob([handler] {
-                    std::string why;
-                    auto picture = Engine::ImageDecoder::Decode(handler->data(), &why);
-                    if (!picture) throw std::runtime_error(why.empty() ? "no picture" : why);
+                    auto decoded = Engine::ImageDecoder::Decode(handler->data());
+                    if (!decoded)
+                        throw std::runtime_error(decoded.error().empty() ? "no picture" : decoded.error());
+                    Engine::TexturePtr picture = *std::move(decoded);
                     picture->GenerateMipChain();
                     return picture;
                 })
@@ -521,9 +522,8 @@ void RestManager::GetVideo(std::int32_t id, const std::string& url, ResultCallba
                 failure = MessageOnly("error_unsupported_video_type");
                 return std::nullopt;
             }
-            std::string why;
-            if (!file->Keep(&why)) {
-                Engine::Log::Info(why);
+            if (auto kept = file->Keep(); !kept) {
+                Engine::Log::Info(kept.error());
                 failure = MessageOnly("error fetching video " + url);
                 return std::nullopt;
             }

@@ -77,10 +77,12 @@ Engine::TexturePtr LoadPicture(const std::string& path) {
         Engine::Log::Error("Minigame picture {} is missing", path);
         return nullptr;
     }
-    std::string error;
-    auto t = Engine::ImageDecoder::Decode(std::vector<std::uint8_t>(bytes->begin(), bytes->end()), &error);
-    if (!t) Engine::Log::Error("Minigame picture {} cannot be read: {}", path, error);
-    return t;
+    auto t = Engine::ImageDecoder::Decode(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
+    if (!t) {
+        Engine::Log::Error("Minigame picture {} cannot be read: {}", path, t.error());
+        return nullptr;
+    }
+    return *t;
 }
 
 Engine::AudioClipPtr LoadClip(const std::string& name) {
@@ -89,11 +91,12 @@ Engine::AudioClipPtr LoadClip(const std::string& name) {
         Engine::Log::Error("Minigame sound {} is missing", name);
         return nullptr;
     }
-    std::string error;
-    auto clip =
-        Engine::AudioClip::Decode(std::vector<std::uint8_t>(bytes->begin(), bytes->end()), name, &error);
-    if (!clip) Engine::Log::Warning("Minigame sound {} cannot be read: {}", name, error);
-    return clip;
+    auto clip = Engine::AudioClip::Decode(std::vector<std::uint8_t>(bytes->begin(), bytes->end()), name);
+    if (!clip) {
+        Engine::Log::Warning("Minigame sound {} cannot be read: {}", name, clip.error());
+        return nullptr;
+    }
+    return *clip;
 }
 
 Engine::SpritePtr SpriteOf(const Engine::TexturePtr& t) {
@@ -180,9 +183,9 @@ std::optional<Engine::HouseAdverts::Advert> PickHouseAdvert() {
     const auto& [name, picture] =
         choices[std::uniform_int_distribution<std::size_t>(0, choices.size() - 1)(generator)];
     // Only the product on show is decoded.
-    Engine::TexturePtr cover = picture->Decode();
+    auto cover = picture->Decode();
     if (!cover) return std::nullopt;
-    return Engine::HouseAdverts::Advert{name, cover,
+    return Engine::HouseAdverts::Advert{name, *cover,
                                         Vextan::Localisation::LocalisationManager::T("ADVERT-FROM-OUR-RANGE"),
                                         Vextan::Localisation::LocalisationManager::T("ADVERT-REWARD-IN"),
                                         Vextan::Localisation::LocalisationManager::T("MINIGAME-CLOSE")};

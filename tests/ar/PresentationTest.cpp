@@ -106,9 +106,9 @@ protected:
         SavedData::AssetImages()[1] = Picture(64, 32, "one");
         SavedData::AssetImages()[3] = Picture(32, 32, "three");
         SavedData::AssetVideos()[2] = "/videos/2.mp4";
-        SavedData::AssetAudios()["a.mp3"] =
-            Engine::AudioClip::FromPcm(std::vector<std::uint8_t>(44100 * 4 * 2));
-        ASSERT_TRUE(SavedData::AssetAudios()["a.mp3"]);
+        auto clip = Engine::AudioClip::FromPcm(std::vector<std::uint8_t>(44100 * 4 * 2));
+        ASSERT_TRUE(clip) << clip.error();
+        SavedData::AssetAudios()["a.mp3"] = *clip;
     }
 
     void TearDown() override {

@@ -187,11 +187,12 @@ protected:
     Engine::ImageTracker* SyntheticCameraTracker(Engine::GameObject& host) {
         const auto* marker = SavedData::ProductImages().find("1");
         EXPECT_TRUE(marker && *marker);
-        auto camera = std::make_unique<Engine::FakeCameraService>(
-            std::make_unique<Engine::SyntheticCameraSource>(ZentrelTest::BgrOf(*(*marker)->Decode())));
-        std::string error;
-        auto vocabulary = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR, &error);
-        EXPECT_TRUE(vocabulary) << error;
+        auto camera =
+            std::make_unique<Engine::FakeCameraService>(std::make_unique<Engine::SyntheticCameraSource>(
+                ZentrelTest::BgrOf(*(*marker)->Decode().value())));
+        const auto loaded = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
+        EXPECT_TRUE(loaded) << loaded.error();
+        Engine::VocabularyPtr vocabulary = loaded ? *loaded : nullptr;
         auto* desktop = host.AddComponent<Engine::DesktopImageTracker>(std::move(camera), vocabulary);
         desktopTracker = desktop;
         return desktop;

@@ -1,8 +1,9 @@
 // The app-wide state reached through static names (the run's store, the scan context, the
 // dictionary, the pop-up queue, the app engine's creation hooks, the loading overlay's warning,
-// the signed-in web-services role, the input and screen state, the minigame's saved record)
-// belongs to the engine it ran with: the next engine starts from nothing, and a use with no
-// engine running is an error that names the class.
+// the signed-in web-services role, the input and screen state, the minigame's saved record, the
+// minigame's components found in the scene on first use) belongs to the engine it ran with: the
+// next engine starts from nothing, and a use with no engine running is an error that names the
+// class (or, for what is found in the scene, finds nothing).
 #include "core/AppEngine.h"
 #include "data/SavedData.h"
 #include "data/ScannedData.h"
@@ -15,6 +16,7 @@
 #include "engine/storage/Paths.h"
 #include "localisation/LocalisationManager.h"
 #include "minigame/PlayerData.h"
+#include "minigame/ScoreAndCashManager.h"
 #include "rest/webservices/_TemplateProject_WebServicesManager.h"
 #include "ui/widgets/LoadingScreenManager.h"
 #include "ui/widgets/PopUpMessageManager.h"
@@ -40,6 +42,7 @@ using Zentrel::Framework::Data::SavedData;
 using Zentrel::Framework::Data::ScannedData;
 using Zentrel::Framework::UI::LoadingScreenManager;
 using Zentrel::Minigame::PlayerData;
+using Zentrel::Minigame::ScoreAndCashManager;
 
 int CountLines(const std::vector<std::string>& lines, const std::string& text) {
     int n = 0;
@@ -54,12 +57,17 @@ struct StateCase {
     std::function<void()> leave;
     // In a fresh engine: true when nothing of what `leave` did is seen.
     std::function<bool()> startsFresh;
+    // Looked up in the scene rather than kept: with no engine there is nothing to find, which
+    // is an answer (null), not an error.
+    bool foundInScene = false;
 };
 
 // Counted by the creation step the first engine adds; a step carried over would count again.
 int g_CarriedSteps = 0;
 // Listeners the first engine's objects got, held past that engine as a component might.
 std::vector<Engine::Subscription> g_Held;
+// The first engine's found instance: once that engine is gone, nothing may still hold it.
+std::weak_ptr<bool> g_FoundAlive;
 
 const StateCase kCases[] = {
     {"SavedData",
@@ -143,6 +151,14 @@ const StateCase kCases[] = {
      [] { return Engine::Screen::Current().width == 1080; }},
     {"PlayerDataHandler", [] { PlayerData::Instance().cash = 12345; }, // changed in memory, never saved
      [] { return PlayerData::Instance().cash != 12345; }},
+    {"ScoreAndCashManager",
+     [] {
+         Engine::GameObject::Create("Score")->AddComponent<ScoreAndCashManager>();
+         ScoreAndCashManager* found = ScoreAndCashManager::Instance();
+         ASSERT_NE(found, nullptr);
+         g_FoundAlive = found->AliveFlag();
+     },
+     [] { return g_FoundAlive.expired() && !ScoreAndCashManager::Instance(); }, true},
 };
 
 TEST(EngineOwnedState, TwoEnginesInTurnShareNothing) {
@@ -163,6 +179,10 @@ TEST(EngineOwnedState, TwoEnginesInTurnShareNothing) {
         {
             Engine::Engine next;
             EXPECT_TRUE(c.startsFresh());
+        }
+        if (c.foundInScene) {
+            EXPECT_TRUE(c.startsFresh());
+            continue;
         }
         try {
             c.leave();

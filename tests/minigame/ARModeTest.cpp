@@ -59,7 +59,7 @@ protected:
                         std::make_unique<Engine::SyntheticCameraSource>(
                             kind == Camera::Marker ? MarkerPicture() : cv::Mat()));
                 static Engine::VocabularyPtr vocabulary =
-                    Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
+                    Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR).value();
                 auto* tracker = host.AddComponent<Engine::DesktopImageTracker>(std::move(camera), vocabulary);
                 auto library = tracker->CreateRuntimeLibrary();
                 library->ScheduleAddImageJob(ZentrelTest::TextureOf(MarkerPicture()), "p", 0.15f);

@@ -47,9 +47,9 @@ protected:
             if (!marker || !*marker) return nullptr;
             auto camera =
                 std::make_unique<Engine::FakeCameraService>(std::make_unique<Engine::SyntheticCameraSource>(
-                    ZentrelTest::BgrOf(*(*marker)->Decode()), product.MarkerWidth * 0.01));
+                    ZentrelTest::BgrOf(*(*marker)->Decode().value()), product.MarkerWidth * 0.01));
             static Engine::VocabularyPtr vocabulary =
-                Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
+                Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR).value();
             return host.AddComponent<Engine::DesktopImageTracker>(std::move(camera), vocabulary);
         });
     }

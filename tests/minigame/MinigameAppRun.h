@@ -46,8 +46,9 @@ protected:
         ASSERT_FALSE(SavedData::ProductInfos().empty());
         const auto& product = SavedData::ProductInfos().front();
         SavedData::MinigameCouponId() = product.productId;
-        SavedData::MinigameImage() = SavedData::ProductImages()[std::to_string(product.productId)]->Decode();
-        ASSERT_TRUE(SavedData::MinigameImage());
+        auto cover = SavedData::ProductImages()[std::to_string(product.productId)]->Decode();
+        ASSERT_TRUE(cover) << cover.error();
+        SavedData::MinigameImage() = *cover;
         // A scene change is refused while the menu's own still fades in.
         ASSERT_TRUE(PumpUntil([&] {
             auto* scenes = engine->FindObjectOfType<Vextan::Framework::SceneManager>();

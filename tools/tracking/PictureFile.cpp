@@ -15,11 +15,12 @@ cv::Mat PictureFile::ReadGrey(const std::filesystem::path& file, std::string& er
     }
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
-    const Engine::TexturePtr texture = Engine::ImageDecoder::Decode(bytes, &error);
-    if (!texture) {
-        if (error.empty()) error = "the picture could not be decoded";
+    const auto decoded = Engine::ImageDecoder::Decode(bytes);
+    if (!decoded) {
+        error = decoded.error().empty() ? "the picture could not be decoded" : decoded.error();
         return {};
     }
+    const Engine::TexturePtr& texture = *decoded;
     return Engine::MarkerRecognizer::GreyFromRgba(texture->width(), texture->height(),
                                                   texture->pixels().data());
 }

@@ -73,13 +73,12 @@ int main(int argc, char** argv) {
     // Only the JSON lines go to standard output.
     Engine::Log::SetConsole(false);
 
-    std::string error;
-    const Engine::VocabularyPtr vocabulary =
-        Engine::MarkerRecognizer::LoadDefaultVocabulary(assetsDir, &error);
-    if (!vocabulary) {
-        std::cerr << "zentrel-recognize: " << error << "\n";
+    const auto loaded = Engine::MarkerRecognizer::LoadDefaultVocabulary(assetsDir);
+    if (!loaded) {
+        std::cerr << "zentrel-recognize: " << loaded.error() << "\n";
         return 1;
     }
+    const Engine::VocabularyPtr& vocabulary = *loaded;
     Engine::MarkerRecognizer recognizer(vocabulary);
 
     for (const auto& file : Pictures(markersDir)) {

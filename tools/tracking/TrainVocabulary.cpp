@@ -59,9 +59,8 @@ int main(int argc, char** argv) {
     }
     std::cerr << "training on " << total << " descriptors from " << images.size() << " pictures\n";
     const Engine::BinaryVocabulary vocabulary = Engine::VocabularyTrainer(branching, depth).Train(images);
-    std::string error;
-    if (!vocabulary.Save(output, &error)) {
-        std::cerr << error << "\n";
+    if (auto saved = vocabulary.Save(output); !saved) {
+        std::cerr << saved.error() << "\n";
         return 1;
     }
     std::cerr << "wrote " << output << ": " << vocabulary.wordCount() << " words, "

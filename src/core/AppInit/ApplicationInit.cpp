@@ -1,6 +1,7 @@
 #include "core/AppInit/ApplicationInit.h"
 
 #include "core/MessageType.h"
+#include "engine/core/Engine.h"
 #include "engine/core/MessageBus.h"
 
 namespace Tavin::AppInit {
@@ -11,8 +12,8 @@ void ApplicationInit::Start() {
 
 Engine::Task ApplicationInit::ChangeSceneAfterWait() {
     co_await Engine::Seconds(timeBeforeChangingScene);
-    Engine::MessageBus::Instance().Post<std::string>(Vextan::Framework::MessageType::ChangeScene,
-                                                     std::string("Main-New"));
+    engine().messages().Post<std::string>(Vextan::Framework::MessageType::ChangeScene,
+                                          std::string("Main-New"));
 }
 
 } // namespace Tavin::AppInit

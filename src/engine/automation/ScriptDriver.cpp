@@ -31,7 +31,7 @@ namespace Engine {
 
 namespace {
 
-std::vector<std::string> Tokenise(const std::string& line, std::string& error) {
+Result<std::vector<std::string>> Tokenise(const std::string& line) {
     std::vector<std::string> out;
     std::size_t i = 0;
     while (i < line.size()) {
@@ -55,10 +55,7 @@ std::vector<std::string> Tokenise(const std::string& line, std::string& error) {
                 }
                 token.push_back(line[i++]);
             }
-            if (!closed) {
-                error = "unclosed quote";
-                return {};
-            }
+            if (!closed) return Failure{"unclosed quote"};
         } else {
             while (i < line.size() && line[i] != ' ' && line[i] != '\t')
                 token.push_back(line[i++]);
@@ -161,9 +158,9 @@ Result<std::vector<ScriptDriver::Step>> ScriptDriver::Parse(const std::string& s
     while (std::getline(in, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::string why;
-        auto tokens = Tokenise(line, why);
-        if (!why.empty()) return fail(why);
+        auto tokenised = Tokenise(line);
+        if (!tokenised) return fail(tokenised.error());
+        std::vector<std::string>& tokens = *tokenised;
         if (tokens.empty()) continue;
         Step step{number, line, tokens[0], {tokens.begin() + 1, tokens.end()}};
         const Arity* arity = nullptr;

@@ -41,7 +41,7 @@ std::vector<std::string> BackEndModule::SearchFolders() {
     return folders;
 }
 
-BackEndModule* BackEndModule::Load(const std::string& name, std::string* error) {
+Result<BackEndModule*> BackEndModule::Load(const std::string& name) {
     std::lock_guard lock(State().mutex);
     auto& modules = State().modules;
     if (auto it = modules.find(name); it != modules.end()) return it->second.get();
@@ -61,22 +61,20 @@ BackEndModule* BackEndModule::Load(const std::string& name, std::string* error) 
         void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             const char* why = dlerror();
-            if (error) *error = why ? why : path.string() + " could not be loaded";
-            return nullptr;
+            return Failure{why ? why : path.string() + " could not be loaded"};
         }
         Log::Info("Loaded the back end {0}", path.string());
         auto& module = modules[name];
         module.reset(new BackEndModule(path.string(), handle));
         return module.get();
     }
-    if (error) *error = file + " is in none of " + looked;
-    return nullptr;
+    return Failure{file + " is in none of " + looked};
 }
 
-void* BackEndModule::Symbol(const char* symbol, std::string* error) const {
+Result<void*> BackEndModule::Symbol(const char* symbol) const {
     dlerror();
     void* found = dlsym(m_Handle, symbol);
-    if (!found && error) *error = m_Path + " has no " + symbol;
+    if (!found) return Failure{m_Path + " has no " + symbol};
     return found;
 }
 

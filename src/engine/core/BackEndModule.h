@@ -2,6 +2,7 @@
 
 #include "engine/core/AppIdentity.h"
 #include "engine/core/Log.h"
+#include "engine/core/Result.h"
 
 #include <memory>
 #include <string>
@@ -26,22 +27,22 @@ struct BackEndHost {
 // holds, a decoder thread winding down) may outlive the engine that asked for it.
 class BackEndModule {
 public:
-    // `name` is the module's file name without folder or ".so". Null, with a reason in `error`,
-    // when no folder has it or the loader cannot open it (a library it needs is missing).
-    static BackEndModule* Load(const std::string& name, std::string* error = nullptr);
+    // `name` is the module's file name without folder or ".so". A failure, with its reason, when
+    // no folder has it or the loader cannot open it (a library it needs is missing); never null.
+    static Result<BackEndModule*> Load(const std::string& name);
 
     // Where modules are looked for, in order: $ZENTREL_MODULE_DIR, lib/zentrel beside the
     // executable's bin/ (an install), then the build tree's module folder.
     static std::vector<std::string> SearchFolders();
 
     // Calls the module's factory `symbol`, which takes the host and returns a new `T` (or null).
-    // Null, with a reason in `error`, when the module has no such factory or it made nothing.
-    template <typename T> std::unique_ptr<T> Create(const char* symbol, std::string* error = nullptr) const {
+    // A failure, with its reason, when the module has no such factory or it made nothing.
+    template <typename T> Result<std::unique_ptr<T>> Create(const char* symbol) const {
         using Factory = T* (*)(const BackEndHost*);
-        auto factory = reinterpret_cast<Factory>(Symbol(symbol, error));
-        if (!factory) return nullptr;
-        std::unique_ptr<T> made(factory(&m_Host));
-        if (!made && error) *error = m_Path + " made no " + symbol;
+        auto found = Symbol(symbol);
+        if (!found) return Failure{found.error()};
+        std::unique_ptr<T> made(reinterpret_cast<Factory>(*found)(&m_Host));
+        if (!made) return Failure{m_Path + " made no " + symbol};
         return made;
     }
 
@@ -52,7 +53,7 @@ public:
 
 private:
     BackEndModule(std::string path, void* handle);
-    void* Symbol(const char* symbol, std::string* error) const;
+    Result<void*> Symbol(const char* symbol) const;
 
     std::string m_Path;
     void* m_Handle = nullptr;

@@ -156,6 +156,8 @@ private:
     friend bool detail::ClaimSingleInstance(const std::type_info&, Component*, std::string_view);
     friend void detail::ReleaseSingleInstance(const std::type_info&, Component*);
     friend Component* detail::CurrentSingleInstance(const std::type_info&);
+    friend void detail::RecordSingleInstance(const std::type_info&, Component*);
+    friend Component* detail::CurrentOrFoundSingleInstance(const std::type_info&, Component* (*)());
 
     struct Hook {
         int id;

@@ -21,11 +21,12 @@ public:
     // The service, made now if this is the first use; null when it is not available.
     T* Load() {
         if (!m_Made && m_Unavailable.empty()) {
-            std::string why;
-            if (BackEndModule* module = BackEndModule::Load(m_Module, &why))
-                m_Made = module->Create<T>(m_Factory, &why);
-            if (!m_Made) {
-                m_Unavailable = m_Missing + ": " + why;
+            auto module = BackEndModule::Load(m_Module);
+            auto made = module ? (*module)->Create<T>(m_Factory) : Failure{module.error()};
+            if (made) {
+                m_Made = std::move(*made);
+            } else {
+                m_Unavailable = m_Missing + ": " + made.error();
                 Log::Write(m_Level, m_Unavailable);
             }
         }

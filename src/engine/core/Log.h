@@ -37,7 +37,7 @@ public:
 
     static void SetLevel(LogLevel level);
     static LogLevel Level();
-    // Returns false with a reason in `error` when the file cannot be opened.
+    // A failure, with its reason, when the file cannot be opened.
     static Result<void> SetFile(const std::string& path);
     static void SetConsole(bool enabled);
 

@@ -58,5 +58,20 @@ Component* CurrentSingleInstance(const std::type_info& type) {
     return it == engine->m_SingleInstances.end() ? nullptr : it->second.Get();
 }
 
+void RecordSingleInstance(const std::type_info& type, Component* self) {
+    Engine* engine = Engine::Instance();
+    if (!engine || !self) return;
+    engine->m_SingleInstances[std::type_index(type)] = self;
+}
+
+Component* CurrentOrFoundSingleInstance(const std::type_info& type, Component* (*findInScene)()) {
+    Engine* engine = Engine::Instance();
+    if (!engine) return nullptr;
+    if (Component* current = CurrentSingleInstance(type)) return current;
+    Component* found = findInScene();
+    if (found) engine->m_SingleInstances[std::type_index(type)] = found;
+    return found;
+}
+
 } // namespace detail
 } // namespace Engine

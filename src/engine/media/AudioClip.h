@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Result.h"
 #include "engine/media/AudioOutput.h"
 
 #include <cstdint>
@@ -16,14 +17,13 @@ public:
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
 
-    // MPEG audio, Ogg Vorbis, WAV and the other formats the output reads; nothing, with a
-    // reason in `error`, when the bytes are not a sound it can read or no engine runs.
-    static std::shared_ptr<AudioClip> Decode(const std::vector<std::uint8_t>& bytes, std::string name = {},
-                                             std::string* error = nullptr);
+    // MPEG audio, Ogg Vorbis, WAV and the other formats the output reads; a failure, with its
+    // reason, when the bytes are not a sound it can read or no engine runs. Never a null clip.
+    static Result<std::shared_ptr<AudioClip>> Decode(const std::vector<std::uint8_t>& bytes,
+                                                     std::string name = {});
     // Samples already in the output's own format (a video's sound track): signed 16-bit,
     // interleaved, at its rate and channel count.
-    static std::shared_ptr<AudioClip> FromPcm(std::vector<std::uint8_t> pcm, std::string name = {},
-                                              std::string* error = nullptr);
+    static Result<std::shared_ptr<AudioClip>> FromPcm(std::vector<std::uint8_t> pcm, std::string name = {});
 
     std::string name;
     float length() const; // seconds

@@ -11,12 +11,9 @@ void AudioOutput::SetListenerVolume(float volume) {
     m_ListenerVolume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
 }
 
-AudioOutput* AudioOutput::OfRunningEngine(std::string* error) {
+Result<AudioOutput*> AudioOutput::OfRunningEngine() {
     auto* engine = Engine::Instance();
-    if (!engine) {
-        if (error) *error = "No engine is running to play the sound";
-        return nullptr;
-    }
+    if (!engine) return Failure{"No engine is running to play the sound"};
     return &engine->services().Get<AudioOutput>();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Result.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,7 +31,7 @@ public:
 
     virtual ~AudioOutput() = default;
 
-    virtual bool Open(std::string* error = nullptr) = 0;
+    virtual Result<void> Open() = 0;
     virtual bool IsOpen() const = 0;
     // Of the opened device; 0 until then.
     virtual int Frequency() const = 0;
@@ -39,14 +41,14 @@ public:
     virtual void Close() = 0;
 
     // A sound file (MPEG audio, Ogg Vorbis, WAV, ...) converted to the device's format; no
-    // sound, with a reason in `error`, when the bytes are not one. Opens the device first.
-    virtual Loaded Decode(const std::vector<std::uint8_t>& bytes, std::string* error) = 0;
+    // sound, with a reason, when the bytes are not one. Opens the device first.
+    virtual Result<Loaded> Decode(const std::vector<std::uint8_t>& bytes) = 0;
     // Samples already in the device's format; the sound only points at them, so they must
     // outlive it.
-    virtual Loaded Wrap(const std::uint8_t* pcm, std::size_t bytes, std::string* error) = 0;
+    virtual Result<Loaded> Wrap(const std::uint8_t* pcm, std::size_t bytes) = 0;
 
-    // Starts `clip` on a free voice and returns the voice, or -1 with a reason in `error`.
-    virtual int Play(const AudioClip& clip, bool loop, std::string* error) = 0;
+    // Starts `clip` on a free voice and returns the voice (0 or more), or why it did not start.
+    virtual Result<int> Play(const AudioClip& clip, bool loop) = 0;
     virtual void Stop(int voice) = 0;
     // Whether `voice` still plays `clip` (it may have ended, or been given to another clip).
     virtual bool IsPlaying(int voice, const AudioClip& clip) const = 0;
@@ -58,8 +60,8 @@ public:
     float listenerVolume() const { return m_ListenerVolume; }
 
     static std::unique_ptr<AudioOutput> CreateDesktop();
-    // The running engine's output; null, with a reason in `error`, when no engine runs.
-    static AudioOutput* OfRunningEngine(std::string* error = nullptr);
+    // The running engine's output; a failure when no engine runs.
+    static Result<AudioOutput*> OfRunningEngine();
 
 private:
     float m_ListenerVolume = 1;

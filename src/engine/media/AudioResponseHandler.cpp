@@ -5,7 +5,11 @@ namespace Engine {
 AudioClipPtr AudioResponseHandler::audioClip() {
     if (!m_Decoded) {
         m_Decoded = true;
-        m_Clip = AudioClip::Decode(data(), m_ClipName, &m_Error);
+        auto clip = AudioClip::Decode(data(), m_ClipName);
+        if (clip)
+            m_Clip = *clip;
+        else
+            m_Error = clip.error();
     }
     return m_Clip;
 }

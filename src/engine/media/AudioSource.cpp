@@ -14,12 +14,12 @@ void AudioSource::Play() {
     if (!clip || !clip->sound()) return;
     AudioOutput& output = services().Get<AudioOutput>();
     if (!output.IsOpen()) return;
-    std::string error;
-    m_Voice = output.Play(*clip, loop, &error);
-    if (m_Voice < 0) {
-        Log::Warning("Sound '{0}' could not be played: {1}", clip->name, error);
+    auto voice = output.Play(*clip, loop);
+    if (!voice) {
+        Log::Warning("Sound '{0}' could not be played: {1}", clip->name, voice.error());
         return;
     }
+    m_Voice = *voice;
     m_Playing = clip;
     ApplyVolume();
 }

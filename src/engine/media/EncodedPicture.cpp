@@ -24,13 +24,16 @@ std::optional<std::vector<std::uint8_t>> EncodedPicture::Bytes() const {
     return DiskCache::ReadBody(m_File);
 }
 
-TexturePtr EncodedPicture::Decode(std::string* error) const {
+Result<TexturePtr> EncodedPicture::Decode() const {
     auto bytes = Bytes();
-    if (!bytes) {
-        if (error) *error = "the kept copy of the picture is gone or damaged";
-        return nullptr;
-    }
-    return ImageDecoder::Decode(*bytes, error);
+    if (!bytes) return Failure{"the kept copy of the picture is gone or damaged"};
+    return ImageDecoder::Decode(*bytes);
+}
+
+Result<ImageDecoder::Grey> EncodedPicture::DecodeGrey(int atLeast) const {
+    auto bytes = Bytes();
+    if (!bytes) return Failure{"the kept copy of the picture is gone or damaged"};
+    return ImageDecoder::DecodeGrey(*bytes, atLeast);
 }
 
 } // namespace Engine

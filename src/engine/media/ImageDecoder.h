@@ -1,10 +1,10 @@
 #pragma once
 
+#include "engine/core/Result.h"
 #include "engine/media/PictureHeader.h"
 #include "engine/render/Texture.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,15 +27,26 @@ public:
         std::uint32_t height = 0;
     };
 
-    // Nothing, with a reason in `error`, when the bytes are not a picture it can read or the
-    // picture is larger than the caps above.
-    static TexturePtr Decode(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr);
+    // A failure, with its reason, when the bytes are not a picture it can read or the picture is
+    // larger than the caps above; never a null texture.
+    static Result<TexturePtr> Decode(const std::vector<std::uint8_t>& bytes);
+
+    // One byte of luma a pixel, rows top to bottom.
+    struct Grey {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint8_t> pixels;
+    };
+    // The picture in grey, for what looks at shapes and not colours. A JPEG is decoded straight
+    // to its luma and, when `atLeast` is given, shrunk while it is decoded to the smallest size
+    // whose longer side is still at least `atLeast` (the decoder does that for less than a full
+    // decode costs); other formats are decoded whole and converted. Refused as Decode refuses.
+    static Result<Grey> DecodeGrey(const std::vector<std::uint8_t>& bytes, int atLeast = 0);
 
     // The size the picture declares, read by the same code that begins a decode (so it cannot
     // disagree with what Decode would allocate), without decoding pixels and without applying
-    // the caps. Nothing, with a reason, for another format or a header cut short or damaged.
-    static std::optional<Header> ReadHeader(const std::vector<std::uint8_t>& bytes,
-                                            std::string* error = nullptr);
+    // the caps. A failure for another format or a header cut short or damaged.
+    static Result<Header> ReadHeader(const std::vector<std::uint8_t>& bytes);
 };
 
 } // namespace Engine

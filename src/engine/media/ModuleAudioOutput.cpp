@@ -6,33 +6,33 @@ std::unique_ptr<AudioOutput> AudioOutput::CreateDesktop() {
     return std::make_unique<ModuleAudioOutput>();
 }
 
-bool ModuleAudioOutput::Load(std::string* error) {
-    if (m_Output.Load()) return true;
-    if (error) *error = m_Output.unavailable();
-    return false;
+Result<void> ModuleAudioOutput::Load() {
+    if (m_Output.Load()) return {};
+    return Failure{m_Output.unavailable()};
 }
 
-bool ModuleAudioOutput::Open(std::string* error) {
-    return Load(error) && m_Output->Open(error);
+Result<void> ModuleAudioOutput::Open() {
+    if (auto loaded = Load(); !loaded) return loaded;
+    return m_Output->Open();
 }
 
 void ModuleAudioOutput::Close() {
     if (m_Output) m_Output->Close();
 }
 
-AudioOutput::Loaded ModuleAudioOutput::Decode(const std::vector<std::uint8_t>& bytes, std::string* error) {
-    if (!Load(error)) return {};
-    return m_Output->Decode(bytes, error);
+Result<AudioOutput::Loaded> ModuleAudioOutput::Decode(const std::vector<std::uint8_t>& bytes) {
+    if (auto loaded = Load(); !loaded) return Failure{loaded.error()};
+    return m_Output->Decode(bytes);
 }
 
-AudioOutput::Loaded ModuleAudioOutput::Wrap(const std::uint8_t* pcm, std::size_t bytes, std::string* error) {
-    if (!Load(error)) return {};
-    return m_Output->Wrap(pcm, bytes, error);
+Result<AudioOutput::Loaded> ModuleAudioOutput::Wrap(const std::uint8_t* pcm, std::size_t bytes) {
+    if (auto loaded = Load(); !loaded) return Failure{loaded.error()};
+    return m_Output->Wrap(pcm, bytes);
 }
 
-int ModuleAudioOutput::Play(const AudioClip& clip, bool loop, std::string* error) {
-    if (!Load(error)) return -1;
-    return m_Output->Play(clip, loop, error);
+Result<int> ModuleAudioOutput::Play(const AudioClip& clip, bool loop) {
+    if (auto loaded = Load(); !loaded) return Failure{loaded.error()};
+    return m_Output->Play(clip, loop);
 }
 
 void ModuleAudioOutput::Stop(int voice) {

@@ -17,17 +17,17 @@ public:
     explicit ModuleAudioOutput(std::string module = "audio-sdlmixer")
         : m_Output(std::move(module), "ZentrelCreateAudioOutput", "Sound is not available") {}
 
-    bool Open(std::string* error = nullptr) override;
+    Result<void> Open() override;
     bool IsOpen() const override { return m_Output && m_Output->IsOpen(); }
     int Frequency() const override { return m_Output ? m_Output->Frequency() : 0; }
     int Channels() const override { return m_Output ? m_Output->Channels() : 0; }
     int FrameBytes() const override { return m_Output ? m_Output->FrameBytes() : 0; }
     void Close() override;
 
-    Loaded Decode(const std::vector<std::uint8_t>& bytes, std::string* error) override;
-    Loaded Wrap(const std::uint8_t* pcm, std::size_t bytes, std::string* error) override;
+    Result<Loaded> Decode(const std::vector<std::uint8_t>& bytes) override;
+    Result<Loaded> Wrap(const std::uint8_t* pcm, std::size_t bytes) override;
 
-    int Play(const AudioClip& clip, bool loop, std::string* error) override;
+    Result<int> Play(const AudioClip& clip, bool loop) override;
     void Stop(int voice) override;
     bool IsPlaying(int voice, const AudioClip& clip) const override;
     void SetVolume(int voice, float volume) override;
@@ -36,8 +36,8 @@ public:
     AudioOutput* loaded() const { return m_Output.get(); }
 
 private:
-    // Loads the module on first use; false, with the reason in `error`, when it is not available.
-    bool Load(std::string* error);
+    // Loads the module on first use; a failure, with the reason, when it is not available.
+    Result<void> Load();
 
     LazyBackEnd<AudioOutput> m_Output;
 };

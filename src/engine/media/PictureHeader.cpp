@@ -48,23 +48,17 @@ bool Netpbm(const std::vector<std::uint8_t>& b) {
 
 } // namespace
 
-std::optional<PictureHeader::Format> PictureHeader::Identify(const std::vector<std::uint8_t>& bytes,
-                                                             std::string* error) {
+Result<PictureHeader::Format> PictureHeader::Identify(const std::vector<std::uint8_t>& bytes) {
     if (Has(bytes, 0, "\xFF\xD8\xFF"sv)) return Format::Jpeg;
     if (Has(bytes, 0, "\x89PNG\r\n\x1A\n"sv)) return Format::Png;
     if (Has(bytes, 0, "RIFF"sv) && Has(bytes, 8, "WEBP"sv)) return Format::WebP;
-    if (!error) return std::nullopt;
-    if (bytes.empty()) {
-        *error = "The picture data is empty";
-        return std::nullopt;
-    }
+    if (bytes.empty()) return Failure{"The picture data is empty"};
     const char* name = Netpbm(bytes) ? "Netpbm" : nullptr;
     for (const Known& k : Refused)
         if (!name && Has(bytes, k.at, k.magic)) name = k.name;
-    *error = name ? std::string("The picture is in the ") + name +
-                        " format; only JPEG, PNG and WebP pictures are shown"
-                  : std::string("The data is not a JPEG, PNG or WebP picture");
-    return std::nullopt;
+    return Failure{name ? std::string("The picture is in the ") + name +
+                              " format; only JPEG, PNG and WebP pictures are shown"
+                        : std::string("The data is not a JPEG, PNG or WebP picture")};
 }
 
 const char* PictureHeader::Name(Format format) {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "engine/core/Result.h"
+
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,9 @@ class PictureHeader {
 public:
     enum class Format { Jpeg, Png, WebP };
 
-    // Nothing, with a reason in `error`, for any other format (naming it when it is one we know,
-    // such as TIFF, BMP, GIF or DICOM) and for data that is no picture at all.
-    static std::optional<Format> Identify(const std::vector<std::uint8_t>& bytes,
-                                          std::string* error = nullptr);
+    // A failure for any other format (its reason names the format when it is one we know, such
+    // as TIFF, BMP, GIF or DICOM) and for data that is no picture at all.
+    static Result<Format> Identify(const std::vector<std::uint8_t>& bytes);
 
     static const char* Name(Format format);
 };

@@ -33,10 +33,6 @@ bool TryOpen() {
     return true;
 }
 
-void Fail(std::string* error, const std::string& why) {
-    if (error) *error = why;
-}
-
 } // namespace
 
 void SdlAudioOutput::Warn(const std::string& text) const {
@@ -47,8 +43,8 @@ SdlAudioOutput::~SdlAudioOutput() {
     Close();
 }
 
-bool SdlAudioOutput::Open(std::string* error) {
-    if (m_Open) return true;
+Result<void> SdlAudioOutput::Open() {
+    if (m_Open) return {};
     Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     bool opened = TryOpen();
     if (!opened) {
@@ -57,10 +53,7 @@ bool SdlAudioOutput::Open(std::string* error) {
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
         opened = TryOpen();
     }
-    if (!opened) {
-        Fail(error, std::string("The sound device could not be opened: ") + SDL_GetError());
-        return false;
-    }
+    if (!opened) return Failure{std::string("The sound device could not be opened: ") + SDL_GetError()};
     int frequency = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&frequency, &format, &channels);
@@ -68,7 +61,7 @@ bool SdlAudioOutput::Open(std::string* error) {
     m_Frequency = frequency;
     m_Channels = channels;
     m_Format = format;
-    return true;
+    return {};
 }
 
 int SdlAudioOutput::FrameBytes() const {
@@ -85,56 +78,36 @@ void SdlAudioOutput::Close() {
     m_Format = 0;
 }
 
-AudioOutput::Loaded SdlAudioOutput::Decode(const std::vector<std::uint8_t>& bytes, std::string* error) {
-    if (!Open(error)) return {};
-    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        Fail(error, "The sound data is too large");
-        return {};
-    }
+Result<AudioOutput::Loaded> SdlAudioOutput::Decode(const std::vector<std::uint8_t>& bytes) {
+    if (auto open = Open(); !open) return Failure{open.error()};
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return Failure{"The sound data is too large"};
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw) {
-        Fail(error, SDL_GetError());
-        return {};
-    }
+    if (!rw) return Failure{SDL_GetError()};
     Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
-    if (!chunk) {
-        Fail(error, std::string("The data is not a sound in a known format: ") + Mix_GetError());
-        return {};
-    }
+    if (!chunk) return Failure{std::string("The data is not a sound in a known format: ") + Mix_GetError()};
     const int frameBytes = FrameBytes();
-    return {std::make_shared<SdlSound>(chunk),
-            frameBytes > 0 ? chunk->alen / static_cast<Uint32>(frameBytes) : 0};
+    return Loaded{std::make_shared<SdlSound>(chunk),
+                  frameBytes > 0 ? chunk->alen / static_cast<Uint32>(frameBytes) : 0};
 }
 
-AudioOutput::Loaded SdlAudioOutput::Wrap(const std::uint8_t* pcm, std::size_t bytes, std::string* error) {
-    if (!Open(error)) return {};
+Result<AudioOutput::Loaded> SdlAudioOutput::Wrap(const std::uint8_t* pcm, std::size_t bytes) {
+    if (auto open = Open(); !open) return Failure{open.error()};
     const int frameBytes = FrameBytes();
-    if (bytes > std::numeric_limits<Uint32>::max()) {
-        Fail(error, "The sound data is too large");
-        return {};
-    }
+    if (bytes > std::numeric_limits<Uint32>::max()) return Failure{"The sound data is too large"};
     // The mixer takes the pointer as writable but only reads through it.
     Mix_Chunk* chunk = Mix_QuickLoad_RAW(const_cast<Uint8*>(pcm), static_cast<Uint32>(bytes));
-    if (!chunk) {
-        Fail(error, std::string("The sound cannot be played: ") + Mix_GetError());
-        return {};
-    }
-    return {std::make_shared<SdlSound>(chunk),
-            frameBytes > 0 ? bytes / static_cast<std::size_t>(frameBytes) : 0};
+    if (!chunk) return Failure{std::string("The sound cannot be played: ") + Mix_GetError()};
+    return Loaded{std::make_shared<SdlSound>(chunk),
+                  frameBytes > 0 ? bytes / static_cast<std::size_t>(frameBytes) : 0};
 }
 
-int SdlAudioOutput::Play(const AudioClip& clip, bool loop, std::string* error) {
-    if (!m_Open) {
-        Fail(error, "The sound device is not open");
-        return -1;
-    }
+Result<int> SdlAudioOutput::Play(const AudioClip& clip, bool loop) {
+    if (!m_Open) return Failure{"The sound device is not open"};
     Mix_Chunk* chunk = ChunkOf(clip);
-    if (!chunk) {
-        Fail(error, "The sound was not made for this sound device");
-        return -1;
-    }
+    if (!chunk) return Failure{"The sound was not made for this sound device"};
     const int voice = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-    if (voice < 0) Fail(error, Mix_GetError());
+    if (voice < 0) return Failure{Mix_GetError()};
     return voice;
 }
 

@@ -15,17 +15,17 @@ public:
     explicit SdlAudioOutput(const BackEndHost& host = {}) : m_Host(host) {}
     ~SdlAudioOutput() override;
 
-    bool Open(std::string* error = nullptr) override;
+    Result<void> Open() override;
     bool IsOpen() const override { return m_Open; }
     int Frequency() const override { return m_Frequency; }
     int Channels() const override { return m_Channels; }
     int FrameBytes() const override;
     void Close() override;
 
-    Loaded Decode(const std::vector<std::uint8_t>& bytes, std::string* error) override;
-    Loaded Wrap(const std::uint8_t* pcm, std::size_t bytes, std::string* error) override;
+    Result<Loaded> Decode(const std::vector<std::uint8_t>& bytes) override;
+    Result<Loaded> Wrap(const std::uint8_t* pcm, std::size_t bytes) override;
 
-    int Play(const AudioClip& clip, bool loop, std::string* error) override;
+    Result<int> Play(const AudioClip& clip, bool loop) override;
     void Stop(int voice) override;
     bool IsPlaying(int voice, const AudioClip& clip) const override;
     void SetVolume(int voice, float volume) override;

@@ -7,7 +7,11 @@ namespace Engine {
 TexturePtr TextureResponseHandler::texture() {
     if (!m_Decoded) {
         m_Decoded = true;
-        m_Texture = ImageDecoder::Decode(data(), &m_Error);
+        auto texture = ImageDecoder::Decode(data());
+        if (texture)
+            m_Texture = *texture;
+        else
+            m_Error = texture.error();
     }
     return m_Texture;
 }

@@ -81,13 +81,12 @@ void VideoPlayer::StartOwnAudio(VideoAudio audio) {
     const std::size_t skip = static_cast<std::size_t>(time() * audio.frequency) * frameBytes;
     if (skip >= audio.pcm.size()) return;
     audio.pcm.erase(audio.pcm.begin(), audio.pcm.begin() + static_cast<std::ptrdiff_t>(skip));
-    std::string error;
-    auto clip = AudioClip::FromPcm(std::move(audio.pcm), url, &error);
+    auto clip = AudioClip::FromPcm(std::move(audio.pcm), url);
     if (!clip) {
-        Log::Warning("The sound of video {0} cannot be played: {1}", url, error);
+        Log::Warning("The sound of video {0} cannot be played: {1}", url, clip.error());
         return;
     }
-    audioSource->clip = clip;
+    audioSource->clip = *clip;
     audioSource->Play();
     m_OwnAudioStarted = true;
 }

@@ -29,11 +29,10 @@ void FileResponseHandler::Receive(const char* bytes, std::size_t count) {
     }
 }
 
-bool FileResponseHandler::Keep(std::string* error) {
+Result<void> FileResponseHandler::Keep() {
     auto fail = [&](std::string why) {
         Discard();
-        if (error) *error = std::move(why);
-        return false;
+        return Failure{std::move(why)};
     };
     if (!m_Error.empty()) return fail(m_Error);
     if (!m_File) return fail("Nothing was received for " + m_Destination);
@@ -43,7 +42,7 @@ bool FileResponseHandler::Keep(std::string* error) {
     if (!flushed || closed != 0) return fail("Cannot write " + m_Temporary + ": " + std::strerror(errno));
     if (std::rename(m_Temporary.c_str(), m_Destination.c_str()) != 0)
         return fail("Cannot replace " + m_Destination + ": " + std::strerror(errno));
-    return true;
+    return {};
 }
 
 void FileResponseHandler::Discard() {

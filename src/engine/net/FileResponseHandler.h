@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Result.h"
 #include "engine/net/ResponseHandler.h"
 
 #include <cstdint>
@@ -22,9 +23,9 @@ public:
     // Bytes that arrived, whether or not they could be written.
     std::uint64_t receivedBytes() const override { return m_Received; }
 
-    // Flushes the file to disk and renames it over the destination; false (with `error` set)
+    // Flushes the file to disk and renames it over the destination; a failure, with its reason,
     // when any write failed, and then the destination is left as it was.
-    bool Keep(std::string* error = nullptr);
+    Result<void> Keep();
     const std::string& destination() const { return m_Destination; }
 
 private:

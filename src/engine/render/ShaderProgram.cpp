@@ -6,7 +6,8 @@ namespace Engine {
 
 namespace {
 
-unsigned Compile(GLenum kind, const char* source, std::string& log) {
+// The compiled shader, or the compiler's log.
+Result<unsigned> Compile(GLenum kind, const char* source) {
     unsigned s = glCreateShader(kind);
     glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);
@@ -15,9 +16,8 @@ unsigned Compile(GLenum kind, const char* source, std::string& log) {
     if (!ok) {
         char buf[1024] = {};
         glGetShaderInfoLog(s, sizeof buf - 1, nullptr, buf);
-        log = buf;
         glDeleteShader(s);
-        return 0;
+        return Failure{buf};
     }
     return s;
 }
@@ -29,13 +29,14 @@ ShaderProgram::~ShaderProgram() {
 }
 
 Result<void> ShaderProgram::Build(const char* vertexSource, const char* fragmentSource) {
-    std::string log;
-    unsigned vs = Compile(GL_VERTEX_SHADER, vertexSource, log);
-    unsigned fs = vs ? Compile(GL_FRAGMENT_SHADER, fragmentSource, log) : 0;
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        return Failure{"shader: " + log};
+    const auto vertex = Compile(GL_VERTEX_SHADER, vertexSource);
+    if (!vertex) return Failure{"shader: " + vertex.error()};
+    const auto fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource);
+    if (!fragment) {
+        glDeleteShader(*vertex);
+        return Failure{"shader: " + fragment.error()};
     }
+    const unsigned vs = *vertex, fs = *fragment;
     m_Program = glCreateProgram();
     glAttachShader(m_Program, vs);
     glAttachShader(m_Program, fs);

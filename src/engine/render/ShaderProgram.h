@@ -15,7 +15,7 @@ public:
     ShaderProgram(const ShaderProgram&) = delete;
     ShaderProgram& operator=(const ShaderProgram&) = delete;
 
-    // False with the compiler's or linker's reason in `error`.
+    // A failure with the compiler's or linker's reason.
     Result<void> Build(const char* vertexSource, const char* fragmentSource);
     unsigned handle() const { return m_Program; }
     int Uniform(const char* name);

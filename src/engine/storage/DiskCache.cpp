@@ -134,14 +134,11 @@ std::optional<DiskCache::Entry> DiskCache::Find(const std::string& url) {
     return Entry{url, header->etag, header->lastModified, file, header->size};
 }
 
-bool DiskCache::WriteReplacing(const std::string& path, std::string_view head, std::string_view body,
-                               std::string* error) {
+Result<void> DiskCache::WriteReplacing(const std::string& path, std::string_view head,
+                                       std::string_view body) {
     std::string tmp = path + ".tmp-XXXXXX";
     const int fd = mkstemp(tmp.data());
-    if (fd < 0) {
-        if (error) *error = std::strerror(errno);
-        return false;
-    }
+    if (fd < 0) return Failure{std::strerror(errno)};
     fchmod(fd, 0600);
     auto put = [fd](std::string_view text) {
         const char* p = text.data();
@@ -158,11 +155,10 @@ bool DiskCache::WriteReplacing(const std::string& path, std::string_view head, s
     const bool written = put(head) && put(body);
     int savedErrno = errno;
     const bool closed = ::close(fd) == 0;
-    if (written && closed && ::rename(tmp.c_str(), path.c_str()) == 0) return true;
+    if (written && closed && ::rename(tmp.c_str(), path.c_str()) == 0) return {};
     if (written && closed) savedErrno = errno;
-    if (error) *error = std::strerror(savedErrno);
     ::unlink(tmp.c_str());
-    return false;
+    return Failure{std::strerror(savedErrno)};
 }
 
 std::optional<std::vector<std::uint8_t>> DiskCache::ReadBody(const std::string& file) {
@@ -194,15 +190,15 @@ std::optional<DiskCache::Entry> DiskCache::Store(const std::string& url,
          << body.size() << "\n"
          << Hex(Fnv1a(body.data(), body.size())) << "\n";
     const std::string file = EntryFile(url);
-    std::string error;
     std::error_code ec;
     fs::create_directories(m_Folder, ec);
-    if (!WriteReplacing(file, head.str(),
-                        std::string_view(reinterpret_cast<const char*>(body.data()), body.size()), &error)) {
+    if (auto written = WriteReplacing(
+            file, head.str(), std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+        !written) {
         std::lock_guard lock(m_Mutex);
         if (!m_WriteFailureLogged)
             Log::Warning("Downloads cannot be kept in {0} ({1}); they are held for this run only.", m_Folder,
-                         error);
+                         written.error());
         m_WriteFailureLogged = true;
         return std::nullopt;
     }

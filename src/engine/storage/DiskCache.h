@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Result.h"
+
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -47,8 +49,8 @@ public:
 
     // A temporary file beside `path`, renamed over it: readers see the old content or the new.
     // Not flushed to the disk, as a cache need not outlive a power cut (checksums catch that).
-    static bool WriteReplacing(const std::string& path, std::string_view head, std::string_view body,
-                               std::string* error = nullptr);
+    // A failure names the system's reason.
+    static Result<void> WriteReplacing(const std::string& path, std::string_view head, std::string_view body);
     // The body of an entry's file, checked against its checksum; nothing when damaged.
     static std::optional<std::vector<std::uint8_t>> ReadBody(const std::string& file);
 

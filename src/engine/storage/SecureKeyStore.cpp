@@ -22,11 +22,12 @@ Services& RunningServices() {
 
 std::unique_ptr<SecureKeyStore> SecureKeyStore::CreateDesktop() {
     // The keyring's module makes a store only when a Secret Service answers.
-    std::string why;
-    if (BackEndModule* module = BackEndModule::Load("keys-secret", &why)) {
-        if (auto store = module->Create<SecureKeyStore>("ZentrelCreateSecureKeyStore")) return store;
+    if (auto module = BackEndModule::Load("keys-secret")) {
+        if (auto store = (*module)->Create<SecureKeyStore>("ZentrelCreateSecureKeyStore"))
+            return std::move(*store);
     } else {
-        Log::Warning("The desktop keyring is not available ({0}); keys are kept in a key file.", why);
+        Log::Warning("The desktop keyring is not available ({0}); keys are kept in a key file.",
+                     module.error());
     }
     return std::make_unique<KeyFileStore>(
         (std::filesystem::path(Paths::PersistentDataPath()) / "keys").string());

@@ -13,10 +13,6 @@ namespace {
 constexpr char kMagic[4] = {'Z', 'V', 'O', 'C'};
 constexpr std::uint32_t kVersion = 1;
 
-void SetError(std::string* error, std::string text) {
-    if (error) *error = std::move(text);
-}
-
 template <typename T> void Put(std::ostream& out, const T& value) {
     out.write(reinterpret_cast<const char*>(&value), sizeof value);
 }
@@ -37,24 +33,17 @@ BinaryVocabulary::BinaryVocabulary(int branching, int depth, std::vector<Node> n
     }
 }
 
-std::shared_ptr<const BinaryVocabulary> BinaryVocabulary::Load(const std::string& path, std::string* error) {
+Result<std::shared_ptr<const BinaryVocabulary>> BinaryVocabulary::Load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        SetError(error, "cannot open " + path);
-        return nullptr;
-    }
+    if (!in) return Failure{"cannot open " + path};
     char magic[4];
     std::uint32_t version = 0, nodeCount = 0;
     std::int32_t branching = 0, depth = 0;
     if (!in.read(magic, 4) || std::memcmp(magic, kMagic, 4) != 0 || !Take(in, version) ||
-        version != kVersion || !Take(in, branching) || !Take(in, depth) || !Take(in, nodeCount)) {
-        SetError(error, path + " is not a vocabulary file");
-        return nullptr;
-    }
-    if (branching < 2 || depth < 1 || nodeCount == 0 || nodeCount > 50'000'000) {
-        SetError(error, path + " has an implausible vocabulary header");
-        return nullptr;
-    }
+        version != kVersion || !Take(in, branching) || !Take(in, depth) || !Take(in, nodeCount))
+        return Failure{path + " is not a vocabulary file"};
+    if (branching < 2 || depth < 1 || nodeCount == 0 || nodeCount > 50'000'000)
+        return Failure{path + " has an implausible vocabulary header"};
     // The count comes from the file: check that the file holds that many nodes before making room
     // for them, so a few damaged bytes cannot ask for gigabytes.
     constexpr std::uint64_t kNodeBytes = sizeof(BinaryDescriptor::bits) + 3 * sizeof(std::uint32_t);
@@ -63,42 +52,30 @@ std::shared_ptr<const BinaryVocabulary> BinaryVocabulary::Load(const std::string
     const auto fileEnd = in.tellg();
     in.seekg(headerEnd);
     const std::uint64_t available = fileEnd > headerEnd ? std::uint64_t(fileEnd - headerEnd) : 0;
-    if (!in || available < nodeCount * kNodeBytes) {
-        SetError(error, path + " is truncated: " + std::to_string(nodeCount) + " nodes need " +
-                            std::to_string(nodeCount * kNodeBytes) + " bytes, the file holds " +
-                            std::to_string(available) + " after the header");
-        return nullptr;
-    }
+    if (!in || available < nodeCount * kNodeBytes)
+        return Failure{path + " is truncated: " + std::to_string(nodeCount) + " nodes need " +
+                       std::to_string(nodeCount * kNodeBytes) + " bytes, the file holds " +
+                       std::to_string(available) + " after the header"};
     std::vector<Node> nodes(nodeCount);
     for (auto& node : nodes) {
         if (!in.read(reinterpret_cast<char*>(node.centre.bits), sizeof node.centre.bits) ||
-            !Take(in, node.firstChild) || !Take(in, node.childCount) || !Take(in, node.weight)) {
-            SetError(error, path + " is truncated");
-            return nullptr;
-        }
+            !Take(in, node.firstChild) || !Take(in, node.childCount) || !Take(in, node.weight))
+            return Failure{path + " is truncated"};
     }
     // A damaged file must not send Quantize outside the array.
     for (std::uint32_t i = 0; i < nodeCount; ++i) {
         const auto& node = nodes[i];
         if (node.childCount > 0 &&
-            (node.firstChild <= i || std::uint64_t(node.firstChild) + node.childCount > nodeCount)) {
-            SetError(error, path + " has a broken tree");
-            return nullptr;
-        }
+            (node.firstChild <= i || std::uint64_t(node.firstChild) + node.childCount > nodeCount))
+            return Failure{path + " has a broken tree"};
     }
-    if (nodes[0].childCount == 0) {
-        SetError(error, path + " holds no words");
-        return nullptr;
-    }
+    if (nodes[0].childCount == 0) return Failure{path + " holds no words"};
     return std::make_shared<const BinaryVocabulary>(branching, depth, std::move(nodes));
 }
 
-bool BinaryVocabulary::Save(const std::string& path, std::string* error) const {
+Result<void> BinaryVocabulary::Save(const std::string& path) const {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        SetError(error, "cannot write " + path);
-        return false;
-    }
+    if (!out) return Failure{"cannot write " + path};
     out.write(kMagic, 4);
     Put(out, kVersion);
     Put(out, std::int32_t(m_Branching));
@@ -111,11 +88,8 @@ bool BinaryVocabulary::Save(const std::string& path, std::string* error) const {
         Put(out, node.weight);
     }
     out.flush();
-    if (!out) {
-        SetError(error, "write to " + path + " failed");
-        return false;
-    }
-    return true;
+    if (!out) return Failure{"write to " + path + " failed"};
+    return {};
 }
 
 std::uint32_t BinaryVocabulary::Quantize(const BinaryDescriptor& descriptor,

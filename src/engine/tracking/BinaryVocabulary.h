@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Result.h"
 #include "engine/tracking/BinaryDescriptor.h"
 
 #include <cstdint>
@@ -25,11 +26,10 @@ public:
 
     BinaryVocabulary(int branching, int depth, std::vector<Node> nodes);
 
-    // Reads the compact binary file written by Save; null and a reason in `error` when the file
-    // is missing, truncated or not a vocabulary.
-    static std::shared_ptr<const BinaryVocabulary> Load(const std::string& path,
-                                                        std::string* error = nullptr);
-    bool Save(const std::string& path, std::string* error = nullptr) const;
+    // Reads the compact binary file written by Save; a failure, with its reason, when the file is
+    // missing, truncated or not a vocabulary. Never null.
+    static Result<std::shared_ptr<const BinaryVocabulary>> Load(const std::string& path);
+    Result<void> Save(const std::string& path) const;
 
     // The word a descriptor falls in, and the node it passed at `directLevel` (1 = children of the
     // root), which the recogniser uses to match only descriptors that share a branch.

@@ -33,12 +33,9 @@ CameraIntrinsics CameraIntrinsics::Scaled(int newWidth, int newHeight) const {
     return k;
 }
 
-CameraIntrinsics CameraIntrinsics::FromCalibrationFile(const std::string& path, int width, int height,
-                                                       std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = path + ": " + why;
-        return CameraIntrinsics{};
-    };
+Result<CameraIntrinsics> CameraIntrinsics::FromCalibrationFile(const std::string& path, int width,
+                                                               int height) {
+    auto fail = [&](const std::string& why) { return Failure{path + ": " + why}; };
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return fail("cannot be opened"); // OpenCV would log its own error

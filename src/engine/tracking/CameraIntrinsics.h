@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Result.h"
+
 #include <opencv2/core.hpp>
 
 #include <string>
@@ -25,10 +27,9 @@ struct CameraIntrinsics {
 
     // Reads an OpenCV calibration file (YAML, XML or JSON from FileStorage) holding
     // `camera_matrix` and, optionally, `image_width`/`image_height`. The matrix is rescaled when
-    // the frames are not the size it was calibrated at. Invalid intrinsics and a reason in `error`
-    // when the file cannot be used.
-    static CameraIntrinsics FromCalibrationFile(const std::string& path, int width, int height,
-                                                std::string* error = nullptr);
+    // the frames are not the size it was calibrated at. A failure, with its reason (naming the
+    // file), when the file cannot be used; valid intrinsics otherwise.
+    static Result<CameraIntrinsics> FromCalibrationFile(const std::string& path, int width, int height);
 
     // The same camera seen at another frame size.
     CameraIntrinsics Scaled(int newWidth, int newHeight) const;

@@ -9,11 +9,12 @@ namespace Engine {
 CameraIntrinsics CameraSource::IntrinsicsFor(int width, int height) {
     if (m_Cached.IsValid() && m_Cached.width == width && m_Cached.height == height) return m_Cached;
     if (!m_CalibrationFile.empty()) {
-        std::string error;
-        m_Cached = CameraIntrinsics::FromCalibrationFile(m_CalibrationFile, width, height, &error);
+        const auto calibrated = CameraIntrinsics::FromCalibrationFile(m_CalibrationFile, width, height);
+        m_Cached = calibrated ? *calibrated : CameraIntrinsics{};
         if (m_Cached.IsValid()) return m_Cached;
         if (!m_CalibrationReported) {
-            Log::Warning("Camera calibration not used, {0}; estimating from the field of view", error);
+            Log::Warning("Camera calibration not used, {0}; estimating from the field of view",
+                         calibrated.error());
             m_CalibrationReported = true;
         }
     }

@@ -39,9 +39,9 @@ Result<void> FileCameraSource::Open() {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(m_Path, ec)) return Failure{m_Path + " is not a file"};
     if (PictureHeader::Identify(ReadBytes(m_Path, kHeaderBytes))) {
-        std::string why;
-        const TexturePtr picture = ImageDecoder::Decode(ReadBytes(m_Path, 0), &why);
-        if (!picture) return Failure{m_Path + ": " + why};
+        const auto decoded = ImageDecoder::Decode(ReadBytes(m_Path, 0));
+        if (!decoded) return Failure{m_Path + ": " + decoded.error()};
+        const TexturePtr& picture = *decoded;
         m_StillWidth = picture->width();
         m_StillHeight = picture->height();
         m_Still = std::move(picture->pixels());

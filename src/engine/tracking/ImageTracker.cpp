@@ -40,8 +40,8 @@ std::vector<TrackedImage*> ImageTracker::trackables() const {
 }
 
 void ImageTracker::OnEnable() {
-    m_Engine = Engine::Instance();
-    if (m_Engine && !m_PumpId) m_PumpId = m_Engine->AddPump([this] { Pump(); });
+    m_Engine = &engine();
+    if (!m_PumpId) m_PumpId = m_Engine->AddPump([this] { Pump(); });
     OnTrackingEnabled(true);
 }
 

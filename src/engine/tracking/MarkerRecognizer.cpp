@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <numeric>
@@ -91,6 +92,28 @@ std::vector<cv::KeyPoint> SpreadOut(std::vector<cv::KeyPoint> keypoints, cv::Siz
     return kept;
 }
 
+// A word's block of entries (see m_Lists): its capacity, then the signatures, then the owners.
+std::uint64_t Capacity(const std::byte* block) {
+    std::uint64_t capacity;
+    std::memcpy(&capacity, block, sizeof capacity);
+    return capacity;
+}
+std::size_t BlockBytes(std::uint64_t capacity) {
+    return sizeof(std::uint64_t) * (1 + capacity) + sizeof(std::uint32_t) * capacity;
+}
+std::uint64_t* Signatures(std::byte* block) {
+    return reinterpret_cast<std::uint64_t*>(block + sizeof(std::uint64_t));
+}
+std::uint32_t* Owners(std::byte* block) {
+    return reinterpret_cast<std::uint32_t*>(block + sizeof(std::uint64_t) * (1 + Capacity(block)));
+}
+
+// One list a frame feature reads.
+struct Lookup {
+    std::uint32_t word;
+    std::uint32_t feature;
+};
+
 // What one search counts its votes in, kept per thread and reused: allocating and clearing
 // counters for every reference on every frame cost more than the votes themselves. Between
 // searches every counter is zero; a search clears only the ones it touched.
@@ -101,6 +124,7 @@ struct ScanState {
     std::vector<std::uint32_t> lastVoter;
     std::vector<std::uint32_t> touched;
     std::vector<std::uint32_t> hits;
+    std::vector<Lookup> lookups;
 
     // Puts back the zeros of the references a search voted for, however the search ends.
     struct Lease {
@@ -164,13 +188,16 @@ MarkerRecognizer::MarkerRecognizer(VocabularyPtr vocabulary)
 
 MarkerRecognizer::MarkerRecognizer(VocabularyPtr vocabulary, Settings settings)
     : m_Vocabulary(std::move(vocabulary)), m_Settings(settings) {
-    if (m_Vocabulary) m_InvertedFile.resize(m_Vocabulary->wordCount());
+    if (m_Vocabulary) {
+        m_Lists.resize(m_Vocabulary->wordCount());
+        m_ListLengths.resize(m_Vocabulary->wordCount());
+    }
 }
 
 MarkerRecognizer::~MarkerRecognizer() = default;
 
-VocabularyPtr MarkerRecognizer::LoadDefaultVocabulary(const std::string& assetsDir, std::string* error) {
-    return BinaryVocabulary::Load(assetsDir + "/Tracking/orb-vocabulary.bin", error);
+Result<VocabularyPtr> MarkerRecognizer::LoadDefaultVocabulary(const std::string& assetsDir) {
+    return BinaryVocabulary::Load(assetsDir + "/Tracking/orb-vocabulary.bin");
 }
 
 std::vector<BinaryDescriptor> MarkerRecognizer::Describe(const cv::Mat& grey, int features) {
@@ -341,30 +368,50 @@ ReferenceQuality MarkerRecognizer::AddReference(const std::string& id, Reference
         slot = static_cast<std::uint32_t>(m_Slots.size());
         m_Slots.emplace_back();
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        PostingList& list = m_InvertedFile[wordOf[i]];
-        list.signatures.push_back(reference->descriptors[i].bits[0]);
-        list.owners.push_back(slot << 8 | reference->angles[i]);
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        Append(wordOf[i], reference->descriptors[i].bits[0], slot << 8 | reference->angles[i]);
     m_PostingCount += n;
     m_Slots[slot] = std::move(reference);
     m_SlotById[id] = slot;
     return quality;
 }
 
+void MarkerRecognizer::Append(std::uint32_t word, std::uint64_t signature, std::uint32_t owner) {
+    auto& block = m_Lists[word];
+    const std::uint32_t length = m_ListLengths[word];
+    const std::uint64_t capacity = block ? Capacity(block.get()) : 0;
+    if (length == capacity) {
+        const std::uint64_t grown = std::max<std::uint64_t>(4, capacity * 2);
+        auto bigger = std::make_unique_for_overwrite<std::byte[]>(BlockBytes(grown));
+        std::memcpy(bigger.get(), &grown, sizeof grown);
+        if (block) {
+            std::copy_n(Signatures(block.get()), length, Signatures(bigger.get()));
+            std::copy_n(Owners(block.get()), length, Owners(bigger.get()));
+        }
+        block = std::move(bigger);
+    }
+    Signatures(block.get())[length] = signature;
+    Owners(block.get())[length] = owner;
+    m_ListLengths[word] = length + 1;
+}
+
 void MarkerRecognizer::RemoveLocked(std::uint32_t slot) {
     for (const std::uint32_t word : m_Slots[slot]->words) {
-        PostingList& list = m_InvertedFile[word];
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < list.owners.size(); ++i) {
-            if (list.owners[i] >> 8 == slot) continue;
-            list.owners[kept] = list.owners[i];
-            list.signatures[kept] = list.signatures[i];
+        std::byte* block = m_Lists[word].get();
+        if (!block) continue;
+        std::uint64_t* signatures = Signatures(block);
+        std::uint32_t* owners = Owners(block);
+        const std::uint32_t length = m_ListLengths[word];
+        std::uint32_t kept = 0;
+        for (std::uint32_t i = 0; i < length; ++i) {
+            if (owners[i] >> 8 == slot) continue;
+            owners[kept] = owners[i];
+            signatures[kept] = signatures[i];
             ++kept;
         }
-        m_PostingCount -= list.owners.size() - kept;
-        list.owners.resize(kept);
-        list.signatures.resize(kept);
+        m_PostingCount -= length - kept;
+        m_ListLengths[word] = kept;
+        if (kept == 0) m_Lists[word].reset();
     }
     m_SlotById.erase(m_Slots[slot]->id);
     m_Slots[slot].reset();
@@ -391,8 +438,8 @@ std::size_t MarkerRecognizer::ReferenceCount() const {
 
 std::size_t MarkerRecognizer::MemoryBytes() const {
     std::shared_lock lock(m_Mutex);
-    std::size_t bytes = m_Slots.capacity() * sizeof(m_Slots[0]) +
-                        m_InvertedFile.capacity() * sizeof(m_InvertedFile[0]) +
+    std::size_t bytes = m_Slots.capacity() * sizeof(m_Slots[0]) + m_Lists.capacity() * sizeof(m_Lists[0]) +
+                        m_ListLengths.capacity() * sizeof(std::uint32_t) +
                         m_PostingCount * (sizeof(std::uint64_t) + sizeof(std::uint32_t));
     for (const auto& slot : m_Slots)
         if (slot) bytes += slot->Bytes(0) + sizeof(std::pair<const std::string, std::uint32_t>) + 16;
@@ -584,54 +631,69 @@ std::optional<MarkerDetection> MarkerRecognizer::Recognize(const cv::Mat& frame,
     std::vector<std::uint32_t>& touched = state.touched;
     std::vector<std::uint32_t>& hits = state.hits;
     const std::size_t n = features.descriptors.size();
-    const double nearListLimit = std::max(static_cast<double>(m_Settings.nearListFloor),
-                                          m_Settings.nearListFactor * static_cast<double>(m_PostingCount) /
-                                              std::max<std::size_t>(1, m_InvertedFile.size()));
+    const double meanList =
+        static_cast<double>(m_PostingCount) / std::max<std::size_t>(1, m_ListLengths.size());
+    const double nearListLimit =
+        std::max(static_cast<double>(m_Settings.nearListFloor), m_Settings.nearListFactor * meanList);
+    const double stopListLimit =
+        std::max(static_cast<double>(m_Settings.stopListFloor), m_Settings.stopListFactor * meanList);
+    // The lists to read, decided from the lengths alone, so that reading ahead below asks only
+    // for lists that will be read. In feature order: one feature's lookups stay together.
+    std::vector<Lookup>& lookups = state.lookups;
+    lookups.clear();
     for (std::size_t f = 0; f < n; ++f) {
+        for (std::uint32_t k = features.wordStarts[f]; k < features.wordStarts[f + 1]; ++k) {
+            const std::uint32_t word = features.words[k] & ~kNearMiss;
+            const double length = m_ListLengths[word];
+            if (length == 0 || length > stopListLimit) continue;
+            if ((features.words[k] & kNearMiss) && length > nearListLimit) continue;
+            lookups.push_back({word, static_cast<std::uint32_t>(f)});
+        }
+    }
+    for (std::size_t k = 0; k < lookups.size(); ++k) {
+        // Each lookup starts with cache misses on a list far from the last one: ask now for
+        // the list's address six lookups ahead and the first lines of the list two ahead.
+        if (k + 6 < lookups.size()) __builtin_prefetch(&m_Lists[lookups[k + 6].word]);
+        if (k + 2 < lookups.size()) {
+            const auto* next = reinterpret_cast<const char*>(m_Lists[lookups[k + 2].word].get());
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 64);
+        }
+        const std::uint32_t word = lookups[k].word;
+        const std::size_t f = lookups[k].feature;
         const std::uint64_t signature = features.descriptors[f].bits[0];
         const std::uint8_t angle = features.angles[f];
         const auto voter = static_cast<std::uint32_t>(f + 1);
-        for (std::uint32_t k = features.wordStarts[f]; k < features.wordStarts[f + 1]; ++k) {
-            // Each lookup starts with cache misses on a list far from the last one: ask now for
-            // the list header four lookups ahead and the first lines of the list two ahead.
-            if (k + 4 < features.words.size())
-                __builtin_prefetch(&m_InvertedFile[features.words[k + 4] & ~kNearMiss]);
-            if (k + 2 < features.words.size()) {
-                const PostingList& next = m_InvertedFile[features.words[k + 2] & ~kNearMiss];
-                if (!next.owners.empty()) {
-                    __builtin_prefetch(next.signatures.data());
-                    __builtin_prefetch(next.owners.data());
-                }
-                if (next.signatures.size() > 8) __builtin_prefetch(next.signatures.data() + 8);
-            }
-            const std::uint32_t word = features.words[k] & ~kNearMiss;
-            const float idf = m_Vocabulary->weight(word);
-            const PostingList& list = m_InvertedFile[word];
-            const std::size_t count = list.signatures.size();
-            if ((features.words[k] & kNearMiss) && static_cast<double>(count) > nearListLimit) continue;
-            postings += count;
-            if (hits.size() < count) hits.resize(count);
-            const std::size_t close = HammingSearch::FindClose(list.signatures.data(), count, signature,
-                                                               signatureBits, hits.data());
-            // The vote counters are spread over far more memory than the caches hold: ask for
-            // them all first, then add, so the waits overlap.
-            for (std::size_t h = 0; h < close; ++h) {
-                hits[h] = list.owners[hits[h]];
-                __builtin_prefetch(votes + (hits[h] >> 8) * kBins, 1);
-            }
-            for (std::size_t h = 0; h < close; ++h) {
-                const std::uint32_t owner = hits[h];
-                const std::uint32_t slot = owner >> 8;
-                // One vote per frame feature and reference: a feature that resembles a whole
-                // run of repeated texture in some picture would otherwise vote for it many times.
-                const std::uint32_t last = lastVoter[slot];
-                if (last == voter) continue;
-                if (last == 0) touched.push_back(slot);
-                lastVoter[slot] = voter;
-                const int bin = static_cast<std::uint8_t>(angle - (owner & 0xff)) >> 4;
-                votes[slot * kBins + bin] += idf;
-                ++cast;
-            }
+        const float idf = m_Vocabulary->weight(word);
+        std::byte* const block = m_Lists[word].get();
+        const std::size_t count = m_ListLengths[word];
+        const std::uint32_t* const owners = Owners(block);
+        postings += count;
+        // The owners of the entries that pass are read right after; a list's passes are
+        // spread all over it, so its owners are asked for whole while the signatures are read.
+        for (std::size_t o = 0; o < count; o += 16)
+            __builtin_prefetch(owners + o);
+        if (hits.size() < count) hits.resize(count);
+        const std::size_t close =
+            HammingSearch::FindClose(Signatures(block), count, signature, signatureBits, hits.data());
+        // The vote counters are spread over far more memory than the caches hold: ask for
+        // them all first, then add, so the waits overlap.
+        for (std::size_t h = 0; h < close; ++h) {
+            hits[h] = owners[hits[h]];
+            __builtin_prefetch(votes + (hits[h] >> 8) * kBins, 1);
+        }
+        for (std::size_t h = 0; h < close; ++h) {
+            const std::uint32_t owner = hits[h];
+            const std::uint32_t slot = owner >> 8;
+            // One vote per frame feature and reference: a feature that resembles a whole
+            // run of repeated texture in some picture would otherwise vote for it many times.
+            const std::uint32_t last = lastVoter[slot];
+            if (last == voter) continue;
+            if (last == 0) touched.push_back(slot);
+            lastVoter[slot] = voter;
+            const int bin = static_cast<std::uint8_t>(angle - (owner & 0xff)) >> 4;
+            votes[slot * kBins + bin] += idf;
+            ++cast;
         }
     }
 
@@ -671,6 +733,7 @@ std::optional<MarkerDetection> MarkerRecognizer::Recognize(const cv::Mat& frame,
     }
 
     std::optional<MarkerDetection> best;
+    const int clearWinner = m_Settings.minInliers * 3 / 2;
     std::size_t c = 0;
     std::size_t answer = keep;
     for (; c < keep; ++c) {
@@ -690,8 +753,10 @@ std::optional<MarkerDetection> MarkerRecognizer::Recognize(const cv::Mat& frame,
         } else if (found && verdict) {
             verdict->refusal = "fewer inliers than " + best->id;
         }
-        // A clear winner needs no further checks.
-        if (best && best->inliers >= 3 * m_Settings.minInliers) {
+        // A clear winner needs no further checks: half as many inliers again as a marker needs
+        // is far more than a wrong reference ever gathered, and each further check costs a
+        // full match.
+        if (best && best->inliers >= clearWinner) {
             ++c;
             break;
         }
@@ -699,7 +764,7 @@ std::optional<MarkerDetection> MarkerRecognizer::Recognize(const cv::Mat& frame,
     if (report)
         for (std::size_t r = c; r < keep; ++r)
             report->candidates[r].refusal =
-                best && best->inliers >= 3 * m_Settings.minInliers ? "not checked: a clear winner came first"
+                best && best->inliers >= clearWinner ? "not checked: a clear winner came first"
                 : ranked[r].first < m_Settings.minScore
                     ? "not checked: score below " + std::to_string(static_cast<int>(m_Settings.minScore))
                     : "not checked: below a quarter of the leader's score";

@@ -8,6 +8,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <shared_mutex>
@@ -38,13 +39,18 @@ public:
         int frameFeatures = 1000;    // ORB features per frame
         int candidates = 6;          // references that get geometric verification
         int signatureBits = 12;      // of 64: how far a feature may be from a word's member to vote
-        int nearSlack = 4;           // bits: neighbouring words a frame feature also looks in
+        int nearSlack = 3;           // bits: neighbouring words a frame feature also looks in
         int nearSpread = 2;          // at most this many branches per level
         // A near-miss word is skipped when its list is long: longer than this many times the
         // mean list, and than nearListFloor. Such a word is common among the references, so a
         // vote from it says little, and reading its list is where a large library's time went.
-        double nearListFactor = 16;
-        std::size_t nearListFloor = 1024;
+        double nearListFactor = 4;
+        std::size_t nearListFloor = 256;
+        // A stop word: one whose list is longer than this many times the mean list, and than
+        // stopListFloor, is skipped even as a feature's own word. It is in a good share of all
+        // references, so its votes hardly tell them apart, and they were a third of the votes.
+        double stopListFactor = 30;
+        std::size_t stopListFloor = 1024;
         float minScore = 8;            // idf-weighted votes a candidate needs before it is matched
         int minInliers = 20;           // homography support needed to report a marker
         double ransacThreshold = 4.0;  // pixels
@@ -57,8 +63,8 @@ public:
     MarkerRecognizer(const MarkerRecognizer&) = delete;
     MarkerRecognizer& operator=(const MarkerRecognizer&) = delete;
 
-    // The vocabulary shipped under assets/ (Tracking/orb-vocabulary.bin).
-    static VocabularyPtr LoadDefaultVocabulary(const std::string& assetsDir, std::string* error = nullptr);
+    // The vocabulary shipped under assets/ (Tracking/orb-vocabulary.bin), or why it cannot be read.
+    static Result<VocabularyPtr> LoadDefaultVocabulary(const std::string& assetsDir);
 
     // ORB descriptors of a grey picture with the detector settings used everywhere here (the
     // vocabulary trainer must see features exactly as the recogniser will).
@@ -153,13 +159,16 @@ private:
     std::vector<std::uint32_t> m_FreeSlots;
     std::unordered_map<std::string, std::uint32_t> m_SlotById;
     // The reference features filed under one word, with what the search checks before it counts
-    // one as a vote: part of its descriptor and its orientation. Two arrays, so the scan that
-    // compares signatures reads 8 bytes a feature and touches the rest only for the few that pass.
-    struct PostingList {
-        std::vector<std::uint64_t> signatures; // the descriptor's first 64 bits
-        std::vector<std::uint32_t> owners;     // slot << 8 | orientation in 256 steps to the turn
-    };
-    std::vector<PostingList> m_InvertedFile; // per word
+    // one as a vote: part of its descriptor and its orientation. A word's entries are one block:
+    // its capacity, that many signatures (the descriptor's first 64 bits), then as many owners
+    // (slot << 8 | orientation in 256 steps to the turn). The scan compares signatures, 8 bytes
+    // a feature, and finds the owners of the few that pass just behind them; all a lookup needs
+    // first is the block's address, from an array small enough to stay in the caches.
+    std::vector<std::unique_ptr<std::byte[]>> m_Lists; // per word
+    // Each word's list length, apart from the lists: the scan decides which lists to skip from
+    // this small array instead of touching the lists themselves.
+    std::vector<std::uint32_t> m_ListLengths;
+    void Append(std::uint32_t word, std::uint64_t signature, std::uint32_t owner);
     std::size_t m_PostingCount = 0;
 };
 

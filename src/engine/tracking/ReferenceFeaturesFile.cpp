@@ -66,7 +66,7 @@ bool ReferenceFeaturesFile::Write(const std::string& path, const ReferenceFeatur
     PutAll(body, f.octaves);
     std::string head(kMagic);
     Put(head, Checksum(body));
-    return DiskCache::WriteReplacing(path, head, body);
+    return DiskCache::WriteReplacing(path, head, body).ok();
 }
 
 std::optional<ReferenceFeatures> ReferenceFeaturesFile::Read(const std::string& path,

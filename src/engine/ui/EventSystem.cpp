@@ -186,7 +186,7 @@ void EventSystem::MoveFocus(bool forward) {
         Vector2 at;
     };
     std::vector<Field> fields;
-    for (auto* input : Engine::Instance()->FindObjectsOfType<TextInput>()) {
+    for (auto* input : engine().FindObjectsOfType<TextInput>()) {
         if (!input->IsInteractable() || !Reachable(*input)) continue;
         auto* rect = input->gameObject().GetComponent<RectTransform>();
         fields.push_back({input, *rect->rootCanvas()->ScreenPointOf(rect->canvasCenter())});
@@ -211,7 +211,7 @@ void EventSystem::MoveFocus(bool forward) {
 void EventSystem::PressShortcut(Key key) {
     // Whatever covers a screen (a pop-up, a sheet) covers its buttons too, so mostly one is left;
     // where two are, the scene's own comes before a survivor's that stays above it.
-    for (auto* button : Engine::Instance()->FindObjectsOfType<Button>())
+    for (auto* button : engine().FindObjectsOfType<Button>())
         // A locked one is pressed too: it refuses, and its form may say why.
         if (button->shortcut == key && Reachable(*button)) {
             button->Press();

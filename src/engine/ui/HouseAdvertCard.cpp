@@ -42,7 +42,7 @@ void HouseAdvertCard::Answer(bool rewarded) {
     m_Answered = true;
     auto callback = std::move(done);
     done = nullptr;
-    if (!IsMarkedForDestroy()) Engine::Instance()->Destroy(&gameObject());
+    if (!IsMarkedForDestroy()) engine().Destroy(&gameObject());
     if (callback) callback(rewarded);
 }
 

@@ -14,8 +14,9 @@ namespace {
 
 constexpr float h = 0.5f;
 
-// Corner of every vertex. Along a face, texture u and v grow the way the split rules expect:
-// v from +x towards −x, u from −z towards +z on the top and bottom, u upwards on the sides.
+// Corner of every vertex. Along a face, the split rules' u and v grow this way: v from +x
+// towards −x, u from −z towards +z on the top and bottom, u upwards on the sides (the mesh holds
+// them turned into the picture's coordinates).
 const std::array<Vector3, 24> Corners = {{
     {h, -h, h},  {-h, -h, h},  {h, h, h},   {-h, h, h},   // 0–3: +z
     {h, h, -h},  {-h, h, -h},                             // 4, 5: top
@@ -68,7 +69,7 @@ Engine::MeshPtr BlockMesh::Create() {
         emit(ring[0], ring[1], ring[2]);
         emit(ring[0], ring[2], ring[3]);
     }
-    auto uv = MeshUVAdjuster::ScaledUVs({1, 1, 1});
+    auto uv = MeshUVAdjuster::ToPicture(MeshUVAdjuster::ScaledUVs({1, 1, 1}));
     for (std::size_t i = 0; i < 24; ++i)
         mesh->vertices[i].uv = uv[i];
     return mesh;

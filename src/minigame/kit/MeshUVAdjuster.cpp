@@ -41,6 +41,37 @@ MeshUVAdjuster::UVs MeshUVAdjuster::ScaledUVs(Engine::Vector3 s, std::size_t ver
     return uv;
 }
 
+namespace {
+
+// Vertices 0–3, 12–15 and 20–23: the faces looking towards +z, down and +x.
+bool OnFaceTowardsPositive(std::size_t i) {
+    return i < 4 || (i >= 12 && i < 16) || (i >= 20 && i < 24);
+}
+
+} // namespace
+
+// The tables place each vertex along the block rather than in the picture: u runs up the sides
+// (along z on the top and bottom), v along x (along z on the x sides). Taken as the picture's own
+// coordinates, where v counts rows down from its top, they would show it mirrored, and on its
+// side, on the faces the game's camera sees. So the picture's bottom edge lies where u is 0 and
+// its up runs along u, upright on the sides; its left-to-right runs against v on the faces
+// looking towards −x, −z and up, and along v on their opposites: the right way round on each face
+// seen from outside. Both pieces of a cut turn alike, so the picture runs on from one into the
+// other.
+MeshUVAdjuster::UVs MeshUVAdjuster::ToPicture(const UVs& rules) {
+    UVs picture = rules;
+    for (std::size_t i = 0; i < picture.size() && i < 24; ++i)
+        picture[i] = {OnFaceTowardsPositive(i) ? rules[i].y : 1 - rules[i].y, 1 - rules[i].x};
+    return picture;
+}
+
+MeshUVAdjuster::UVs MeshUVAdjuster::FromPicture(const UVs& picture) {
+    UVs rules = picture;
+    for (std::size_t i = 0; i < rules.size() && i < 24; ++i)
+        rules[i] = {1 - picture[i].y, OnFaceTowardsPositive(i) ? picture[i].x : 1 - picture[i].x};
+    return rules;
+}
+
 float MeshUVAdjuster::SplitValue(float start, float end, float pSize, float baseSize) {
     // A kept part of no width leaves a base of no width; its pieces then share no range.
     if (!(std::abs(baseSize) > 1e-6f)) return start;
@@ -105,10 +136,11 @@ MeshUVAdjuster::UVs UVsOf(const Engine::Mesh& mesh) {
     uv.reserve(mesh.vertices.size());
     for (auto& v : mesh.vertices)
         uv.push_back(v.uv);
-    return uv;
+    return MeshUVAdjuster::FromPicture(uv);
 }
 
-void Assign(Engine::Mesh& mesh, const MeshUVAdjuster::UVs& uv) {
+void Assign(Engine::Mesh& mesh, const MeshUVAdjuster::UVs& rules) {
+    const auto uv = MeshUVAdjuster::ToPicture(rules);
     for (std::size_t i = 0; i < mesh.vertices.size() && i < uv.size(); ++i)
         mesh.vertices[i].uv = uv[i];
     mesh.MarkChanged();
@@ -118,7 +150,10 @@ void Assign(Engine::Mesh& mesh, const MeshUVAdjuster::UVs& uv) {
 
 void MeshUVAdjuster::CopyUVs(Engine::Transform& copyFrom, Engine::Transform& copyTo) {
     auto *from = MeshOf(copyFrom), *to = MeshOf(copyTo);
-    if (from && to && from != to) Assign(*to, UVsOf(*from));
+    if (!from || !to || from == to) return;
+    for (std::size_t i = 0; i < to->vertices.size() && i < from->vertices.size(); ++i)
+        to->vertices[i].uv = from->vertices[i].uv;
+    to->MarkChanged();
 }
 
 void MeshUVAdjuster::AdjustUVs(Engine::Transform& t) {

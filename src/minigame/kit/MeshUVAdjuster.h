@@ -35,6 +35,11 @@ public:
     static void SplitFromZ(const UVs& base, float pSize, float baseSize, UVs& p, UVs& q);
 
     static float SplitValue(float start, float end, float pSize, float baseSize);
+
+    // The rules' coordinates of a block's vertices as a mesh holds them (the picture's own, v down
+    // from its top row), and back. The meshes of blocks are only ever written and read this way.
+    static UVs ToPicture(const UVs& rules);
+    static UVs FromPicture(const UVs& picture);
 };
 
 } // namespace TreskCasualGameKit

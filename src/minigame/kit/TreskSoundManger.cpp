@@ -11,9 +11,9 @@ namespace TreskCasualGameKit {
 void TreskSoundManger::Awake() {
     audioSource = GetComponent<Engine::AudioSource>();
     if (!audioSource) audioSource = gameObject().AddComponent<Engine::AudioSource>();
-    std::string error;
-    if (auto& output = services().Get<Engine::AudioOutput>(); !output.IsOpen() && !output.Open(&error))
-        Engine::Log::Warning("No sound device for the game's sounds: {}", error);
+    if (auto& output = services().Get<Engine::AudioOutput>(); !output.IsOpen())
+        if (auto open = output.Open(); !open)
+            Engine::Log::Warning("No sound device for the game's sounds: {}", open.error());
     for (auto& a : audios)
         soundDictionary.emplace(a.audioName, a.clip);
 }

@@ -129,8 +129,8 @@ void _TemplateProject_WebServicesManager::Login(const LoginData& loginData,
         ref->m_loginData = loginData;
         ref->m_sessionId = response->SessionId;
         CurrentUserRole() = response->UserRole;
-        Engine::MessageBus::Instance().Post<UserRole>(Vextan::Framework::MessageType::SetPermissions,
-                                                      response->UserRole);
+        ref->engine().messages().Post<UserRole>(Vextan::Framework::MessageType::SetPermissions,
+                                                response->UserRole);
         Answer(onSuccess, *response);
     };
     request.onUnauthorized = [onUnauthorized](const std::string&) {

@@ -1,6 +1,7 @@
 #include "ui/panels/CredentialsPanel.h"
 
 #include "core/MessageType.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MessageBus.h"
 #include "localisation/LocalisationManager.h"
@@ -90,7 +91,7 @@ void CredentialsPanel::OpenNewPasswordForm() {
 
 void CredentialsPanel::Cancel() {
     Engine::Log::Info("Cancel");
-    Engine::MessageBus::Instance().Post<bool>(MessageType::MenuLogin, true);
+    engine().messages().Post<bool>(MessageType::MenuLogin, true);
 }
 
 void CredentialsPanel::ValidPassword(const std::string& password) {

@@ -65,7 +65,7 @@ void LoginPanel::ForgetSession() {
 bool LoginPanel::ResumeSession() {
     if (!RestManager::HasValidToken() || SavedData::ProductInfos().empty()) return false;
     // After this frame: the menu is still opening the panels it shows first.
-    Invoke([] { Engine::MessageBus::Instance().Post(MessageType::MenuMain); }, 0);
+    Invoke([this] { engine().messages().Post(MessageType::MenuMain); }, 0);
     return true;
 }
 
@@ -102,11 +102,11 @@ void LoginPanel::OnDisablePanel() {
 }
 
 void LoginPanel::Register() {
-    Engine::MessageBus::Instance().Post(MessageType::MenuRegister);
+    engine().messages().Post(MessageType::MenuRegister);
 }
 
 void LoginPanel::ForgotPassword() {
-    Engine::MessageBus::Instance().Post(MessageType::MenuCredentials);
+    engine().messages().Post(MessageType::MenuCredentials);
 }
 
 std::string LoginPanel::HandleErrorMessages(const RestUtil::RestCallError& error) {
@@ -207,7 +207,7 @@ void LoginPanel::ShowMainMenu() {
     const auto total = SavedData::ProductImages().size();
     Engine::Log::Info("Signed in: the menu shows with {0} of {1} marker pictures at hand",
                       total - static_cast<std::size_t>(SavedData::MarkersMissing()), total);
-    Engine::MessageBus::Instance().Post(MessageType::MenuMain);
+    engine().messages().Post(MessageType::MenuMain);
     LoadingScreenManager::HideLoading();
     if (Session().hintShown) return;
     Session().hintShown = true;

@@ -3,6 +3,7 @@
 #include "beacons/BluetoothManager.h"
 #include "core/MessageType.h"
 #include "data/SavedData.h"
+#include "engine/core/Engine.h"
 #include "engine/storage/PreferenceStore.h"
 #include "localisation/LocalisationManager.h"
 #include "ui/panels/CouponWallet.h"
@@ -16,7 +17,7 @@ using Vextan::Framework::MessageType;
 using Zentrel::Framework::Data::SavedData;
 
 void MainMenu::Awake() {
-    auto& bus = Engine::MessageBus::Instance();
+    auto& bus = engine().messages();
     auto observe = [&](Engine::MessageId<> id, std::function<void()> handler) {
         m_Observers.push_back(bus.Subscribe(id, std::move(handler)));
     };
@@ -142,13 +143,11 @@ void MainMenu::ExitApp(bool keepCredentials) {
 void MainMenu::PlayMinigame() {
     SavedData::MinigameCouponId() = -1;
     SavedData::MinigameImage().reset();
-    Engine::MessageBus::Instance().Post<std::string>(MessageType::ChangeScene,
-                                                     std::string("Minigame-Pilebrick-New"));
+    engine().messages().Post<std::string>(MessageType::ChangeScene, std::string("Minigame-Pilebrick-New"));
 }
 
 void MainMenu::StartScan() {
-    Engine::MessageBus::Instance().Post<std::string>(MessageType::ChangeScene,
-                                                     std::string("Augmented Image Scanner"));
+    engine().messages().Post<std::string>(MessageType::ChangeScene, std::string("Augmented Image Scanner"));
 }
 
 } // namespace Zentrel::Framework::UI

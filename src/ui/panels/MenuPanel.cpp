@@ -1,6 +1,7 @@
 #include "ui/panels/MenuPanel.h"
 
 #include "core/MessageType.h"
+#include "engine/core/Engine.h"
 #include "engine/core/MessageBus.h"
 
 namespace Zentrel::Framework::UI {
@@ -24,7 +25,7 @@ void MenuPanel::DisablePanel() {
 }
 
 void MenuPanel::Cancel() {
-    Engine::MessageBus::Instance().Post(Vextan::Framework::MessageType::MenuMain);
+    engine().messages().Post(Vextan::Framework::MessageType::MenuMain);
 }
 
 } // namespace Zentrel::Framework::UI

@@ -4,6 +4,7 @@
 #include "beacons/ShopBeacon.h"
 #include "core/MessageType.h"
 #include "data/SavedData.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/MessageBus.h"
@@ -113,8 +114,7 @@ void Product::OnDestroy() {
 void Product::PlayGame() {
     SavedData::MinigameCouponId() = m_Id;
     SavedData::MinigameImage() = m_ProductTexture;
-    Engine::MessageBus::Instance().Post<std::string>(MessageType::ChangeScene,
-                                                     std::string("Minigame-Pilebrick-New"));
+    engine().messages().Post<std::string>(MessageType::ChangeScene, std::string("Minigame-Pilebrick-New"));
 }
 
 void Product::PostStory() {
@@ -129,7 +129,7 @@ void Product::ShowInfo() {
 
 void Product::ShowShops() {
     SavedData::ChosenShops().assign(m_ProductInfo.storeIds.begin(), m_ProductInfo.storeIds.end());
-    Engine::MessageBus::Instance().Post(MessageType::MenuShops);
+    engine().messages().Post(MessageType::MenuShops);
 }
 
 std::string Product::BeaconForDiscount() const {

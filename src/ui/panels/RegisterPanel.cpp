@@ -1,6 +1,7 @@
 #include "ui/panels/RegisterPanel.h"
 
 #include "core/MessageType.h"
+#include "engine/core/Engine.h"
 #include "engine/core/MessageBus.h"
 #include "rest/RestManager.h"
 #include "ui/panels/AccountErrorText.h"
@@ -168,7 +169,7 @@ void RegisterPanel::Confirm(const std::string& username, const std::string& pass
             if (!self) return;
             self->SetConfirmationLocked(false);
             StoredCredentials::Store(username, password);
-            Engine::MessageBus::Instance().Post<bool>(MessageType::MenuLogin, true);
+            self->engine().messages().Post<bool>(MessageType::MenuLogin, true);
         },
         [self](const RestUtil::RestCallError& error) {
             if (self)
@@ -179,7 +180,7 @@ void RegisterPanel::Confirm(const std::string& username, const std::string& pass
 }
 
 void RegisterPanel::Cancel() {
-    Engine::MessageBus::Instance().Post<bool>(MessageType::MenuLogin, true);
+    engine().messages().Post<bool>(MessageType::MenuLogin, true);
 }
 
 } // namespace Zentrel::Framework::UI

@@ -2,6 +2,7 @@
 
 #include "core/MessageType.h"
 #include "data/SavedData.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MessageBus.h"
 #include "localisation/LocalisationManager.h"
@@ -107,7 +108,7 @@ void ShopsPanel::Cancel() {
     auto& chosen = SavedData::ChosenShops();
     const bool filtered = !chosen.empty();
     chosen.clear();
-    Engine::MessageBus::Instance().Post(filtered ? MessageType::MenuProducts : MessageType::MenuMain);
+    engine().messages().Post(filtered ? MessageType::MenuProducts : MessageType::MenuMain);
 }
 
 } // namespace Zentrel::Framework::UI

@@ -2,6 +2,7 @@
 
 #include "core/MessageType.h"
 #include "data/SavedData.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MessageBus.h"
 #include "engine/core/Services.h"
@@ -113,7 +114,8 @@ StoryPanel::Picture StoryPanel::ReadPicture(const std::string& path, bool decode
         return p;
     }
     if (decode) {
-        p.texture = Engine::ImageDecoder::Decode(p.bytes);
+        auto texture = Engine::ImageDecoder::Decode(p.bytes);
+        if (texture) p.texture = *std::move(texture);
         if (!p.texture) {
             p.bytes.clear();
             p.problem = "STORY-PICTURE-UNREADABLE";
@@ -356,7 +358,7 @@ void StoryPanel::PostStory() {
                     self->ShowProgress(std::nullopt);
                     self->EnableButtons();
                     self->Say("STORY-POSTED");
-                    Engine::MessageBus::Instance().Post(MessageType::MenuMain);
+                    self->engine().messages().Post(MessageType::MenuMain);
                 },
                 [self](const RestUtil::RestCallError& error) {
                     Engine::Log::Warning("The story was not posted: {0}", error.Summary());

@@ -38,21 +38,43 @@ TEST_F(BackEndModuleTest, TheOverrideComesFirstThenTheInstallThenTheBuildTree) {
 }
 
 TEST_F(BackEndModuleTest, AMissingOrBrokenModuleIsAReasonNotACrash) {
-    std::string error;
-    EXPECT_EQ(Engine::BackEndModule::Load("no-such-back-end", &error), nullptr);
-    EXPECT_EQ(error.rfind("no-such-back-end.so is in none of " + m_Folder.string() + ", ", 0), 0u) << error;
+    const auto missing = Engine::BackEndModule::Load("no-such-back-end");
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missing.error().rfind("no-such-back-end.so is in none of " + m_Folder.string() + ", ", 0), 0u)
+        << missing.error();
 
     // What the loader sees when the module is there but cannot be mapped (a damaged file, or
     // one of its libraries is missing): its own reason, naming the file.
     std::ofstream(m_Folder / "broken.so") << "not a shared object";
-    error.clear();
-    EXPECT_EQ(Engine::BackEndModule::Load("broken", &error), nullptr);
-    EXPECT_NE(error.find((m_Folder / "broken.so").string()), std::string::npos) << error;
+    const auto broken = Engine::BackEndModule::Load("broken");
+    EXPECT_FALSE(broken);
+    EXPECT_NE(broken.error().find((m_Folder / "broken.so").string()), std::string::npos) << broken.error();
     // Not remembered as broken: a repaired install is picked up by the next try.
     fs::remove(m_Folder / "broken.so");
-    error.clear();
-    EXPECT_EQ(Engine::BackEndModule::Load("broken", &error), nullptr);
-    EXPECT_NE(error.find("is in none of"), std::string::npos) << error;
+    const auto removed = Engine::BackEndModule::Load("broken");
+    EXPECT_FALSE(removed);
+    EXPECT_NE(removed.error().find("is in none of"), std::string::npos) << removed.error();
+}
+
+// A module that is there but lacks what is asked of it: the reason names the module and the
+// factory, for the log line of the service that is then missing.
+TEST_F(BackEndModuleTest, AFactoryThatIsMissingOrMakesNothingIsAReason) {
+    const fs::path path = m_Folder / "makes-nothing.so";
+    fs::copy_file(ZENTREL_TEST_MODULE, path);
+    const auto module = Engine::BackEndModule::Load("makes-nothing");
+    ASSERT_TRUE(module) << module.error();
+    struct Case {
+        const char* factory;
+        std::string reason;
+    };
+    for (const Case& c :
+         {Case{"ZentrelCreateNoSuchThing", path.string() + " has no ZentrelCreateNoSuchThing"},
+          Case{"ZentrelCreateNothing", path.string() + " made no ZentrelCreateNothing"}}) {
+        SCOPED_TRACE(c.factory);
+        const auto made = (*module)->Create<int>(c.factory);
+        EXPECT_FALSE(made);
+        EXPECT_EQ(made.error(), c.reason);
+    }
 }
 
 } // namespace

@@ -42,13 +42,13 @@ TEST_F(AudioClipTest, MpegAudioDecodesToAPlayableClip) {
 }
 
 TEST_F(AudioClipTest, BytesThatAreNoSoundGiveNoClip) {
-    std::string error;
-    EXPECT_FALSE(Engine::AudioClip::Decode(Tone(), "tone", &error));
-    EXPECT_EQ(error, "No engine is running to play the sound");
+    const auto withoutEngine = Engine::AudioClip::Decode(Tone(), "tone");
+    EXPECT_FALSE(withoutEngine);
+    EXPECT_EQ(withoutEngine.error(), "No engine is running to play the sound");
     Engine::Engine engine;
-    error.clear();
-    EXPECT_FALSE(Engine::AudioClip::Decode({'j', 'u', 'n', 'k', 0, 1, 2}, "junk", &error));
-    EXPECT_EQ(error.rfind("The data is not a sound in a known format: ", 0), 0u) << error;
+    const auto junk = Engine::AudioClip::Decode({'j', 'u', 'n', 'k', 0, 1, 2}, "junk");
+    EXPECT_FALSE(junk);
+    EXPECT_EQ(junk.error().rfind("The data is not a sound in a known format: ", 0), 0u) << junk.error();
 }
 
 } // namespace

@@ -37,8 +37,9 @@ protected:
 };
 
 TEST_F(AudioOutputTest, ASourceStartsStopsAndEndsWithItsHost) {
-    auto clip = AudioClip::FromPcm(Silence(1.0), "beep");
-    ASSERT_TRUE(clip);
+    auto made = AudioClip::FromPcm(Silence(1.0), "beep");
+    ASSERT_TRUE(made) << made.error();
+    const Engine::AudioClipPtr& clip = *made;
     EXPECT_NEAR(clip->length(), 1.0, 1e-6);
     auto* object = GameObject::Create("Speaker");
     auto* source = object->AddComponent<AudioSource>();
@@ -87,12 +88,12 @@ TEST_F(AudioOutputTest, ASourceStartsStopsAndEndsWithItsHost) {
 
 TEST_F(AudioOutputTest, WithNoDeviceAtAllNothingIsMadeOrPlayed) {
     output.available = false;
-    std::string error;
-    EXPECT_FALSE(AudioClip::FromPcm(Silence(0.1), "beep", &error));
-    EXPECT_EQ(error, "The sound device could not be opened: none in this test");
-    error.clear();
-    EXPECT_FALSE(AudioClip::Decode({1, 2, 3, 4}, "beep", &error));
-    EXPECT_FALSE(error.empty());
+    const auto fromPcm = AudioClip::FromPcm(Silence(0.1), "beep");
+    EXPECT_FALSE(fromPcm);
+    EXPECT_EQ(fromPcm.error(), "The sound device could not be opened: none in this test");
+    const auto decoded = AudioClip::Decode({1, 2, 3, 4}, "beep");
+    EXPECT_FALSE(decoded);
+    EXPECT_EQ(decoded.error(), fromPcm.error());
     EXPECT_TRUE(output.voices.empty());
 }
 
@@ -110,14 +111,16 @@ TEST(ModuleAudioOutputTest, WithoutItsModuleSoundsDoNotLoadAndSayWhy) {
     EXPECT_FALSE(output.IsOpen());
     EXPECT_EQ(output.FrameBytes(), 0);
     EXPECT_TRUE(warnings.empty()); // nothing was asked of the device yet
-    std::string error;
-    EXPECT_FALSE(output.Open(&error));
+    const auto opened = output.Open();
+    EXPECT_FALSE(opened);
+    const std::string& error = opened.error();
     EXPECT_EQ(error.rfind("Sound is not available: no-such-audio.so is in none of ", 0), 0u) << error;
-    std::string decodeError;
-    EXPECT_FALSE(AudioClip::Decode({1, 2, 3, 4}, "beep", &decodeError));
-    EXPECT_EQ(decodeError, error);
-    EXPECT_FALSE(AudioClip::FromPcm(std::vector<std::uint8_t>(64), "beep", &decodeError));
-    EXPECT_EQ(decodeError, error);
+    const auto decoded = AudioClip::Decode({1, 2, 3, 4}, "beep");
+    EXPECT_FALSE(decoded);
+    EXPECT_EQ(decoded.error(), error);
+    const auto fromPcm = AudioClip::FromPcm(std::vector<std::uint8_t>(64), "beep");
+    EXPECT_FALSE(fromPcm);
+    EXPECT_EQ(fromPcm.error(), error);
     EXPECT_EQ(output.loaded(), nullptr);
     listener.Reset();
     EXPECT_EQ(warnings, std::vector<std::string>{error});
@@ -159,7 +162,7 @@ TEST(AudioOutputEngines, FakesInOneEngineAndTheDesktopInTheNextShareNothing) {
         Engine::Engine engine;
         auto& fake = engine.services().Set<AudioOutput>(std::make_unique<FakeAudioOutput>());
         auto* source = GameObject::Create("Speaker")->AddComponent<AudioSource>();
-        source->clip = AudioClip::FromPcm(Silence(0.5), "beep");
+        source->clip = AudioClip::FromPcm(Silence(0.5), "beep").value();
         Engine::AudioListener::SetVolume(0.25f);
         source->Play();
         ASSERT_EQ(fake.Playing().size(), 1u);
@@ -179,9 +182,9 @@ TEST(AudioOutputEngines, FakesInOneEngineAndTheDesktopInTheNextShareNothing) {
         std::ifstream in(std::string(ZENTREL_SOURCE_DIR) + "/tests/engine/media/data/tone.mp3",
                          std::ios::binary);
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-        std::string error;
-        auto clip = AudioClip::Decode(bytes, "tone", &error);
-        ASSERT_TRUE(clip) << error;
+        auto decoded = AudioClip::Decode(bytes, "tone");
+        ASSERT_TRUE(decoded) << decoded.error();
+        const Engine::AudioClipPtr& clip = *decoded;
         // The desktop default: the mixer's module, loaded by the first decode.
         auto* output = dynamic_cast<Engine::ModuleAudioOutput*>(engine.services().Find<AudioOutput>());
         ASSERT_NE(output, nullptr);

@@ -9,33 +9,28 @@ struct FakeSound : AudioOutput::Sound {};
 
 } // namespace
 
-bool FakeAudioOutput::Open(std::string* error) {
-    if (m_Open) return true;
+Result<void> FakeAudioOutput::Open() {
+    if (m_Open) return {};
     ++opens;
-    if (!available) {
-        if (error) *error = "The sound device could not be opened: none in this test";
-        return false;
-    }
+    if (!available) return Failure{"The sound device could not be opened: none in this test"};
     m_Open = true;
-    return true;
+    return {};
 }
 
-AudioOutput::Loaded FakeAudioOutput::Decode(const std::vector<std::uint8_t>& bytes, std::string* error) {
-    if (!Open(error)) return {};
+Result<AudioOutput::Loaded> FakeAudioOutput::Decode(const std::vector<std::uint8_t>& bytes) {
+    if (auto open = Open(); !open) return Failure{open.error()};
     ++decoded;
-    return {std::make_shared<FakeSound>(), bytes.size() / static_cast<std::size_t>(FrameBytes())};
+    return Loaded{std::make_shared<FakeSound>(), bytes.size() / static_cast<std::size_t>(FrameBytes())};
 }
 
-AudioOutput::Loaded FakeAudioOutput::Wrap(const std::uint8_t*, std::size_t bytes, std::string* error) {
-    if (!Open(error)) return {};
-    return {std::make_shared<FakeSound>(), bytes / static_cast<std::size_t>(FrameBytes())};
+Result<AudioOutput::Loaded> FakeAudioOutput::Wrap(const std::uint8_t*, std::size_t bytes) {
+    if (auto open = Open(); !open) return Failure{open.error()};
+    return Loaded{std::make_shared<FakeSound>(), bytes / static_cast<std::size_t>(FrameBytes())};
 }
 
-int FakeAudioOutput::Play(const AudioClip& clip, bool loop, std::string* error) {
-    if (!m_Open || !dynamic_cast<const FakeSound*>(clip.sound().get())) {
-        if (error) *error = "not a sound of this output";
-        return -1;
-    }
+Result<int> FakeAudioOutput::Play(const AudioClip& clip, bool loop) {
+    if (!m_Open || !dynamic_cast<const FakeSound*>(clip.sound().get()))
+        return Failure{"not a sound of this output"};
     voices.push_back({clip.name, clip.sampleFrames(), loop, 1, true, false, clip.sound().get()});
     return static_cast<int>(voices.size()) - 1;
 }

@@ -38,9 +38,10 @@ Bytes Ramp(int width, int height, int channels) {
     return out;
 }
 
-void ExpectPixels(const Engine::TexturePtr& texture, int width, int height, const Bytes& rgba,
+void ExpectPixels(const Engine::Result<Engine::TexturePtr>& decoded, int width, int height, const Bytes& rgba,
                   int tolerance) {
-    ASSERT_TRUE(texture);
+    ASSERT_TRUE(decoded) << decoded.error();
+    const Engine::TexturePtr& texture = *decoded;
     ASSERT_EQ(texture->width(), width);
     ASSERT_EQ(texture->height(), height);
     ASSERT_EQ(texture->pixels().size(), rgba.size());
@@ -61,9 +62,8 @@ TEST(ImageDecoderTest, EachFormatWeShowBecomesRgbaInTheRightChannelOrder) {
                           Case{"webp lossless", TestPictures::WebP(16, 8, RedBlue(4), true), 0},
                           Case{"webp lossy", TestPictures::WebP(16, 8, RedBlue(4), false), 40}}) {
         SCOPED_TRACE(c.name);
-        std::string error;
-        auto texture = ImageDecoder::Decode(c.bytes, &error);
-        ASSERT_TRUE(texture) << error;
+        auto texture = ImageDecoder::Decode(c.bytes);
+        ASSERT_TRUE(texture) << texture.error();
         Bytes expected = RedBlue(4);
         if (std::string(c.name) == "jpeg")
             for (std::size_t i = 3; i < expected.size(); i += 4)
@@ -73,10 +73,10 @@ TEST(ImageDecoderTest, EachFormatWeShowBecomesRgbaInTheRightChannelOrder) {
         } else { // lossy chroma smears the edge: the middle of each half only
             for (std::size_t at : {(4u * 16 + 3) * 4, (4u * 16 + 12) * 4})
                 for (std::size_t k = 0; k < 4; ++k)
-                    EXPECT_NEAR(texture->pixels()[at + k], expected[at + k], c.tolerance) << at + k;
+                    EXPECT_NEAR((*texture)->pixels()[at + k], expected[at + k], c.tolerance) << at + k;
         }
-        const auto header = ImageDecoder::ReadHeader(c.bytes, &error);
-        ASSERT_TRUE(header) << error;
+        const auto header = ImageDecoder::ReadHeader(c.bytes);
+        ASSERT_TRUE(header) << header.error();
         EXPECT_EQ(header->width, 16u);
         EXPECT_EQ(header->height, 8u);
     }
@@ -165,10 +165,7 @@ TEST(ImageDecoderTest, EveryPngLayoutWidensToRgba) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string error;
-        auto texture = ImageDecoder::Decode(TestPictures::Png(c.layout), &error);
-        ASSERT_TRUE(texture) << error;
-        ExpectPixels(texture, w, h, c.expected, 0);
+        ExpectPixels(ImageDecoder::Decode(TestPictures::Png(c.layout)), w, h, c.expected, 0);
     }
 }
 
@@ -180,14 +177,12 @@ TEST(ImageDecoderTest, GreyProgressiveAndCmykJpegsBecomeRgb) {
             out.insert(out.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
         return out;
     };
-    std::string error;
     const Bytes rgb = Ramp(w, h, 3);
-    const auto baseline = ImageDecoder::Decode(TestPictures::Jpeg(w, h, rgb, TJPF_RGB, 90), &error);
-    ASSERT_TRUE(baseline) << error;
+    const auto baseline = ImageDecoder::Decode(TestPictures::Jpeg(w, h, rgb, TJPF_RGB, 90));
+    ASSERT_TRUE(baseline) << baseline.error();
     ExpectPixels(baseline, w, h, opaque(rgb), 40);
-    const auto progressive = ImageDecoder::Decode(TestPictures::Jpeg(w, h, rgb, TJPF_RGB, 90, true), &error);
-    ASSERT_TRUE(progressive) << error;
-    ExpectPixels(progressive, w, h, baseline->pixels(), 1);
+    ExpectPixels(ImageDecoder::Decode(TestPictures::Jpeg(w, h, rgb, TJPF_RGB, 90, true)), w, h,
+                 (*baseline)->pixels(), 1);
 
     Bytes grey(std::size_t{w} * h, 0), greyAsRgb;
     for (std::size_t i = 0; i < grey.size(); ++i) {
@@ -231,10 +226,12 @@ TEST(ImageDecoderTest, OtherFormatsAreRefusedByNameWhateverTheirHeaderSays) {
              Case{"nothing", Bytes{}, "empty"},
          }) {
         SCOPED_TRACE(c.name);
-        std::string error;
-        EXPECT_FALSE(ImageDecoder::Decode(c.bytes, &error));
-        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-        EXPECT_FALSE(ImageDecoder::ReadHeader(c.bytes));
+        const auto decoded = ImageDecoder::Decode(c.bytes);
+        EXPECT_FALSE(decoded);
+        EXPECT_NE(decoded.error().find(c.reason), std::string::npos) << decoded.error();
+        const auto header = ImageDecoder::ReadHeader(c.bytes);
+        EXPECT_FALSE(header);
+        EXPECT_EQ(header.error(), decoded.error());
     }
 }
 
@@ -263,6 +260,62 @@ Bytes WithPngSize(Bytes png, std::uint32_t width, std::uint32_t height) {
     return png;
 }
 
+// Grey is the luma of what Decode gives, whichever way each format gets there; a JPEG is shrunk
+// while decoded to the smallest size whose longer side is still what was asked for.
+TEST(ImageDecoderTest, GreyIsTheLumaOfTheColourPictureAndJpegsShrinkWhileDecoded) {
+    const int w = 64, h = 32;
+    Bytes cmyk;
+    for (int i = 0; i < w * h; ++i)
+        cmyk.insert(cmyk.end(), {255, std::uint8_t(i % w < w / 2 ? 0 : 255), 200, 180});
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int tolerance;
+    };
+    for (const Case& c : {Case{"png", TestPictures::Png(w, h, Ramp(w, h, 4)), 1},
+                          Case{"jpeg", TestPictures::Jpeg(w, h, Ramp(w, h, 3), TJPF_RGB, 95), 4},
+                          Case{"cmyk jpeg", TestPictures::Jpeg(w, h, cmyk, TJPF_CMYK, 95), 1},
+                          Case{"webp lossless", TestPictures::WebP(w, h, Ramp(w, h, 4), true), 1}}) {
+        SCOPED_TRACE(c.name);
+        const auto colour = ImageDecoder::Decode(c.bytes);
+        ASSERT_TRUE(colour) << colour.error();
+        const auto grey = ImageDecoder::DecodeGrey(c.bytes, 0);
+        ASSERT_TRUE(grey) << grey.error();
+        ASSERT_EQ(grey->width, w);
+        ASSERT_EQ(grey->height, h);
+        ASSERT_EQ(grey->pixels.size(), std::size_t{w} * h);
+        const auto& rgba = (*colour)->pixels();
+        for (std::size_t i = 0; i < grey->pixels.size(); ++i) {
+            const double luma = 0.299 * rgba[i * 4] + 0.587 * rgba[i * 4 + 1] + 0.114 * rgba[i * 4 + 2];
+            ASSERT_NEAR(grey->pixels[i], luma, c.tolerance) << "pixel " << i;
+        }
+    }
+
+    const Bytes jpeg = TestPictures::Jpeg(w, h, Ramp(w, h, 3), TJPF_RGB, 95);
+    const Bytes png = TestPictures::Png(w, h, Ramp(w, h, 4));
+    struct Size {
+        const Bytes* bytes;
+        int atLeast, width, height;
+    };
+    for (const Size& s : {Size{&jpeg, 16, 16, 8}, Size{&jpeg, 17, 24, 12}, Size{&jpeg, 64, 64, 32},
+                          Size{&jpeg, 500, 64, 32}, Size{&png, 16, 64, 32}}) {
+        SCOPED_TRACE(s.atLeast);
+        const auto grey = ImageDecoder::DecodeGrey(*s.bytes, s.atLeast);
+        ASSERT_TRUE(grey) << grey.error();
+        EXPECT_EQ(grey->width, s.width);
+        EXPECT_EQ(grey->height, s.height);
+        EXPECT_EQ(grey->pixels.size(), std::size_t(s.width) * s.height);
+    }
+
+    Bytes cut(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2));
+    const auto damaged = ImageDecoder::DecodeGrey(cut, 16);
+    ASSERT_FALSE(damaged);
+    EXPECT_NE(damaged.error().find("cut short"), std::string::npos) << damaged.error();
+    const auto huge = ImageDecoder::DecodeGrey(WithJpegSize(jpeg, 9000, 10), 16);
+    ASSERT_FALSE(huge);
+    EXPECT_NE(huge.error().find("more than"), std::string::npos) << huge.error();
+}
+
 TEST(ImageDecoderTest, PicturesDeclaredTooLargeAreRefusedFromTheDecodersOwnHeader) {
     const Bytes jpeg = TestPictures::Jpeg(16, 8, Ramp(16, 8, 3), TJPF_RGB);
     const Bytes png = TestPictures::Png(16, 8, RedBlue(4));
@@ -280,12 +333,12 @@ TEST(ImageDecoderTest, PicturesDeclaredTooLargeAreRefusedFromTheDecodersOwnHeade
                           Case{"jpeg over the pixel cap", WithJpegSize(jpeg, 8000, 4001), 8000, 4001},
                           Case{"webp", webp, 16384, 16384}}) {
         SCOPED_TRACE(c.name);
-        std::string error;
-        EXPECT_FALSE(ImageDecoder::Decode(c.bytes, &error));
-        EXPECT_NE(error.find("pixels, more than"), std::string::npos) << error;
+        const auto decoded = ImageDecoder::Decode(c.bytes);
+        EXPECT_FALSE(decoded);
+        EXPECT_NE(decoded.error().find("pixels, more than"), std::string::npos) << decoded.error();
         // The size is still told, for a caller that explains the refusal.
-        const auto header = ImageDecoder::ReadHeader(c.bytes, &error);
-        ASSERT_TRUE(header) << error;
+        const auto header = ImageDecoder::ReadHeader(c.bytes);
+        ASSERT_TRUE(header) << header.error();
         EXPECT_EQ(header->width, c.width);
         EXPECT_EQ(header->height, c.height);
     }
@@ -310,19 +363,18 @@ TEST(ImageDecoderTest, DamagedAndCutShortPicturesEndInAClearError) {
              {c.whole.size() * 3 / 4, c.whole.size() / 2, std::size_t{40}, std::size_t{12}}) {
             SCOPED_TRACE(std::string(c.name) + " cut to " + std::to_string(keep) + " of " +
                          std::to_string(c.whole.size()) + " bytes");
-            std::string error;
-            EXPECT_FALSE(ImageDecoder::Decode(Bytes(c.whole.begin(), c.whole.begin() + keep), &error));
-            EXPECT_NE(error.find(c.name), std::string::npos) << error;
+            const auto decoded = ImageDecoder::Decode(Bytes(c.whole.begin(), c.whole.begin() + keep));
+            EXPECT_FALSE(decoded);
+            EXPECT_NE(decoded.error().find(c.name), std::string::npos) << decoded.error();
         }
         // Damaged data may still decode to some picture of the declared size, or be refused.
         Bytes flipped = c.whole;
         for (std::size_t i = flipped.size() / 3; i < flipped.size(); i += 7)
             flipped[i] ^= 0x5A;
-        std::string error;
-        if (auto texture = ImageDecoder::Decode(flipped, &error)) {
-            EXPECT_EQ(texture->width(), 64) << c.name;
+        if (auto texture = ImageDecoder::Decode(flipped)) {
+            EXPECT_EQ((*texture)->width(), 64) << c.name;
         } else {
-            EXPECT_NE(error.find(c.name), std::string::npos) << error;
+            EXPECT_NE(texture.error().find(c.name), std::string::npos) << texture.error();
         }
     }
 }

@@ -21,8 +21,9 @@ TestPictures::Bytes Flat(const cv::Mat& image) {
 }
 
 cv::Mat DecodeRgba(const TestPictures::Bytes& bytes) {
-    auto texture = Engine::ImageDecoder::Decode(bytes);
-    if (!texture) return {};
+    auto decoded = Engine::ImageDecoder::Decode(bytes);
+    if (!decoded) return {};
+    const Engine::TexturePtr& texture = *decoded;
     return cv::Mat(texture->height(), texture->width(), CV_8UC4,
                    const_cast<std::uint8_t*>(texture->pixels().data()))
         .clone();

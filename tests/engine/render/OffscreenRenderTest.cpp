@@ -3,6 +3,7 @@
 #include "engine/core/Screen.h"
 #include "engine/media/ImageDecoder.h"
 #include "engine/render/FontLibrary.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/storage/Resources.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Display.h"
@@ -39,6 +40,32 @@ protected:
     std::unique_ptr<Display> display;
 };
 
+// Whichever stage fails, the reason carries the compiler's own words, and a good pair links.
+TEST_F(OffscreenRenderTest, AShaderThatDoesNotCompileSaysWhy) {
+    const char* vertex = "#version 300 es\nvoid main() { gl_Position = vec4(0.0); }\n";
+    const char* fragment =
+        "#version 300 es\nprecision mediump float;\nout vec4 colour;\nvoid main() { colour = vec4(1.0); }\n";
+    const char* broken = "#version 300 es\nvoid main() { this is not a shader }\n";
+    struct Case {
+        const char* name;
+        const char* vertex;
+        const char* fragment;
+    };
+    for (const Case& c : {Case{"vertex", broken, fragment}, Case{"fragment", vertex, broken}}) {
+        SCOPED_TRACE(c.name);
+        ShaderProgram program;
+        const auto built = program.Build(c.vertex, c.fragment);
+        ASSERT_FALSE(built);
+        EXPECT_EQ(built.error().rfind("shader: ", 0), 0u) << built.error();
+        EXPECT_GT(built.error().size(), std::string("shader: ").size()) << "no compiler log";
+        EXPECT_EQ(program.handle(), 0u);
+    }
+    ShaderProgram program;
+    const auto built = program.Build(vertex, fragment);
+    ASSERT_TRUE(built) << built.error();
+    EXPECT_NE(program.handle(), 0u);
+}
+
 TEST_F(OffscreenRenderTest, DrawsCanvasScaledToWindowWithGroupAlpha) {
     auto* canvas = UiBuilder::MakeCanvas("Canvas");
     EXPECT_FLOAT_EQ(canvas->scaleFactor(), 0.25f);
@@ -71,14 +98,14 @@ TEST_F(OffscreenRenderTest, ScreenshotFileDecodesWithGreekTextPixels) {
     (void)label;
     engine.Step();
     auto path = (std::filesystem::temp_directory_path() / "zentrel-render-test.png").string();
-    std::string error;
     const auto written = display->SaveScreenshot(path);
     ASSERT_TRUE(written) << written.error();
 
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto decoded = ImageDecoder::Decode(bytes, &error);
-    ASSERT_TRUE(decoded) << error;
+    auto result = ImageDecoder::Decode(bytes);
+    ASSERT_TRUE(result) << result.error();
+    const Engine::TexturePtr& decoded = *result;
     ASSERT_EQ(decoded->width(), 270);
     ASSERT_EQ(decoded->height(), 480);
     // Dark glyph pixels along the middle row, on a white page: the Greek letters were drawn.
@@ -170,9 +197,9 @@ TEST_F(OffscreenRenderTest, OnDemandDrawsOnlyTheFramesAScreenshotReads) {
     EXPECT_GT(display->renderer().drawCallsLastFrame(), 0);
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string error;
-    auto decoded = ImageDecoder::Decode(bytes, &error);
-    ASSERT_TRUE(decoded) << error;
+    auto result = ImageDecoder::Decode(bytes);
+    ASSERT_TRUE(result) << result.error();
+    const Engine::TexturePtr& decoded = *result;
     EXPECT_GT(At(*decoded, 30, 420).r, 240);
     EXPECT_LT(At(*decoded, 240, 420).r, 15);
     std::filesystem::remove(path);

@@ -19,17 +19,16 @@ TEST(PngWriterTest, WritesEveryPixelAndAlphaExactlyAndReportsAPathItCannotWrite)
     const auto dir = std::filesystem::temp_directory_path() / "zentrel-png-writer-test";
     std::filesystem::remove_all(dir);
     const auto path = dir / "nested" / "shot.png";
-    std::string error;
     const auto written = Engine::PngWriter::Write(path.string(), picture);
     ASSERT_TRUE(written) << written.error();
 
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    const auto decoded = Engine::ImageDecoder::Decode(bytes, &error);
-    ASSERT_TRUE(decoded) << error;
-    EXPECT_EQ(decoded->width(), w);
-    EXPECT_EQ(decoded->height(), h);
-    EXPECT_EQ(decoded->pixels(), rgba);
+    const auto decoded = Engine::ImageDecoder::Decode(bytes);
+    ASSERT_TRUE(decoded) << decoded.error();
+    EXPECT_EQ((*decoded)->width(), w);
+    EXPECT_EQ((*decoded)->height(), h);
+    EXPECT_EQ((*decoded)->pixels(), rgba);
 
     // A file where a folder should be.
     const auto blocked = dir / "nested" / "shot.png" / "inside.png";

@@ -131,13 +131,13 @@ protected:
 
 TEST_F(SceneRenderTest, LitCubeCastsSoftShadowOnTexturedQuadAndDepthOnlyPlaneShowsBackground) {
     auto path = (std::filesystem::temp_directory_path() / "zentrel-scene-test.png").string();
-    std::string error;
     const auto written = display->SaveScreenshot(path);
     ASSERT_TRUE(written) << written.error();
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto frame = ImageDecoder::Decode(bytes, &error);
-    ASSERT_TRUE(frame) << error;
+    auto decoded = ImageDecoder::Decode(bytes);
+    ASSERT_TRUE(decoded) << decoded.error();
+    const Engine::TexturePtr& frame = *decoded;
     if (!std::getenv("ZENTREL_KEEP_SCREENSHOTS")) std::filesystem::remove(path);
 
     // The backdrop's two halves, lit: 0.3 ambient + 0.65 from the light.

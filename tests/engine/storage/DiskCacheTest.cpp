@@ -129,10 +129,12 @@ TEST_F(DiskCacheTest, AFolderThatRefusesWritesOrAFullDiskIsSaidOnceAndLeavesNoth
     struct Case {
         const char* name;
         std::function<std::shared_ptr<void>()> fault;
+        const char* reason; // the system's, as the log line gives it
     };
     const Case cases[] = {
-        {"refused", [this] { return std::make_shared<ZentrelTest::RefusedFolder>(folder); }},
-        {"full", [] { return std::make_shared<ZentrelTest::FullDisk>(64); }},
+        {"refused", [this] { return std::make_shared<ZentrelTest::RefusedFolder>(folder); },
+         "Not a directory"},
+        {"full", [] { return std::make_shared<ZentrelTest::FullDisk>(64); }, "File too large"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,7 +149,8 @@ TEST_F(DiskCacheTest, AFolderThatRefusesWritesOrAFullDiskIsSaidOnceAndLeavesNoth
                 EXPECT_FALSE(cache.Store("http://h/b", Bytes(1000, 1), "", ""));
             });
         }
-        EXPECT_EQ(warnings.size(), 1u);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(std::string("(") + c.reason + ")"), std::string::npos) << warnings[0];
         // What was kept before stays whole, and no temporary is left beside it.
         auto kept = cache.Find("http://h/kept");
         ASSERT_TRUE(kept);

@@ -59,7 +59,8 @@ protected:
                     std::make_unique<SyntheticCameraSource>(MarkerPicture()));
             else if (kind == CameraKind::NoPictures)
                 camera = std::make_unique<FakeCameraService>();
-            static VocabularyPtr vocabulary = MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
+            static VocabularyPtr vocabulary =
+                MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR).value();
             tracker = host->AddComponent<DesktopImageTracker>(std::move(camera), vocabulary);
             auto library = tracker->CreateRuntimeLibrary();
             library->ScheduleAddImageJob(ZentrelTest::TextureOf(MarkerPicture()), "p", 0.15f);

@@ -41,8 +41,9 @@ std::uint32_t Descend(const BinaryVocabulary& vocabulary, const BinaryDescriptor
 // The recogniser files a reference feature under Quantize's word and treats the first of a frame
 // feature's QuantizeNear words as that same word, so both must follow the nearest branch.
 TEST(BinaryVocabulary, QuantizeFollowsTheNearestBranchAndQuantizeNearStartsWithThatWord) {
-    const auto vocabulary = MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
-    ASSERT_TRUE(vocabulary);
+    const auto loaded = MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
+    ASSERT_TRUE(loaded) << loaded.error();
+    const Engine::VocabularyPtr& vocabulary = *loaded;
     const auto descriptors = MarkerRecognizer::Describe(SyntheticScenery::Clutter({640, 480}, 5), 300);
     ASSERT_GT(descriptors.size(), 200u);
     std::vector<std::uint32_t> near;
@@ -70,10 +71,10 @@ TEST(BinaryVocabulary, HeaderCountingMoreNodesThanTheFileHoldsIsRefusedAtOnce) {
         out.write(reinterpret_cast<const char*>(header), sizeof header);
         out << std::string(100, '\0');
     }
-    std::string error;
-    EXPECT_FALSE(BinaryVocabulary::Load(path.string(), &error));
-    EXPECT_NE(error.find("1000000 nodes need 44000000 bytes, the file holds 100 after the header"),
+    const auto loaded = BinaryVocabulary::Load(path.string());
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(loaded.error().find("1000000 nodes need 44000000 bytes, the file holds 100 after the header"),
               std::string::npos)
-        << error;
+        << loaded.error();
     std::filesystem::remove(path);
 }

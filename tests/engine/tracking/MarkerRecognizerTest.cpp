@@ -13,7 +13,7 @@ using namespace Engine;
 namespace {
 
 VocabularyPtr Vocabulary() {
-    static VocabularyPtr vocabulary = MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
+    static VocabularyPtr vocabulary = MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR).value();
     return vocabulary;
 }
 
@@ -145,6 +145,41 @@ TEST_F(MarkerRecognizerTest, LongNearMissListsAreSkippedButEachFeaturesOwnWordIs
     EXPECT_EQ(foundStrict->id, "m5");
     EXPECT_GT(own.postings, 0u);
     EXPECT_LT(own.postings * 2, all.postings) << "near-miss words make up most of the lookups";
+}
+
+// Every picture carries the same emblem, as a brand's packaging does: its words are in every
+// reference, so their lists are long, and a stop-word cut skips them even as a feature's own
+// word. The words of the marker's own print are still read, and it is still found.
+TEST(StopWords, WordsSharedByEveryReferenceAreSkippedAndTheMarkerIsStillFound) {
+    ASSERT_TRUE(Vocabulary());
+    const cv::Mat emblem = SyntheticScenery::Marker({160, 120}, 4242);
+    std::vector<cv::Mat> branded;
+    for (std::uint32_t i = 0; i < 30; ++i) {
+        branded.push_back(SyntheticScenery::Marker({400, 300}, 500 + i));
+        emblem.copyTo(branded.back()(cv::Rect(0, 0, emblem.cols, emblem.rows)));
+    }
+    MarkerRecognizer::Settings noStops, stops;
+    noStops.stopListFactor = 1e9;
+    stops.stopListFactor = 0;
+    stops.stopListFloor = 15; // half the references
+    MarkerRecognizer plain(Vocabulary(), noStops), cut(Vocabulary(), stops);
+    for (std::uint32_t i = 0; i < branded.size(); ++i) {
+        ASSERT_TRUE(plain.AddReference("b" + std::to_string(i), branded[i], 0.15).IsAccepted()) << i;
+        ASSERT_TRUE(cut.AddReference("b" + std::to_string(i), branded[i], 0.15).IsAccepted()) << i;
+    }
+    const auto k = CameraIntrinsics::FromFieldOfView(640, 480);
+    for (const std::uint32_t shown : {3u, 21u}) {
+        const cv::Mat frame =
+            View(branded[shown], SyntheticScenery::PoseFromAngles(12, -8, 20, {0.0, 0.0, 0.3}));
+        MarkerRecognizer::SearchProfile all, skipped;
+        const auto found = plain.Recognize(frame, k, &all);
+        const auto foundCut = cut.Recognize(frame, k, &skipped);
+        ASSERT_TRUE(found && foundCut) << shown;
+        EXPECT_EQ(found->id, "b" + std::to_string(shown));
+        EXPECT_EQ(foundCut->id, "b" + std::to_string(shown));
+        EXPECT_GT(skipped.postings, 0u);
+        EXPECT_LT(skipped.postings * 10, all.postings * 9) << "the emblem's words were read";
+    }
 }
 
 TEST_F(MarkerRecognizerTest, ReportsNothingOnClutterOrAfterRemoval) {

@@ -9,7 +9,7 @@ using namespace Engine;
 namespace {
 
 std::shared_ptr<MarkerRecognizer> Library(int count) {
-    static VocabularyPtr vocabulary = MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
+    static VocabularyPtr vocabulary = MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR).value();
     auto recognizer = std::make_shared<MarkerRecognizer>(vocabulary);
     for (int i = 0; i < count; ++i)
         recognizer->AddReference("p" + std::to_string(i), SyntheticScenery::Marker({400, 300}, 200 + i),

@@ -44,10 +44,10 @@ TEST(PopUpScreenshotTest, PopUpBoxAndTextShowOverTheLoadingOverlay) {
     ASSERT_TRUE(written) << written.error();
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string error;
-    auto shot = Engine::ImageDecoder::Decode(bytes, &error);
+    auto decoded = Engine::ImageDecoder::Decode(bytes);
     std::filesystem::remove(path);
-    ASSERT_TRUE(shot) << error;
+    ASSERT_TRUE(decoded) << decoded.error();
+    const Engine::TexturePtr& shot = *decoded;
     ASSERT_EQ(shot->width(), 540);
 
     // Outside the box: the page darkened by two overlays.
