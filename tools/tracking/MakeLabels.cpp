@@ -102,9 +102,9 @@ cv::Mat ReadPhoto(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
-    std::string error;
-    const Engine::TexturePtr texture = Engine::ImageDecoder::Decode(bytes, &error);
-    if (!texture) throw std::runtime_error("cannot read " + file.string() + ": " + error);
+    const auto decoded = Engine::ImageDecoder::Decode(bytes);
+    if (!decoded) throw std::runtime_error("cannot read " + file.string() + ": " + decoded.error());
+    const Engine::TexturePtr& texture = *decoded;
     const cv::Mat rgba(texture->height(), texture->width(), CV_8UC4, texture->pixels().data());
     cv::Mat bgr;
     cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
