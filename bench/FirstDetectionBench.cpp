@@ -3,9 +3,10 @@
 // (each checked and indexed in a job) from that moment. The camera is the synthetic one, filming
 // its marker on its own thread at its own pace as a webcam would; the frame loop runs at 60 Hz.
 //
-// The marker in view is added first, in the middle or last of the 1,000, and the job pool has
-// one or three workers (the process is meant to be pinned: taskset -c 14 gives all of them one
-// core, taskset -c 8-11 four).
+// The marker in view is added first, in the middle or last of the 1,000, or is none of them (the
+// time then runs until every picture is checked: what ordering the checks by the view costs when
+// it has nothing to find), and the job pool has one or three workers (the process is meant to be pinned:
+// taskset -c 14 gives all of them one core, taskset -c 8-11 four).
 #include "MatPictures.h"
 #include "PictureConversions.h"
 #include "RecognizerBenchData.h"
@@ -18,6 +19,7 @@
 #include "engine/storage/Paths.h"
 #include "engine/tracking/DesktopImageTracker.h"
 #include "engine/tracking/MarkerRecognizer.h"
+#include "engine/tracking/PictureTriage.h"
 #include "engine/tracking/SyntheticCameraSource.h"
 #include "engine/tracking/ThreadedCameraService.h"
 #include "scenes/ScannerScene.h"
@@ -52,14 +54,19 @@ const std::vector<Engine::EncodedPicturePtr>& Pictures() {
     return pictures;
 }
 
-// Arguments: where the marker in view is among the additions (0 first, 1 middle, 2 last) and
-// the job pool's workers.
+// Arguments: where the marker in view is among the additions (0 first, 1 middle, 2 last, 3 none)
+// and the job pool's workers.
 void BM_FirstDetection(benchmark::State& state) {
+    const bool none = state.range(0) == 3;
     const int inView = state.range(0) == 0 ? 0 : state.range(0) == 1 ? kMarkers / 2 : kMarkers - 1;
     const auto workers = static_cast<std::size_t>(state.range(1));
     const auto& pictures = Pictures();
+    // A marker like the others that is not in the catalogue.
+    static const auto stranger = Engine::EncodedPicture::InMemory(
+        MatPictures::Jpeg(RecognizerBenchData::MarkerPicture(static_cast<std::uint32_t>(kMarkers + 7)), 90));
+    const auto& filmed = none ? stranger : pictures[static_cast<std::size_t>(inView)];
     auto vocabulary = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR).value();
-    double seconds = 0, checked = 0, enabledAt = 0, firstFrameAt = 0;
+    double seconds = 0, checked = 0, enabledAt = 0, firstFrameAt = 0, allCheckedAt = 0, looked = 0, alike = 0;
     int missed = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -80,7 +87,7 @@ void BM_FirstDetection(benchmark::State& state) {
                 scene, [&](Engine::GameObject& host) -> Engine::ImageTracker* {
                     auto camera = std::make_unique<Engine::ThreadedCameraService>(
                         std::make_unique<Engine::SyntheticCameraSource>(
-                            ZentrelTest::BgrOf(*pictures[inView]->Decode().value())));
+                            ZentrelTest::BgrOf(*filmed->Decode().value())));
                     tracker = host.AddComponent<Engine::DesktopImageTracker>(std::move(camera), vocabulary);
                     return tracker;
                 });
@@ -107,6 +114,11 @@ void BM_FirstDetection(benchmark::State& state) {
                 for (const auto* image : tracker->trackables())
                     found = found || image->referenceImageName() == ProductName(inView);
             }
+            if (none && tracker && tracker->referenceLibrary() &&
+                tracker->referenceLibrary()->pendingJobCount() == 0) {
+                allCheckedAt += now;
+                break;
+            }
             if (found) break;
             tick += std::chrono::microseconds(16667);
             std::this_thread::sleep_until(tick);
@@ -117,23 +129,32 @@ void BM_FirstDetection(benchmark::State& state) {
 
         state.PauseTiming();
         seconds += elapsed;
-        missed += !found;
-        if (tracker && tracker->referenceLibrary())
+        missed += !none && !found;
+        if (tracker && tracker->referenceLibrary()) {
             checked += static_cast<double>(tracker->referenceLibrary()->count());
+            looked += static_cast<double>(tracker->referenceLibrary()->triage()->lookedAt());
+            alike += static_cast<double>(tracker->referenceLibrary()->triage()->lookedAlike());
+        }
         engine.reset();
         state.ResumeTiming();
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["first_detection_s"] = seconds / n;
+    if (none)
+        state.counters["all_checked_s"] = allCheckedAt / n;
+    else
+        state.counters["first_detection_s"] = seconds / n;
     state.counters["markers_in_library_then"] = checked / n;
     state.counters["tracking_on_s"] = enabledAt / n;
+    // Pictures the triage had looked at by then, and of those how many looked like the view.
+    state.counters["looked_at"] = looked / n;
+    state.counters["looked_alike"] = alike / n;
     state.counters["first_frame_searched_s"] = firstFrameAt / n;
     state.counters["not_found_in_30s"] = missed;
 }
 
 BENCHMARK(BM_FirstDetection)
     ->ArgNames({"in_view", "workers"})
-    ->ArgsProduct({{0, 1, 2}, {1, 3}})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 3}})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

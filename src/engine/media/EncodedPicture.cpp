@@ -30,4 +30,10 @@ Result<TexturePtr> EncodedPicture::Decode() const {
     return ImageDecoder::Decode(*bytes);
 }
 
+Result<ImageDecoder::Grey> EncodedPicture::DecodeGrey(int atLeast) const {
+    auto bytes = Bytes();
+    if (!bytes) return Failure{"the kept copy of the picture is gone or damaged"};
+    return ImageDecoder::DecodeGrey(*bytes, atLeast);
+}
+
 } // namespace Engine

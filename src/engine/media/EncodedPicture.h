@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Result.h"
+#include "engine/media/ImageDecoder.h"
 #include "engine/render/Texture.h"
 
 #include <cstdint>
@@ -23,6 +24,8 @@ public:
     std::optional<std::vector<std::uint8_t>> Bytes() const;
     // A new texture without mips; a failure, with why, when the picture cannot be read.
     Result<TexturePtr> Decode() const;
+    // In grey and, for a JPEG, shrunk while decoded (ImageDecoder::DecodeGrey).
+    Result<ImageDecoder::Grey> DecodeGrey(int atLeast = 0) const;
 
     const std::string& file() const { return m_File; }
     const std::string& featuresFile() const { return m_FeaturesFile; }

@@ -4,6 +4,7 @@
 #include <turbojpeg.h>
 #include <webp/decode.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -64,6 +65,44 @@ Result<void> ReadJpeg(const std::vector<std::uint8_t>& b, Header& header, std::v
             p[3] = 255;
         }
     return {};
+}
+
+// Straight to luma at the smallest scale the decoder offers that keeps the longer side at least
+// `atLeast`. Nothing for CMYK, which only the RGBA path converts.
+Result<std::optional<ImageDecoder::Grey>> ReadJpegGrey(const std::vector<std::uint8_t>& b, int atLeast) {
+    struct Handle {
+        tjhandle h = tjInitDecompress();
+        ~Handle() {
+            if (h) tjDestroy(h);
+        }
+    } tj;
+    if (!tj.h) return Failure{"The JPEG decoder could not start"};
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    if (tjDecompressHeader3(tj.h, b.data(), b.size(), &width, &height, &subsampling, &colourspace) != 0)
+        return Failure{std::string("The JPEG header is damaged: ") + tjGetErrorStr2(tj.h)};
+    if (width <= 0 || height <= 0) return Failure{"The JPEG data holds no picture"};
+    Header header;
+    header.width = static_cast<std::uint32_t>(width);
+    header.height = static_cast<std::uint32_t>(height);
+    if (auto within = WithinCaps(header); !within) return Failure{within.error()};
+    if (colourspace == TJCS_CMYK || colourspace == TJCS_YCCK) return std::optional<ImageDecoder::Grey>();
+
+    tjscalingfactor chosen{1, 1};
+    int factors = 0;
+    if (const tjscalingfactor* offered = tjGetScalingFactors(&factors); offered && atLeast > 0)
+        for (int i = 0; i < factors; ++i) {
+            const tjscalingfactor f = offered[i];
+            if (f.num * chosen.denom >= chosen.num * f.denom) continue; // not smaller than the one held
+            if (std::max(TJSCALED(width, f), TJSCALED(height, f)) >= atLeast) chosen = f;
+        }
+    ImageDecoder::Grey grey;
+    grey.width = TJSCALED(width, chosen);
+    grey.height = TJSCALED(height, chosen);
+    grey.pixels.resize(static_cast<std::size_t>(grey.width) * grey.height);
+    if (tjDecompress2(tj.h, b.data(), b.size(), grey.pixels.data(), grey.width, 0, grey.height, TJPF_GRAY,
+                      TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0)
+        return Failure{std::string("The JPEG picture is damaged or cut short: ") + tjGetErrorStr2(tj.h)};
+    return std::optional<ImageDecoder::Grey>(std::move(grey));
 }
 
 struct PngSource {
@@ -210,6 +249,30 @@ Result<TexturePtr> ImageDecoder::Decode(const std::vector<std::uint8_t>& bytes) 
     auto texture = std::make_shared<Texture>();
     texture->SetPixels(static_cast<int>(header.width), static_cast<int>(header.height), std::move(pixels));
     return texture;
+}
+
+Result<ImageDecoder::Grey> ImageDecoder::DecodeGrey(const std::vector<std::uint8_t>& bytes, int atLeast) {
+    if (auto format = PictureHeader::Identify(bytes); format && *format == Format::Jpeg) {
+        try {
+            auto jpeg = ReadJpegGrey(bytes, atLeast);
+            if (!jpeg) return Failure{jpeg.error()};
+            if (*jpeg) return std::move(**jpeg);
+        } catch (const std::bad_alloc&) {
+            return Failure{"There is not enough memory to decode the picture"};
+        }
+    }
+    auto texture = Decode(bytes);
+    if (!texture) return Failure{texture.error()};
+    Grey grey;
+    grey.width = (*texture)->width();
+    grey.height = (*texture)->height();
+    grey.pixels.resize(static_cast<std::size_t>(grey.width) * grey.height);
+    const std::uint8_t* rgba = (*texture)->pixels().data();
+    // The luma weights of JPEG's own colour transform, in 14-bit fixed point.
+    for (std::size_t i = 0; i < grey.pixels.size(); ++i, rgba += 4)
+        grey.pixels[i] =
+            static_cast<std::uint8_t>((rgba[0] * 4899 + rgba[1] * 9617 + rgba[2] * 1868 + 8192) >> 14);
+    return grey;
 }
 
 Result<ImageDecoder::Header> ImageDecoder::ReadHeader(const std::vector<std::uint8_t>& bytes) {

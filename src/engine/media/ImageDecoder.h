@@ -31,6 +31,18 @@ public:
     // larger than the caps above; never a null texture.
     static Result<TexturePtr> Decode(const std::vector<std::uint8_t>& bytes);
 
+    // One byte of luma a pixel, rows top to bottom.
+    struct Grey {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint8_t> pixels;
+    };
+    // The picture in grey, for what looks at shapes and not colours. A JPEG is decoded straight
+    // to its luma and, when `atLeast` is given, shrunk while it is decoded to the smallest size
+    // whose longer side is still at least `atLeast` (the decoder does that for less than a full
+    // decode costs); other formats are decoded whole and converted. Refused as Decode refuses.
+    static Result<Grey> DecodeGrey(const std::vector<std::uint8_t>& bytes, int atLeast = 0);
+
     // The size the picture declares, read by the same code that begins a decode (so it cannot
     // disagree with what Decode would allocate), without decoding pixels and without applying
     // the caps. A failure for another format or a header cut short or damaged.

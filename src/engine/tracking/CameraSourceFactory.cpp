@@ -7,10 +7,9 @@
 
 namespace Engine {
 
-std::unique_ptr<CameraSource> CameraSourceFactory::Create(const std::string& spec,
-                                                          const MarkerPictureLookup& markerPicture,
-                                                          std::string& error) {
-    auto synthetic = [&](const std::string& id) {
+Result<std::unique_ptr<CameraSource>> CameraSourceFactory::Create(const std::string& spec,
+                                                                  const MarkerPictureLookup& markerPicture) {
+    auto synthetic = [&](const std::string& id) -> std::unique_ptr<CameraSource> {
         cv::Mat picture = markerPicture ? markerPicture(id) : cv::Mat();
         return std::make_unique<SyntheticCameraSource>(std::move(picture));
     };
@@ -21,16 +20,15 @@ std::unique_ptr<CameraSource> CameraSourceFactory::Create(const std::string& spe
         for (const auto& device : webcams)
             candidates.push_back(std::make_unique<WebcamCameraSource>(device));
         candidates.push_back(synthetic(""));
-        return std::make_unique<FirstWorkingCameraSource>(std::move(candidates));
+        return std::unique_ptr<CameraSource>(
+            std::make_unique<FirstWorkingCameraSource>(std::move(candidates)));
     }
     if (spec == "synthetic") return synthetic("");
     if (spec.rfind("synthetic:", 0) == 0) return synthetic(spec.substr(10));
-    if (spec.rfind("/dev/video", 0) == 0) return std::make_unique<WebcamCameraSource>(spec);
-    if (spec.find('\0') != std::string::npos) {
-        error = "camera file name holds a NUL";
-        return nullptr;
-    }
-    return std::make_unique<FileCameraSource>(spec);
+    if (spec.rfind("/dev/video", 0) == 0)
+        return std::unique_ptr<CameraSource>(std::make_unique<WebcamCameraSource>(spec));
+    if (spec.find('\0') != std::string::npos) return Failure{"camera file name holds a NUL"};
+    return std::unique_ptr<CameraSource>(std::make_unique<FileCameraSource>(spec));
 }
 
 } // namespace Engine

@@ -18,8 +18,10 @@ public:
     // BGR picture of the marker with the given id; empty when there is none.
     using MarkerPictureLookup = std::function<cv::Mat(const std::string& id)>;
 
-    static std::unique_ptr<CameraSource> Create(const std::string& spec,
-                                                const MarkerPictureLookup& markerPicture, std::string& error);
+    // Fails, saying why, only for a value that names no source; a source that cannot open says so
+    // at its `Open`.
+    static Result<std::unique_ptr<CameraSource>> Create(const std::string& spec,
+                                                        const MarkerPictureLookup& markerPicture);
 };
 
 } // namespace Engine

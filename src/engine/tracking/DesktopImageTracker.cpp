@@ -7,6 +7,7 @@
 #include "engine/tracking/CameraSourceFactory.h"
 #include "engine/tracking/MarkerRecognizer.h"
 #include "engine/tracking/MarkerTracker.h"
+#include "engine/tracking/PictureTriage.h"
 #include "engine/tracking/ReferenceFeaturesFile.h"
 #include "engine/tracking/ThreadedCameraService.h"
 
@@ -52,10 +53,15 @@ public:
         return ReferenceImageCheck{q.IsAccepted(), q.score, q.refusal, width, height};
     }
 
+    int workingSide() const override { return recognizer->settings().referenceMaxSide; }
+
     std::shared_ptr<MarkerRecognizer> recognizer;
 
 private:
     static cv::Mat Grey(const ReferenceImagePicture& picture) {
+        if (!picture.grey.empty())
+            return cv::Mat(picture.height, picture.width, CV_8UC1,
+                           const_cast<std::uint8_t*>(picture.grey.data()));
         cv::Mat rgba(picture.height, picture.width, CV_8UC4, const_cast<std::uint8_t*>(picture.rgba.data()));
         cv::Mat grey;
         cv::cvtColor(rgba, grey, cv::COLOR_RGBA2GRAY);
@@ -121,24 +127,20 @@ DesktopImageTracker* DesktopImageTracker::AddTo(GameObject& host, const std::str
     VocabularyPtr vocabulary = loaded ? *loaded : nullptr;
     std::string problem = loaded.error();
     if (!vocabulary && problem.empty()) problem = "the marker vocabulary could not be read";
-    std::string error;
-    auto source = CameraSourceFactory::Create(
-        cameraSpec,
-        [&markerPicture](const std::string& id) {
-            TexturePtr texture = markerPicture ? markerPicture(id) : nullptr;
-            if (!texture || texture->width() <= 0 || texture->height() <= 0) return cv::Mat();
-            cv::Mat rgba(texture->height(), texture->width(), CV_8UC4, texture->pixels().data());
-            cv::Mat bgr;
-            cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
-            return bgr;
-        },
-        error);
+    auto source = CameraSourceFactory::Create(cameraSpec, [&markerPicture](const std::string& id) {
+        TexturePtr texture = markerPicture ? markerPicture(id) : nullptr;
+        if (!texture || texture->width() <= 0 || texture->height() <= 0) return cv::Mat();
+        cv::Mat rgba(texture->height(), texture->width(), CV_8UC4, texture->pixels().data());
+        cv::Mat bgr;
+        cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
+        return bgr;
+    });
     std::unique_ptr<CameraService> camera;
     if (source) {
-        if (!calibrationFile.empty()) source->SetCalibrationFile(calibrationFile);
-        camera = std::make_unique<ThreadedCameraService>(std::move(source));
+        if (!calibrationFile.empty()) (*source)->SetCalibrationFile(calibrationFile);
+        camera = std::make_unique<ThreadedCameraService>(std::move(*source));
     } else if (problem.empty()) {
-        problem = "no camera: " + error;
+        problem = "no camera: " + source.error();
     }
     return host.AddComponent<DesktopImageTracker>(std::move(camera), std::move(vocabulary),
                                                   std::move(problem));
@@ -204,6 +206,10 @@ void DesktopImageTracker::PumpCamera() {
         m_Texture->MarkChanged();
         m_FocalLengthY = frame->intrinsics.IsValid() ? static_cast<float>(frame->intrinsics.fy) : 0.0f;
     }
+
+    // Pictures waiting for their checks, now or added later, that look like what the camera films
+    // go first. Holding the frame costs nothing until pictures wait.
+    if (m_MarkerTracker) referenceLibrary()->triage()->SetView(frame);
 
     // Only one frame is searched at a time; frames that arrive meanwhile are shown, not searched.
     if (!IsActiveAndEnabled() || !m_MarkerTracker || m_JobRunning) return;

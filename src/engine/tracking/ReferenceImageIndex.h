@@ -8,13 +8,16 @@
 namespace Engine {
 
 // A picture offered as a reference image, copied out of its texture so that the check can run
-// off the main thread.
+// off the main thread, or decoded for it.
 struct ReferenceImagePicture {
     std::string name;
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba; // rows top to bottom
     float widthInMeters = 0;
+    // A decoded picture comes in grey instead (one byte a pixel, `rgba` empty): the checks look
+    // at shapes, not colours.
+    std::vector<std::uint8_t> grey;
 };
 
 // What the check of one picture found: a quality score 0–100 when accepted, else why not.
@@ -34,6 +37,9 @@ class ReferenceImageIndex {
 public:
     virtual ~ReferenceImageIndex() = default;
     virtual ReferenceImageCheck Add(const ReferenceImagePicture& picture) = 0;
+    // The longer side the check works at: a picture to decode may be decoded no larger than
+    // that needs (0: whole).
+    virtual int workingSide() const { return 0; }
     // As `Add`, keeping what was extracted from the picture in `keptFile` for `AddKept`.
     virtual ReferenceImageCheck AddAndKeep(const ReferenceImagePicture& picture,
                                            const std::string& keptFile) {

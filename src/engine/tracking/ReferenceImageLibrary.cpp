@@ -3,7 +3,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Jobs.h"
 #include "engine/core/Log.h"
+#include "engine/tracking/PictureTriage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <functional>
@@ -11,10 +13,12 @@
 namespace Engine {
 
 ReferenceImageLibrary::ReferenceImageLibrary(std::shared_ptr<ReferenceImageIndex> index)
-    : m_Index(std::move(index)), m_Engine(Engine::Instance()) {}
+    : m_Index(std::move(index)), m_Engine(Engine::Instance()), m_Triage(std::make_shared<PictureTriage>()) {}
 
 ReferenceImageLibrary::~ReferenceImageLibrary() {
     for (auto& job : m_Jobs)
+        job.Cancel();
+    for (auto& job : m_EncodedJobs)
         job.Cancel();
 }
 
@@ -34,6 +38,26 @@ constexpr std::size_t kChecksOut = 32;
 // kept features takes well under a frame: with only a few dozen out, a catalogue's worth would
 // wait a frame for each few dozen.
 constexpr std::size_t kEncodedChecksOut = 1024;
+
+// The check of an encoded picture: from its kept features when they can be read, else decoded
+// (in grey, no larger than the check works at).
+ReferenceImageCheck CheckEncoded(ReferenceImageIndex& index, const PictureTriage::Item& item) {
+    try {
+        const std::string& kept = item.picture->featuresFile();
+        if (!kept.empty())
+            if (auto added = index.AddKept(item.name, item.widthInMeters, kept)) return *added;
+        auto grey = item.picture->DecodeGrey(index.workingSide());
+        if (!grey) return {false, 0, "the picture cannot be read: " + grey.error()};
+        ReferenceImagePicture picture{item.name, grey->width, grey->height, {}, item.widthInMeters, {}};
+        picture.grey = std::move(grey->pixels);
+        ReferenceImageCheck result = kept.empty() ? index.Add(picture) : index.AddAndKeep(picture, kept);
+        result.pictureWidth = picture.width;
+        result.pictureHeight = picture.height;
+        return result;
+    } catch (const std::exception& e) {
+        return {false, 0, std::string("the check failed: ") + e.what()};
+    }
+}
 
 } // namespace
 
@@ -71,7 +95,7 @@ AddReferenceImageJob ReferenceImageLibrary::ScheduleAddImageJob(const TexturePtr
     }
     if (!Admit(state, name, widthInMeters)) return job;
     ++m_Pending;
-    m_Waiting.push_back({texture, nullptr, name, widthInMeters, state});
+    m_Waiting.push_back({texture, name, widthInMeters, state});
     StartWaiting();
     return job;
 }
@@ -87,37 +111,59 @@ AddReferenceImageJob ReferenceImageLibrary::ScheduleAddImageJob(const EncodedPic
     }
     if (!Admit(state, name, widthInMeters)) return job;
     ++m_Pending;
-    m_Waiting.push_back({nullptr, encoded, name, widthInMeters, state});
-    StartWaiting();
+    PictureTriage::Item item{encoded, name, widthInMeters};
+    if (!m_Engine) {
+        Complete(name, CheckEncoded(*m_Index, item), state);
+        return job;
+    }
+    m_Tickets[m_Triage->Add(std::move(item))] = {name, state};
+    StartEncodedChecks();
     return job;
 }
 
+void ReferenceImageLibrary::StartEncodedChecks() {
+    // A job does not bring its picture: it takes the one the triage names when it runs, or only
+    // looks at some while their looks are due, and is then replaced.
+    while (m_EncodedRunning < std::min(kEncodedChecksOut, m_Tickets.size())) {
+        if (m_EncodedJobs.size() >= 2 * std::max(kChecksOut, m_EncodedRunning))
+            std::erase_if(m_EncodedJobs, [](const Job<EncodedCheck>& j) { return j.IsDone(); });
+        ++m_EncodedRunning;
+        auto job = m_Engine->jobs().Run([triage = m_Triage, index = m_Index]() -> EncodedCheck {
+            auto taken = triage->Next();
+            if (!taken) return {};
+            return {taken->ticket, CheckEncoded(*index, taken->item)};
+        });
+        job.Then(
+            [this](EncodedCheck done) {
+                --m_EncodedRunning;
+                if (done.ticket) {
+                    auto it = m_Tickets.find(*done.ticket);
+                    if (it != m_Tickets.end()) {
+                        Ticket ticket = std::move(it->second);
+                        m_Tickets.erase(it);
+                        Complete(ticket.name, done.check, ticket.state);
+                    }
+                }
+                StartEncodedChecks();
+            },
+            [this](const std::exception_ptr& error) {
+                // Only the triage itself can have failed here, before it handed a picture out;
+                // another job takes its place.
+                --m_EncodedRunning;
+                Log::Warning("A reference picture check could not start: {0}", JobErrorText(error));
+                StartEncodedChecks();
+            });
+        m_EncodedJobs.push_back(std::move(job));
+    }
+}
+
 void ReferenceImageLibrary::StartWaiting() {
-    while (!m_Waiting.empty() &&
-           (m_Running < (m_Waiting.front().encoded ? kEncodedChecksOut : kChecksOut) || !m_Engine)) {
+    while (!m_Waiting.empty() && (m_Running < kChecksOut || !m_Engine)) {
         Waiting next = std::move(m_Waiting.front());
         m_Waiting.pop_front();
         std::function<ReferenceImageCheck()> check;
-        if (next.encoded) {
-            check = [index = m_Index, encoded = std::move(next.encoded), name = next.name,
-                     width = next.widthInMeters]() -> ReferenceImageCheck {
-                const std::string& kept = encoded->featuresFile();
-                if (!kept.empty())
-                    if (auto added = index->AddKept(name, width, kept)) return *added;
-                auto decoded = encoded->Decode();
-                if (!decoded) return {false, 0, "the picture cannot be read: " + decoded.error()};
-                TexturePtr texture = *std::move(decoded);
-                ReferenceImagePicture picture{name, texture->width(), texture->height(), {}, width};
-                picture.rgba = std::move(texture->pixels());
-                texture.reset();
-                ReferenceImageCheck result =
-                    kept.empty() ? index->Add(picture) : index->AddAndKeep(picture, kept);
-                result.pictureWidth = picture.width;
-                result.pictureHeight = picture.height;
-                return result;
-            };
-        } else {
-            // The texture may have changed while it waited; it is checked as it is now.
+        {
+            // The texture may have changed while it waited: it is checked as it is now.
             if (!HasPixels(next.texture)) {
                 --m_Pending;
                 Refuse(next.state, next.name, "the picture has no pixels");

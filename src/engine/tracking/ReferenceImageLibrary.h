@@ -10,13 +10,16 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 namespace Engine {
 
 class Engine;
+class PictureTriage;
 
 // One image the tracker can find: its name and physical size in metres.
 struct ReferenceImage {
@@ -60,7 +63,10 @@ private:
 // A few dozen checks are out at a time; the rest wait with their texture and are copied out of it
 // when their turn comes, so a catalogue of a thousand pictures neither copies them all in one frame
 // nor holds a copy of each at once. An encoded picture waits as it is and is decoded in its job,
-// or not at all when the features an earlier check kept beside it can be read.
+// or not at all when the features an earlier check kept beside it can be read. Encoded pictures
+// wait in a `PictureTriage`: each check job takes the one it names when the job runs, so once
+// the tracker gives it the camera's view, pictures that look like what the camera films are
+// checked first.
 class ReferenceImageLibrary {
 public:
     explicit ReferenceImageLibrary(std::shared_ptr<ReferenceImageIndex> index);
@@ -71,6 +77,8 @@ public:
     bool IsMutable() const { return m_Index != nullptr; }
     // Where accepted pictures go; the tracker that made the library searches it.
     const std::shared_ptr<ReferenceImageIndex>& index() const { return m_Index; }
+    // Where encoded pictures wait for their checks.
+    const std::shared_ptr<PictureTriage>& triage() const { return m_Triage; }
 
     // A picture without pixels, an empty name or a width that is not positive is refused at
     // once (the job is done and failed, with a warning); so is anything on a library that is
@@ -98,13 +106,13 @@ private:
     void Complete(const std::string& name, const ReferenceImageCheck& check,
                   const std::shared_ptr<AddReferenceImageJob::State>& state);
     struct Waiting {
-        TexturePtr texture; // or
-        EncodedPicturePtr encoded;
+        TexturePtr texture;
         std::string name;
         float widthInMeters = 0;
         std::shared_ptr<AddReferenceImageJob::State> state;
     };
     void StartWaiting();
+    void StartEncodedChecks();
     static bool HasPixels(const TexturePtr& texture);
 
     std::shared_ptr<ReferenceImageIndex> m_Index;
@@ -117,6 +125,20 @@ private:
     std::vector<Job<ReferenceImageCheck>> m_Jobs;
     std::deque<Waiting> m_Waiting;
     std::size_t m_Running = 0;
+
+    // The result of one encoded-picture job: which picture it checked, if any.
+    struct EncodedCheck {
+        std::optional<std::uint64_t> ticket;
+        ReferenceImageCheck check;
+    };
+    struct Ticket {
+        std::string name;
+        std::shared_ptr<AddReferenceImageJob::State> state;
+    };
+    std::shared_ptr<PictureTriage> m_Triage;
+    std::unordered_map<std::uint64_t, Ticket> m_Tickets; // waiting in m_Triage or being checked
+    std::size_t m_EncodedRunning = 0;                    // jobs out; never more than m_Tickets
+    std::vector<Job<EncodedCheck>> m_EncodedJobs;
 };
 
 } // namespace Engine

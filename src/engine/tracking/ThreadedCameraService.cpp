@@ -9,8 +9,9 @@
 namespace Engine {
 
 std::unique_ptr<CameraService> CameraService::CreateDesktop() {
-    std::string error;
-    return std::make_unique<ThreadedCameraService>(CameraSourceFactory::Create("", nullptr, error));
+    // No option always names a source (the first webcam that opens, else the synthetic scene).
+    return std::make_unique<ThreadedCameraService>(
+        std::move(CameraSourceFactory::Create("", nullptr).value()));
 }
 
 ThreadedCameraService::ThreadedCameraService(std::unique_ptr<CameraSource> source)

@@ -260,6 +260,62 @@ Bytes WithPngSize(Bytes png, std::uint32_t width, std::uint32_t height) {
     return png;
 }
 
+// Grey is the luma of what Decode gives, whichever way each format gets there; a JPEG is shrunk
+// while decoded to the smallest size whose longer side is still what was asked for.
+TEST(ImageDecoderTest, GreyIsTheLumaOfTheColourPictureAndJpegsShrinkWhileDecoded) {
+    const int w = 64, h = 32;
+    Bytes cmyk;
+    for (int i = 0; i < w * h; ++i)
+        cmyk.insert(cmyk.end(), {255, std::uint8_t(i % w < w / 2 ? 0 : 255), 200, 180});
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int tolerance;
+    };
+    for (const Case& c : {Case{"png", TestPictures::Png(w, h, Ramp(w, h, 4)), 1},
+                          Case{"jpeg", TestPictures::Jpeg(w, h, Ramp(w, h, 3), TJPF_RGB, 95), 4},
+                          Case{"cmyk jpeg", TestPictures::Jpeg(w, h, cmyk, TJPF_CMYK, 95), 1},
+                          Case{"webp lossless", TestPictures::WebP(w, h, Ramp(w, h, 4), true), 1}}) {
+        SCOPED_TRACE(c.name);
+        const auto colour = ImageDecoder::Decode(c.bytes);
+        ASSERT_TRUE(colour) << colour.error();
+        const auto grey = ImageDecoder::DecodeGrey(c.bytes, 0);
+        ASSERT_TRUE(grey) << grey.error();
+        ASSERT_EQ(grey->width, w);
+        ASSERT_EQ(grey->height, h);
+        ASSERT_EQ(grey->pixels.size(), std::size_t{w} * h);
+        const auto& rgba = (*colour)->pixels();
+        for (std::size_t i = 0; i < grey->pixels.size(); ++i) {
+            const double luma = 0.299 * rgba[i * 4] + 0.587 * rgba[i * 4 + 1] + 0.114 * rgba[i * 4 + 2];
+            ASSERT_NEAR(grey->pixels[i], luma, c.tolerance) << "pixel " << i;
+        }
+    }
+
+    const Bytes jpeg = TestPictures::Jpeg(w, h, Ramp(w, h, 3), TJPF_RGB, 95);
+    const Bytes png = TestPictures::Png(w, h, Ramp(w, h, 4));
+    struct Size {
+        const Bytes* bytes;
+        int atLeast, width, height;
+    };
+    for (const Size& s : {Size{&jpeg, 16, 16, 8}, Size{&jpeg, 17, 24, 12}, Size{&jpeg, 64, 64, 32},
+                          Size{&jpeg, 500, 64, 32}, Size{&png, 16, 64, 32}}) {
+        SCOPED_TRACE(s.atLeast);
+        const auto grey = ImageDecoder::DecodeGrey(*s.bytes, s.atLeast);
+        ASSERT_TRUE(grey) << grey.error();
+        EXPECT_EQ(grey->width, s.width);
+        EXPECT_EQ(grey->height, s.height);
+        EXPECT_EQ(grey->pixels.size(), std::size_t(s.width) * s.height);
+    }
+
+    Bytes cut(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2));
+    const auto damaged = ImageDecoder::DecodeGrey(cut, 16);
+    ASSERT_FALSE(damaged);
+    EXPECT_NE(damaged.error().find("cut short"), std::string::npos) << damaged.error();
+    const auto huge = ImageDecoder::DecodeGrey(WithJpegSize(jpeg, 9000, 10), 16);
+    ASSERT_FALSE(huge);
+    EXPECT_NE(huge.error().find("more than"), std::string::npos) << huge.error();
+}
+
 TEST(ImageDecoderTest, PicturesDeclaredTooLargeAreRefusedFromTheDecodersOwnHeader) {
     const Bytes jpeg = TestPictures::Jpeg(16, 8, Ramp(16, 8, 3), TJPF_RGB);
     const Bytes png = TestPictures::Png(16, 8, RedBlue(4));

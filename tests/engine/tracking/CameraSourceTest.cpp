@@ -201,20 +201,37 @@ TEST(WebcamCameraSource, SaysWhyAPathIsNoCamera) {
     std::filesystem::remove_all(dir);
 }
 
+// Without its back-end module a webcam says so when opened, and reads nothing; it does not crash.
+TEST(WebcamCameraSource, WithoutItsModuleSaysWhy) {
+    WebcamCameraSource webcam("/dev/video0", 640, 480, "no-such-camera");
+    const auto opened = webcam.Open();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(
+        opened.error().rfind("/dev/video0: The webcam cannot be used: no-such-camera.so is in none of ", 0),
+        0u)
+        << opened.error();
+    CameraFrame frame;
+    EXPECT_FALSE(webcam.Read(frame));
+}
+
 TEST(CameraSourceFactory, ChoosesTheSourceFromTheCameraOption) {
     std::string asked;
     auto lookup = [&](const std::string& id) {
         asked = id;
         return SyntheticScenery::Marker({200, 200}, 2);
     };
-    std::string error;
-    auto synthetic = CameraSourceFactory::Create("synthetic:42", lookup, error);
+    auto synthetic = std::move(CameraSourceFactory::Create("synthetic:42", lookup).value());
     ASSERT_TRUE(synthetic);
     EXPECT_EQ(asked, "42");
     EXPECT_EQ(synthetic->Description(), "synthetic");
     EXPECT_TRUE(dynamic_cast<SyntheticCameraSource&>(*synthetic).IsMarkerVisible());
-    EXPECT_EQ(CameraSourceFactory::Create("/dev/video7", lookup, error)->Description(), "webcam /dev/video7");
-    EXPECT_EQ(CameraSourceFactory::Create("clip.mp4", lookup, error)->Description(), "file clip.mp4");
+    EXPECT_EQ(CameraSourceFactory::Create("/dev/video7", lookup).value()->Description(),
+              "webcam /dev/video7");
+    EXPECT_EQ(CameraSourceFactory::Create("clip.mp4", lookup).value()->Description(), "file clip.mp4");
+    // A name the file system would cut short at the NUL is refused, not opened as another file.
+    const auto cut = CameraSourceFactory::Create(std::string("clip\0.mp4", 9), lookup);
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(cut.error(), "camera file name holds a NUL");
     // No option: every webcam node in turn, then the synthetic scene; nothing is opened yet.
     std::string expected = "synthetic";
     if (const auto nodes = WebcamCameraSource::DeviceNodes(); !nodes.empty()) {
@@ -223,7 +240,7 @@ TEST(CameraSourceFactory, ChoosesTheSourceFromTheCameraOption) {
             expected += "webcam " + node + ", ";
         expected += "synthetic";
     }
-    EXPECT_EQ(CameraSourceFactory::Create("", lookup, error)->Description(), expected);
+    EXPECT_EQ(CameraSourceFactory::Create("", lookup).value()->Description(), expected);
 }
 
 TEST(FirstWorkingCameraSource, OpensTheFirstThatWorksAndGivesItsOwnCalibration) {

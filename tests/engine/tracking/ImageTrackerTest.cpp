@@ -2,15 +2,20 @@
 // background checks, and the added / updated / removed reports with their lost time-out.
 #include "FakeCameraService.h"
 #include "FakeImageTracker.h"
+#include "MatPictures.h"
 #include "PumpUntil.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ThreadPool.h"
 #include "engine/core/Transform.h"
 #include "engine/media/EncodedPicture.h"
 #include "engine/storage/DiskCache.h"
 #include "engine/tracking/DesktopImageTracker.h"
 #include "engine/tracking/MarkerRecognizer.h"
+#include "engine/tracking/SyntheticCameraSource.h"
+#include "engine/tracking/SyntheticScenery.h"
+#include "engine/tracking/ThreadedCameraService.h"
 
 #include <gtest/gtest.h>
 
@@ -307,6 +312,54 @@ TEST(DesktopImageTrackerTest, KeptFeaturesStandInForThePictureAndADamagedCopyIsC
     fs::rename(body, body.string() + ".away");
     EXPECT_EQ(add("again").first.status(), AddReferenceImageJobStatus::Success) << "kept again";
     fs::remove_all(folder);
+}
+
+// A catalogue being added while the camera films one of its markers: the filmed picture's check
+// comes among the first few instead of after every picture downloaded before it, and the marker
+// is reported only once that check has accepted it.
+TEST(DesktopImageTrackerTest, ThePictureInViewIsCheckedFirstAndReportedOnlyOnceAccepted) {
+    Engine::Engine engine;
+    engine.services().Set<Engine::JobExecutor>(std::make_unique<Engine::ThreadPool>(2));
+    const auto loaded = Engine::MarkerRecognizer::LoadDefaultVocabulary(ZENTREL_ASSETS_DIR);
+    ASSERT_TRUE(loaded) << loaded.error();
+    const Engine::VocabularyPtr& vocabulary = *loaded;
+    constexpr int kPictures = 300, kInView = 250;
+    auto marker = [](int i) { return Engine::SyntheticScenery::Marker({240, 180}, 7000 + i); };
+    auto* tracker = Engine::GameObject::Create("Scanner")->AddComponent<Engine::DesktopImageTracker>(
+        std::make_unique<Engine::ThreadedCameraService>(
+            std::make_unique<Engine::SyntheticCameraSource>(marker(kInView))),
+        vocabulary);
+    auto library = tracker->CreateRuntimeLibrary();
+    tracker->SetReferenceLibrary(library);
+    ASSERT_TRUE(ZentrelTest::PumpUntil([&] { return tracker->recognisedFrames() > 0; }, 30));
+
+    // All added in one frame, as a downloaded catalogue is.
+    std::vector<Engine::EncodedPicturePtr> pictures;
+    for (int i = 0; i < kPictures; ++i)
+        pictures.push_back(Engine::EncodedPicture::InMemory(MatPictures::Jpeg(marker(i), 90)));
+    std::vector<Engine::AddReferenceImageJob> jobs;
+    for (int i = 0; i < kPictures; ++i)
+        jobs.push_back(
+            library->ScheduleAddImageJob(pictures[static_cast<std::size_t>(i)], std::to_string(i), 0.15f));
+    std::vector<std::string> reported;
+    auto listener = tracker->trackedImagesChanged.Listen([&](const TrackedImagesChangedEventArgs& e) {
+        for (const auto& image : e.added) {
+            const int i = std::stoi(image->referenceImageName());
+            EXPECT_EQ(jobs[static_cast<std::size_t>(i)].status(), AddReferenceImageJobStatus::Success)
+                << i << " reported before its check accepted it";
+            reported.push_back(image->referenceImageName());
+        }
+    });
+    ASSERT_TRUE(ZentrelTest::PumpUntil([&] { return !reported.empty(); }, 60))
+        << library->count() << " of " << kPictures << " checked";
+    EXPECT_EQ(reported, std::vector<std::string>{std::to_string(kInView)});
+    const auto& accepted = library->images();
+    const auto at = std::find_if(accepted.begin(), accepted.end(), [](const Engine::ReferenceImage& r) {
+        return r.name == std::to_string(kInView);
+    });
+    ASSERT_NE(at, accepted.end());
+    EXPECT_LT(at - accepted.begin(), 10)
+        << "the picture in view was the " << at - accepted.begin() + 1 << "th accepted";
 }
 
 } // namespace
