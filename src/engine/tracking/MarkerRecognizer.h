@@ -49,8 +49,10 @@ public:
         // A stop word: one whose list is longer than this many times the mean list, and than
         // stopListFloor, is skipped even as a feature's own word. It is in a good share of all
         // references, so its votes hardly tell them apart, and they were a third of the votes.
+        // Below a few thousand references no list is long enough to cost much, and a floor under
+        // 2048 let a cut there lose partly covered markers that share print with many others.
         double stopListFactor = 30;
-        std::size_t stopListFloor = 1024;
+        std::size_t stopListFloor = 2048;
         float minScore = 8;            // idf-weighted votes a candidate needs before it is matched
         int minInliers = 20;           // homography support needed to report a marker
         double ransacThreshold = 4.0;  // pixels
