@@ -2,10 +2,12 @@
 # Makes the demo backend's sample media in tools/backend/seed/media/.
 # The outputs are committed; run this again only to change them.
 #
-# Marker pictures must be told apart by a feature-based recogniser, so each one
-# layers a different fractal region over a different cellular automaton, with
-# its own hue, boxes at seeded positions and its own label: lots of corners,
-# nothing that repeats.
+# Markers 3, 4 and 5 are patterns made to be told apart by a feature-based
+# recogniser: each one layers a different fractal region over a different
+# cellular automaton, with its own hue, boxes at seeded positions and its own
+# label: lots of corners, nothing that repeats. The others are product labels,
+# far plainer, as real packaging is; scripts/make-label-markers.sh draws them
+# from the photographs made here, so run it after this.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -93,14 +95,9 @@ tune() {
     -c:a libmp3lame -b:a 40k -ac 1 "${BITEXACT[@]}" "$OUT/$name.mp3"
 }
 
-marker 1 -0.743643887 0.131825904 0.012 30 20 "OLIVE OIL"
-marker 2 -0.1011 0.9563 0.06 110 95 "THYME HONEY"
 marker 3 -0.7269 0.1889 0.02 90 200 "LOUKOUMI"
 marker 4 0.001643721971153 -0.822467633298876 0.015 45 280 "OLIVE WOOD"
 marker 5 -0.7453 0.1127 0.006 73 160 "MOUNTAIN TEA"
-marker 6 -1.768778833 -0.001738996 0.0009 105 330 "MASTIC"
-marker 7 0.275 0.0065 0.03 150 50 "SAFFRON"
-marker 8 -0.16 1.0405 0.035 22 240 "SEA SALT"
 
 cover 1 0 "Aegean Olive Oil"
 cover 2 60 "Thyme Honey"

@@ -24,7 +24,7 @@ for entry in ./usr/bin/zentrel ./usr/bin/zentrel-backend ./usr/bin/zentrel-demo 
              ./usr/share/zentrel/Tracking/orb-vocabulary.bin ./usr/share/zentrel/Localisation/el-GR.json \
              ./usr/share/zentrel-backend/catalogue.json ./usr/share/zentrel-backend/media/marker-1.jpg \
              ./usr/lib/zentrel/http-curl.so ./usr/lib/zentrel/video-ffmpeg.so ./usr/lib/zentrel/audio-sdlmixer.so \
-             ./usr/lib/zentrel/keys-secret.so \
+             ./usr/lib/zentrel/keys-secret.so ./usr/lib/zentrel/camera-v4l2.so \
              "./usr/share/applications/$id.desktop" "./usr/share/metainfo/$id.metainfo.xml" \
              "./usr/share/icons/hicolor/scalable/apps/$id.svg"; do
   grep -qxF "$entry" "$work/contents" || { echo "the package lacks $entry" >&2; status=1; }
@@ -49,7 +49,7 @@ fi
 mkdir "$work/root"
 dpkg-deb -x "$deb" "$work/root"
 for program in bin/zentrel bin/zentrel-backend lib/zentrel/http-curl.so lib/zentrel/video-ffmpeg.so \
-               lib/zentrel/audio-sdlmixer.so lib/zentrel/keys-secret.so; do
+               lib/zentrel/audio-sdlmixer.so lib/zentrel/keys-secret.so lib/zentrel/camera-v4l2.so; do
   file -b "$work/root/usr/$program" | grep -q ', stripped' ||
     { echo "$program is not stripped: $(file -b "$work/root/usr/$program")" >&2; status=1; }
 done

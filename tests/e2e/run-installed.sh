@@ -21,7 +21,7 @@ for file in bin/zentrel bin/zentrel-backend bin/zentrel-demo libexec/zentrel/ens
             share/zentrel/Localisation/el-GR.json share/zentrel/fonts/DejaVuSans.ttf \
             share/zentrel/Tracking/orb-vocabulary.bin share/zentrel/Minigame/MinigameSettings.json \
             share/zentrel-backend/catalogue.json share/zentrel-backend/media/marker-1.jpg \
-            lib/zentrel/http-curl.so lib/zentrel/video-ffmpeg.so lib/zentrel/audio-sdlmixer.so lib/zentrel/keys-secret.so \
+            lib/zentrel/http-curl.so lib/zentrel/video-ffmpeg.so lib/zentrel/audio-sdlmixer.so lib/zentrel/keys-secret.so lib/zentrel/camera-v4l2.so \
             "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml" \
             "share/icons/hicolor/scalable/apps/$id.svg"; do
   [ -e "$prefix/$file" ] || { echo "not installed: $file" >&2; missing=1; }

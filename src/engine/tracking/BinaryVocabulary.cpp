@@ -115,37 +115,93 @@ std::uint32_t BinaryVocabulary::Quantize(const BinaryDescriptor& descriptor,
     return m_Nodes[index].word;
 }
 
+void BinaryVocabulary::Step(const BinaryDescriptor& descriptor, int slack, int spread, Descent& descent,
+                            std::vector<std::uint32_t>& words) const {
+    const Node& node = m_Nodes[descent.stack[--descent.top]];
+    if (node.childCount == 0) {
+        words.push_back(node.word);
+        return;
+    }
+    // The `spread` nearest children, nearest first (the lower index on a tie): each one the
+    // least of the distance-and-index keys above the last one taken, a few branch-free passes
+    // over the children, which cost less than sorting them or inserting into a short list.
+    constexpr int kMaxSpread = 8;
+    constexpr std::uint32_t kKeptKeys = 64; // a wider node has its keys worked out in each pass
+    const int keep = std::clamp(spread, 1, kMaxSpread);
+    const std::uint32_t children = node.childCount;
+    const auto keyOf = [&](std::uint32_t c) {
+        return std::uint64_t(HammingDistance(descriptor, m_Nodes[node.firstChild + c].centre)) << 32 |
+               (node.firstChild + c);
+    };
+    std::uint64_t keys[kKeptKeys];
+    const bool kept = children <= kKeptKeys;
+    if (kept)
+        for (std::uint32_t c = 0; c < children; ++c)
+            keys[c] = keyOf(c);
+    std::pair<int, std::uint32_t> near[kMaxSpread];
+    int count = 0;
+    for (std::uint64_t last = 0; count < keep && count < static_cast<int>(children); ++count) {
+        std::uint64_t least = ~std::uint64_t(0);
+        for (std::uint32_t c = 0; c < children; ++c) {
+            const std::uint64_t key = kept ? keys[c] : keyOf(c);
+            least = std::min(least, count > 0 && key <= last ? ~std::uint64_t(0) : key);
+        }
+        near[count] = {static_cast<int>(least >> 32), static_cast<std::uint32_t>(least)};
+        last = least;
+    }
+    const int best = near[0].first;
+    for (int i = count - 1; i >= 0; --i) {
+        if (near[i].first > best + slack || descent.top >= 64) continue;
+        const Node& next = m_Nodes[near[i].second];
+        const auto* first = reinterpret_cast<const char*>(m_Nodes.data() + next.firstChild);
+        const auto* end = reinterpret_cast<const char*>(m_Nodes.data() + next.firstChild + next.childCount);
+        for (const char* line = first; line < end; line += 64)
+            __builtin_prefetch(line);
+        descent.stack[descent.top++] = near[i].second;
+    }
+}
+
 void BinaryVocabulary::QuantizeNear(const BinaryDescriptor& descriptor, int slack, int spread,
                                     std::vector<std::uint32_t>& words) const {
     words.clear();
     // Depth-first with a small explicit stack; the tree is shallow and `spread` small.
-    std::uint32_t stack[64];
-    int top = 0;
-    stack[top++] = 0;
-    while (top > 0) {
-        const Node& node = m_Nodes[stack[--top]];
-        if (node.childCount == 0) {
-            words.push_back(node.word);
-            continue;
+    Descent descent;
+    descent.stack[descent.top++] = 0;
+    while (descent.top > 0)
+        Step(descriptor, slack, spread, descent, words);
+}
+
+void BinaryVocabulary::QuantizeNearMany(const BinaryDescriptor* descriptors, std::size_t count, int slack,
+                                        int spread, std::vector<std::uint32_t>& words,
+                                        std::vector<std::uint32_t>& starts) const {
+    words.clear();
+    starts.clear();
+    // Eight at a time, one step each in turn: each one's next branch was asked for seven steps
+    // before it is needed, and the deep levels of the tree are far bigger than the caches.
+    constexpr std::size_t kSideBySide = 8;
+    Descent descents[kSideBySide];
+    std::vector<std::uint32_t> found[kSideBySide];
+    for (std::size_t from = 0; from < count; from += kSideBySide) {
+        const std::size_t group = std::min(kSideBySide, count - from);
+        for (std::size_t g = 0; g < group; ++g) {
+            descents[g].top = 0;
+            descents[g].stack[descents[g].top++] = 0;
+            found[g].clear();
         }
-        // The `spread` nearest children, nearest first, kept by insertion: sorting all of them
-        // for every node visited cost more than the distances.
-        constexpr int kMaxSpread = 8;
-        const int keep = std::clamp(spread, 1, kMaxSpread);
-        std::pair<int, std::uint32_t> near[kMaxSpread];
-        int count = 0;
-        for (std::uint32_t c = node.firstChild; c < node.firstChild + node.childCount; ++c) {
-            const std::pair<int, std::uint32_t> candidate{HammingDistance(descriptor, m_Nodes[c].centre), c};
-            if (count == keep && !(candidate < near[count - 1])) continue;
-            int at = count < keep ? count++ : count - 1;
-            for (; at > 0 && candidate < near[at - 1]; --at)
-                near[at] = near[at - 1];
-            near[at] = candidate;
+        for (bool going = true; going;) {
+            going = false;
+            for (std::size_t g = 0; g < group; ++g) {
+                if (descents[g].top == 0) continue;
+                Step(descriptors[from + g], slack, spread, descents[g], found[g]);
+                going = true;
+            }
         }
-        const int best = near[0].first;
-        for (int i = count - 1; i >= 0; --i)
-            if (near[i].first <= best + slack && top < 64) stack[top++] = near[i].second;
+        for (std::size_t g = 0; g < group; ++g) {
+            starts.push_back(static_cast<std::uint32_t>(words.size()));
+            words.insert(words.end(), found[g].begin(), found[g].end());
+        }
     }
+    starts.push_back(static_cast<std::uint32_t>(words.size()));
 }
 
 } // namespace Engine

@@ -40,6 +40,11 @@ public:
     // reference features that a few flipped bits sent down a neighbouring branch.
     void QuantizeNear(const BinaryDescriptor& descriptor, int slack, int spread,
                       std::vector<std::uint32_t>& words) const;
+    // QuantizeNear for `count` descriptors at once, the same words in the same order: descriptor
+    // d's are words[starts[d] .. starts[d + 1]). A few descriptors go down the tree side by side,
+    // so the wait for one's next branch to come from memory is spent on the others.
+    void QuantizeNearMany(const BinaryDescriptor* descriptors, std::size_t count, int slack, int spread,
+                          std::vector<std::uint32_t>& words, std::vector<std::uint32_t>& starts) const;
 
     int branching() const { return m_Branching; }
     int depth() const { return m_Depth; }
@@ -50,6 +55,16 @@ public:
     const std::vector<Node>& nodes() const { return m_Nodes; }
 
 private:
+    // One descriptor's way down the tree in QuantizeNear: the branches still to look at.
+    struct Descent {
+        std::uint32_t stack[64];
+        int top = 0;
+    };
+    // Takes the next branch off `descent`: a word is added to `words`, a node's near children
+    // go on the stack and their own children are asked for from memory.
+    void Step(const BinaryDescriptor& descriptor, int slack, int spread, Descent& descent,
+              std::vector<std::uint32_t>& words) const;
+
     int m_Branching;
     int m_Depth;
     int m_DirectLevel = 2;

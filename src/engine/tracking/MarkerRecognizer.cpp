@@ -465,19 +465,21 @@ MarkerRecognizer::FrameFeatures MarkerRecognizer::ExtractFrame(const cv::Mat& fr
     features.descriptors.reserve(n);
     features.angles.reserve(n);
     features.wordStarts.reserve(n + 1);
-    std::vector<std::uint32_t> near;
     for (std::size_t i = 0; i < n; ++i) {
         features.points.push_back(keypoints[i].pt);
         features.descriptors.push_back(BinaryDescriptor::FromBytes(descriptors.ptr<std::uint8_t>(int(i))));
         features.angles.push_back(AngleStep(keypoints[i].angle));
+    }
+    std::vector<std::uint32_t> near, starts;
+    m_Vocabulary->QuantizeNearMany(features.descriptors.data(), n, m_Settings.nearSlack,
+                                   m_Settings.nearSpread, near, starts);
+    for (std::size_t i = 0; i < n; ++i) {
         features.wordStarts.push_back(static_cast<std::uint32_t>(features.words.size()));
-        m_Vocabulary->QuantizeNear(features.descriptors.back(), m_Settings.nearSlack, m_Settings.nearSpread,
-                                   near);
         // The first word is the feature's own (the nearest branch at every level); the rest are
         // near misses, marked so the scan can skip the long ones.
-        for (std::size_t k = 0; k < near.size(); ++k)
+        for (std::uint32_t k = starts[i]; k < starts[i + 1]; ++k)
             if (m_Vocabulary->weight(near[k]) > 0) // a word in every photograph says nothing
-                features.words.push_back(k == 0 ? near[k] : near[k] | kNearMiss);
+                features.words.push_back(k == starts[i] ? near[k] : near[k] | kNearMiss);
     }
     features.wordStarts.push_back(static_cast<std::uint32_t>(features.words.size()));
     if (profile) profile->wordsMs = Milliseconds(start);
@@ -652,12 +654,15 @@ std::optional<MarkerDetection> MarkerRecognizer::Recognize(const cv::Mat& frame,
     }
     for (std::size_t k = 0; k < lookups.size(); ++k) {
         // Each lookup starts with cache misses on a list far from the last one: ask now for
-        // the list's address six lookups ahead and the first lines of the list two ahead.
+        // the list's address six lookups ahead and for the list two ahead, all of it up to 4 KB
+        // (the lists are short, and the processor's own reading ahead barely starts on one).
         if (k + 6 < lookups.size()) __builtin_prefetch(&m_Lists[lookups[k + 6].word]);
         if (k + 2 < lookups.size()) {
             const auto* next = reinterpret_cast<const char*>(m_Lists[lookups[k + 2].word].get());
-            __builtin_prefetch(next);
-            __builtin_prefetch(next + 64);
+            const std::size_t bytes =
+                std::min<std::size_t>(sizeof(std::uint64_t) * (1 + m_ListLengths[lookups[k + 2].word]), 4096);
+            for (std::size_t line = 0; line < bytes; line += 64)
+                __builtin_prefetch(next + line);
         }
         const std::uint32_t word = lookups[k].word;
         const std::size_t f = lookups[k].feature;

@@ -201,6 +201,19 @@ TEST(WebcamCameraSource, SaysWhyAPathIsNoCamera) {
     std::filesystem::remove_all(dir);
 }
 
+// Without its back-end module a webcam says so when opened, and reads nothing; it does not crash.
+TEST(WebcamCameraSource, WithoutItsModuleSaysWhy) {
+    WebcamCameraSource webcam("/dev/video0", 640, 480, "no-such-camera");
+    const auto opened = webcam.Open();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(
+        opened.error().rfind("/dev/video0: The webcam cannot be used: no-such-camera.so is in none of ", 0),
+        0u)
+        << opened.error();
+    CameraFrame frame;
+    EXPECT_FALSE(webcam.Read(frame));
+}
+
 TEST(CameraSourceFactory, ChoosesTheSourceFromTheCameraOption) {
     std::string asked;
     auto lookup = [&](const std::string& id) {
