@@ -205,7 +205,7 @@ cv::Mat OliveOil(Typesetter& type, const fs::path& media) {
     std::vector<cv::Point> twig;
     for (int i = 0; i <= 20; ++i) {
         const double t = i / 20.0;
-        twig.emplace_back(cvRound(150 + 210 * t), cvRound(132 - 30 * std::sin(CV_PI * t)));
+        twig.emplace_back(cvRound(164 + 186 * t), cvRound(132 - 30 * std::sin(CV_PI * t)));
     }
     cv::polylines(l, twig, false, gold, 3, cv::LINE_AA);
     const double leafAngles[][2] = {{-150, 160}, {-120, 115}, {-70, 80}, {-35, 55}, {-10, 30}};
@@ -217,6 +217,14 @@ cv::Mat OliveOil(Typesetter& type, const fs::path& media) {
     cv::ellipse(l, {228, 128}, {13, 17}, 20, 0, 360, Rgb(40, 30, 40), cv::FILLED, cv::LINE_AA);
     cv::ellipse(l, {250, 134}, {12, 16}, -15, 0, 360, Rgb(58, 44, 54), cv::FILLED, cv::LINE_AA);
     cv::circle(l, {224, 121}, 4, Rgb(200, 190, 190), cv::FILLED, cv::LINE_AA);
+    // The year's seal on the left, a drop of oil on the right.
+    cv::circle(l, {84, 94}, 46, gold, cv::FILLED, cv::LINE_AA);
+    cv::circle(l, {84, 94}, 38, dark, 2, cv::LINE_AA);
+    type.Write(l, "2026", 24, true, dark, 84, 70);
+    type.Write(l, "HARVEST", 11, true, dark, 84, 102);
+    cv::circle(l, {430, 108}, 28, cream, cv::FILLED, cv::LINE_AA);
+    cv::fillConvexPoly(l, std::vector<cv::Point>{{403, 100}, {430, 52}, {457, 100}}, cream, cv::LINE_AA);
+    cv::ellipse(l, {420, 112}, {7, 12}, 20, 0, 360, gold, cv::FILLED, cv::LINE_AA);
 
     type.Write(l, "Olive Oil", 74, true, cream, 256, 148);
     type.Write(l, "EXTRA VIRGIN  ·  EARLY HARVEST", 19, true, gold, 256, 240);
@@ -228,10 +236,9 @@ cv::Mat OliveOil(Typesetter& type, const fs::path& media) {
     });
     RoundedBox(l, window, 22, gold, 3);
     // The small print beside the view, as the back of a tin has it.
-    const char* lines[] = {"Koroneiki olives", "from the groves", "above the bay of", "Lesvos, pressed",
-                           "within hours."};
-    for (int i = 0; i < 5; ++i)
-        type.Write(l, lines[i], 19, i == 0, cream, 262, 276 + 25 * i, Align::Left);
+    const char* lines[] = {"Koroneiki olives", "Lesvos groves", "cold pressed"};
+    for (int i = 0; i < 3; ++i)
+        type.Write(l, lines[i], 23, true, cream, 262, 280 + 40 * i, Align::Left);
 
     cv::rectangle(l, cv::Rect(26, 436, 460, 50), gold, cv::FILLED);
     type.Write(l, "500 ml", 30, true, dark, 44, 442, Align::Left);

@@ -41,12 +41,12 @@ public:
     };
 
     struct Settings {
-        int thumbnailSide = 240;    // the longer side a picture is looked at with
-        int thumbnailFeatures = 48; // of one scale: the view's pyramid covers the others
+        int thumbnailSide = 180;    // the longer side a picture is looked at with
+        int thumbnailFeatures = 32; // of one scale: the view's pyramid covers the others
         int viewFeatures = 500;
         int closeBits = 50;        // a picture's feature agrees with the view within this many bits,
         double ratio = 0.8;        // and clearly nearer than to the view's next nearest one
-        int minAgreeing = 8;       // a picture with fewer agreeing features does not look like the view
+        int minAgreeing = 6;       // a picture with fewer agreeing features does not look like the view
         double viewRefresh = 0.5;  // seconds: the view is looked at again at most this often
         double triageSlice = 0.02; // seconds of looks in one call before it hands its worker back
     };
