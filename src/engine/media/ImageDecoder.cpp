@@ -29,22 +29,33 @@ Result<void> WithinCaps(const Header& h) {
 // Each reader reads its format's header with that format's library and, when `pixels` is
 // given, checks the caps on what it has just read and decodes in the same session.
 
-Result<void> ReadJpeg(const std::vector<std::uint8_t>& b, Header& header, std::vector<std::uint8_t>* pixels) {
-    struct Handle {
-        tjhandle h = tjInitDecompress();
-        ~Handle() {
-            if (h) tjDestroy(h);
-        }
-    } tj;
+struct JpegDecompressor {
+    tjhandle h = tjInitDecompress();
+    ~JpegDecompressor() {
+        if (h) tjDestroy(h);
+    }
+};
+
+// The picture's size into `header` and its colour space into `colourspace`.
+Result<void> ReadJpegHeader(const JpegDecompressor& tj, const std::vector<std::uint8_t>& b, Header& header,
+                            int& colourspace) {
     if (!tj.h) return Failure{"The JPEG decoder could not start"};
-    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    int width = 0, height = 0, subsampling = 0;
     if (tjDecompressHeader3(tj.h, b.data(), b.size(), &width, &height, &subsampling, &colourspace) != 0)
         return Failure{std::string("The JPEG header is damaged: ") + tjGetErrorStr2(tj.h)};
     // Tables without a frame read as a header of no size.
     if (width <= 0 || height <= 0) return Failure{"The JPEG data holds no picture"};
     header.width = static_cast<std::uint32_t>(width);
     header.height = static_cast<std::uint32_t>(height);
+    return {};
+}
+
+Result<void> ReadJpeg(const std::vector<std::uint8_t>& b, Header& header, std::vector<std::uint8_t>* pixels) {
+    JpegDecompressor tj;
+    int colourspace = 0;
+    if (auto read = ReadJpegHeader(tj, b, header, colourspace); !read) return read;
     if (!pixels) return {};
+    const int width = static_cast<int>(header.width), height = static_cast<int>(header.height);
     if (auto within = WithinCaps(header); !within) return within;
 
     // libjpeg-turbo converts CMYK to nothing else; the conversion below takes the inverted
@@ -70,21 +81,12 @@ Result<void> ReadJpeg(const std::vector<std::uint8_t>& b, Header& header, std::v
 // Straight to luma at the smallest scale the decoder offers that keeps the longer side at least
 // `atLeast`. Nothing for CMYK, which only the RGBA path converts.
 Result<std::optional<ImageDecoder::Grey>> ReadJpegGrey(const std::vector<std::uint8_t>& b, int atLeast) {
-    struct Handle {
-        tjhandle h = tjInitDecompress();
-        ~Handle() {
-            if (h) tjDestroy(h);
-        }
-    } tj;
-    if (!tj.h) return Failure{"The JPEG decoder could not start"};
-    int width = 0, height = 0, subsampling = 0, colourspace = 0;
-    if (tjDecompressHeader3(tj.h, b.data(), b.size(), &width, &height, &subsampling, &colourspace) != 0)
-        return Failure{std::string("The JPEG header is damaged: ") + tjGetErrorStr2(tj.h)};
-    if (width <= 0 || height <= 0) return Failure{"The JPEG data holds no picture"};
+    JpegDecompressor tj;
     Header header;
-    header.width = static_cast<std::uint32_t>(width);
-    header.height = static_cast<std::uint32_t>(height);
+    int colourspace = 0;
+    if (auto read = ReadJpegHeader(tj, b, header, colourspace); !read) return Failure{read.error()};
     if (auto within = WithinCaps(header); !within) return Failure{within.error()};
+    const int width = static_cast<int>(header.width), height = static_cast<int>(header.height);
     if (colourspace == TJCS_CMYK || colourspace == TJCS_YCCK) return std::optional<ImageDecoder::Grey>();
 
     tjscalingfactor chosen{1, 1};
