@@ -64,7 +64,11 @@ struct SceneLoadOperation {
 // - the device back ends' system roots (`Battery`, `NetworkReachability`), which tests point at
 //   a folder of their own, and the portal's request counter, which only has to be unique;
 // - memos of facts about types (the canvas's draw and layout kinds), which cannot differ between
-//   engines.
+//   engines;
+// - the back-end modules once loaded (`BackEndModule`): never unloaded, since what they made may
+//   outlive the engine that asked, and libraries' own once-only set-ups (libcurl, FFmpeg's log);
+// - the Hamming kernel picked for this CPU (`HammingSearch`), and the recogniser's per-thread
+//   scratch buffers, which hold nothing from one call to the next.
 class Engine {
 public:
     Engine();
