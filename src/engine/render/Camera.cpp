@@ -1,5 +1,6 @@
 #include "engine/render/Camera.h"
 
+#include "engine/core/EnabledRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
@@ -8,33 +9,17 @@
 
 namespace Engine {
 
-namespace {
-// The running engine's cameras, in the order they were enabled for equal depths.
-struct Cameras {
-    std::vector<Camera*> enabled;
-    std::uint64_t nextOrder = 1;
-};
-
-Cameras* Registry() {
-    Engine* engine = Engine::Instance();
-    return engine ? &engine->state().GetOrMake<Cameras>() : nullptr;
-}
-} // namespace
-
 void Camera::OnEnable() {
-    if (Cameras* cameras = Registry()) {
-        m_Order = cameras->nextOrder++;
-        cameras->enabled.push_back(this);
-    }
+    if (const std::uint64_t order = EnabledRegistry<Camera>::Enable(this)) m_Order = order;
 }
 
 void Camera::OnDisable() {
-    if (Cameras* cameras = Registry()) std::erase(cameras->enabled, this);
+    EnabledRegistry<Camera>::Disable(this);
 }
 
 std::vector<Camera*> Camera::AllCameras() {
     std::vector<Camera*> out;
-    Cameras* cameras = Registry();
+    auto* cameras = EnabledRegistry<Camera>::OfRunningEngine();
     if (!cameras) return out;
     for (Camera* c : cameras->enabled)
         if (c->IsActiveAndEnabled() && !c->IsMarkedForDestroy()) out.push_back(c);

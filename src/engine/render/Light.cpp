@@ -1,5 +1,6 @@
 #include "engine/render/Light.h"
 
+#include "engine/core/EnabledRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 
@@ -8,36 +9,24 @@
 
 namespace Engine {
 
-namespace {
-// The running engine's lights, in the order they were enabled.
-struct Lights {
-    std::vector<Light*> enabled;
-};
-
-std::vector<Light*>* Registry() {
-    Engine* engine = Engine::Instance();
-    return engine ? &engine->state().GetOrMake<Lights>().enabled : nullptr;
-}
-} // namespace
-
 Vector3 Light::direction() const {
     return transform().forward().Normalized();
 }
 
 Light* Light::Main() {
-    const auto* lights = Registry();
+    const auto* lights = EnabledRegistry<Light>::OfRunningEngine();
     if (!lights) return nullptr;
-    for (Light* l : *lights)
+    for (Light* l : lights->enabled)
         if (l->IsActiveAndEnabled() && !l->IsMarkedForDestroy()) return l;
     return nullptr;
 }
 
 void Light::OnEnable() {
-    if (auto* lights = Registry()) lights->push_back(this);
+    EnabledRegistry<Light>::Enable(this);
 }
 
 void Light::OnDisable() {
-    if (auto* lights = Registry()) std::erase(*lights, this);
+    EnabledRegistry<Light>::Disable(this);
 }
 
 } // namespace Engine

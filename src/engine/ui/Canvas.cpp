@@ -1,5 +1,6 @@
 #include "engine/ui/Canvas.h"
 
+#include "engine/core/EnabledRegistry.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
@@ -22,17 +23,6 @@
 namespace Engine {
 
 namespace {
-
-// The running engine's canvases, in the order they were enabled for equal sorting orders.
-struct Canvases {
-    std::vector<Canvas*> enabled;
-    std::uint64_t nextOrder = 1;
-};
-
-Canvases* Registry() {
-    Engine* engine = Engine::Instance();
-    return engine ? &engine->state().GetOrMake<Canvases>() : nullptr;
-}
 
 Rect Bounds(const Affine2D& m, const Rect& r) {
     Vector2 p[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.width, r.y}),
@@ -102,14 +92,11 @@ void Canvas::Awake() {
 }
 
 void Canvas::OnEnable() {
-    if (Canvases* canvases = Registry()) {
-        m_Order = canvases->nextOrder++;
-        canvases->enabled.push_back(this);
-    }
+    if (const std::uint64_t order = EnabledRegistry<Canvas>::Enable(this)) m_Order = order;
 }
 
 void Canvas::OnDisable() {
-    if (Canvases* canvases = Registry()) std::erase(canvases->enabled, this);
+    EnabledRegistry<Canvas>::Disable(this);
 }
 
 bool Canvas::IsRootCanvas() const {
@@ -419,7 +406,7 @@ Graphic* Canvas::Raycast(Vector2 point) {
 
 std::vector<Canvas*> Canvas::ActiveCanvases() {
     std::vector<Canvas*> out;
-    Canvases* canvases = Registry();
+    auto* canvases = EnabledRegistry<Canvas>::OfRunningEngine();
     if (!canvases) return out;
     for (Canvas* c : canvases->enabled)
         if (c->IsActiveAndEnabled() && c->IsRootCanvas()) out.push_back(c);
