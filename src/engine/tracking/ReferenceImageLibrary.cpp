@@ -67,13 +67,17 @@ bool ReferenceImageLibrary::HasPixels(const TexturePtr& texture) {
 }
 
 bool ReferenceImageLibrary::Admit(const std::shared_ptr<AddReferenceImageJob::State>& state,
-                                  const std::string& name, float widthInMeters) {
+                                  const std::string& name, float widthInMeters, bool hasPixels) {
     if (!IsMutable()) {
         Refuse(state, name, "the library does not take images at run time");
         return false;
     }
     if (name.empty()) {
         Refuse(state, name, "the image has no name");
+        return false;
+    }
+    if (!hasPixels) {
+        Refuse(state, name, "the picture has no pixels");
         return false;
     }
     if (!(widthInMeters > 0) || !std::isfinite(widthInMeters)) {
@@ -89,11 +93,7 @@ AddReferenceImageJob ReferenceImageLibrary::ScheduleAddImageJob(const TexturePtr
                                                                 float widthInMeters) {
     auto state = std::make_shared<AddReferenceImageJob::State>();
     AddReferenceImageJob job(state);
-    if (IsMutable() && !name.empty() && !HasPixels(texture)) {
-        Refuse(state, name, "the picture has no pixels");
-        return job;
-    }
-    if (!Admit(state, name, widthInMeters)) return job;
+    if (!Admit(state, name, widthInMeters, HasPixels(texture))) return job;
     ++m_Pending;
     m_Waiting.push_back({texture, name, widthInMeters, state});
     StartWaiting();
@@ -105,11 +105,7 @@ AddReferenceImageJob ReferenceImageLibrary::ScheduleAddImageJob(const EncodedPic
                                                                 float widthInMeters) {
     auto state = std::make_shared<AddReferenceImageJob::State>();
     AddReferenceImageJob job(state);
-    if (IsMutable() && !name.empty() && !encoded) {
-        Refuse(state, name, "the picture has no pixels");
-        return job;
-    }
-    if (!Admit(state, name, widthInMeters)) return job;
+    if (!Admit(state, name, widthInMeters, encoded != nullptr)) return job;
     ++m_Pending;
     PictureTriage::Item item{encoded, name, widthInMeters};
     if (!m_Engine) {

@@ -102,7 +102,7 @@ private:
                 const std::string& reason);
     // Refuses at once what no check could accept; true when the picture may wait for its check.
     bool Admit(const std::shared_ptr<AddReferenceImageJob::State>& state, const std::string& name,
-               float widthInMeters);
+               float widthInMeters, bool hasPixels);
     void Complete(const std::string& name, const ReferenceImageCheck& check,
                   const std::shared_ptr<AddReferenceImageJob::State>& state);
     struct Waiting {
