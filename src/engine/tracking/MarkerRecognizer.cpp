@@ -51,13 +51,16 @@ cv::Mat ToGrey(const cv::Mat& picture) {
     return grey;
 }
 
-void Detect(const cv::Mat& grey, int features, std::vector<cv::KeyPoint>& keypoints, cv::Mat& descriptors) {
+void Detect(const cv::Mat& grey, int features, std::vector<cv::KeyPoint>& keypoints, cv::Mat& descriptors,
+            int levels = 8) {
     // A corner threshold of 20 suits contrasty print; a pale label, a photograph of sky and sand
     // or a frame out of focus gives a few dozen corners at it, too few to match on, so such a
     // picture is looked at again with a lower one. Busy pictures never pay for the second pass.
     for (const int threshold : {20, 7}) {
         // A fresh detector per call: the recogniser is used from several threads at once.
-        auto orb = cv::ORB::create(features, 1.2f, 8, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, threshold);
+        // One level (a quick look at a thumbnail) ranks its corners by the cheaper FAST score.
+        auto orb = cv::ORB::create(features, 1.2f, levels, 31, 0, 2,
+                                   levels == 1 ? cv::ORB::FAST_SCORE : cv::ORB::HARRIS_SCORE, 31, threshold);
         orb->detectAndCompute(grey, cv::noArray(), keypoints, descriptors);
         if (keypoints.size() * 4 >= static_cast<std::size_t>(features)) break;
     }
@@ -200,11 +203,12 @@ Result<VocabularyPtr> MarkerRecognizer::LoadDefaultVocabulary(const std::string&
     return BinaryVocabulary::Load(assetsDir + "/Tracking/orb-vocabulary.bin");
 }
 
-std::vector<BinaryDescriptor> MarkerRecognizer::Describe(const cv::Mat& grey, int features) {
+std::vector<BinaryDescriptor> MarkerRecognizer::Describe(const cv::Mat& grey, int features, int levels) {
     std::vector<cv::KeyPoint> keypoints;
     cv::Mat descriptors;
-    Detect(ToGrey(grey), features, keypoints, descriptors);
+    Detect(ToGrey(grey), features, keypoints, descriptors, levels);
     std::vector<BinaryDescriptor> out;
+    out.reserve(static_cast<std::size_t>(descriptors.rows));
     for (int i = 0; i < descriptors.rows; ++i)
         out.push_back(BinaryDescriptor::FromBytes(descriptors.ptr<std::uint8_t>(i)));
     return out;

@@ -69,8 +69,9 @@ public:
     static Result<VocabularyPtr> LoadDefaultVocabulary(const std::string& assetsDir);
 
     // ORB descriptors of a grey picture with the detector settings used everywhere here (the
-    // vocabulary trainer must see features exactly as the recogniser will).
-    static std::vector<BinaryDescriptor> Describe(const cv::Mat& grey, int features);
+    // vocabulary trainer must see features exactly as the recogniser will). `levels` of the scale
+    // pyramid: 1 for a quick look at a thumbnail.
+    static std::vector<BinaryDescriptor> Describe(const cv::Mat& grey, int features, int levels = 8);
 
     // The grey picture the recogniser works on, from RGBA8 pixels such as a decoded texture's.
     static cv::Mat GreyFromRgba(int width, int height, const std::uint8_t* rgba);

@@ -1,8 +1,8 @@
 #include "engine/tracking/PictureTriage.h"
 
 #include "engine/tracking/HammingSearch.h"
+#include "engine/tracking/MarkerRecognizer.h"
 
-#include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -36,16 +36,6 @@ void PictureTriage::SetView(CameraFramePtr frame) {
     m_Frame = std::move(frame);
 }
 
-bool PictureTriage::HasView() const {
-    std::lock_guard lock(m_Mutex);
-    return m_Frame != nullptr;
-}
-
-std::size_t PictureTriage::waitingCount() const {
-    std::lock_guard lock(m_Mutex);
-    return m_Waiting;
-}
-
 std::size_t PictureTriage::lookedAt() const {
     std::lock_guard lock(m_Mutex);
     return m_LookedAt;
@@ -54,24 +44,6 @@ std::size_t PictureTriage::lookedAt() const {
 std::size_t PictureTriage::lookedAlike() const {
     std::lock_guard lock(m_Mutex);
     return m_LookedAlike;
-}
-
-std::vector<BinaryDescriptor> PictureTriage::Describe(const cv::Mat& grey, int features, int levels) const {
-    std::vector<cv::KeyPoint> keypoints;
-    cv::Mat descriptors;
-    // The descriptors must be the recogniser's (patch and pattern of 31), or nothing would agree;
-    // the faint-picture threshold is its second pass too.
-    for (const int threshold : {20, 7}) {
-        auto orb = cv::ORB::create(features, 1.2f, levels, 31, 0, 2,
-                                   levels == 1 ? cv::ORB::FAST_SCORE : cv::ORB::HARRIS_SCORE, 31, threshold);
-        orb->detectAndCompute(grey, cv::noArray(), keypoints, descriptors);
-        if (keypoints.size() * 4 >= static_cast<std::size_t>(features)) break;
-    }
-    std::vector<BinaryDescriptor> out;
-    out.reserve(static_cast<std::size_t>(descriptors.rows));
-    for (int i = 0; i < descriptors.rows; ++i)
-        out.push_back(BinaryDescriptor::FromBytes(descriptors.ptr<std::uint8_t>(i)));
-    return out;
 }
 
 PictureTriage::Signature PictureTriage::Look(const Item& item, bool& quick) const {
@@ -96,7 +68,7 @@ PictureTriage::Signature PictureTriage::Look(const Item& item, bool& quick) cons
             small = shrunk;
         }
         return std::make_shared<const std::vector<BinaryDescriptor>>(
-            Describe(small, m_Settings.thumbnailFeatures, 1));
+            MarkerRecognizer::Describe(small, m_Settings.thumbnailFeatures, 1));
     } catch (const std::exception&) {
         return nullptr; // a look only orders; the check meets the same trouble and reports it
     }
@@ -113,13 +85,10 @@ int PictureTriage::Score(const std::vector<BinaryDescriptor>& signature,
     }));
 }
 
-void PictureTriage::Rank(std::uint64_t ticket) {
+void PictureTriage::Rank(std::uint64_t ticket, int score) {
     Entry& e = m_Entries[ticket];
-    for (auto it = m_Alike.begin(); it != m_Alike.end(); ++it)
-        if (it->second == ticket) {
-            m_Alike.erase(it);
-            break;
-        }
+    m_Alike.erase({-e.score, ticket});
+    e.score = score;
     if (e.item && e.score >= m_Settings.minAgreeing) m_Alike.insert({-e.score, ticket});
 }
 
@@ -129,7 +98,7 @@ PictureTriage::Taken PictureTriage::TakeLocked(std::uint64_t ticket) {
     e.item.reset();
     e.signature.reset();
     --m_Waiting;
-    std::erase_if(m_Alike, [ticket](const auto& a) { return a.second == ticket; });
+    m_Alike.erase({-e.score, ticket});
     return taken;
 }
 
@@ -143,8 +112,8 @@ std::optional<std::uint64_t> PictureTriage::FirstWaiting() {
 void PictureTriage::RefreshView(std::unique_lock<std::mutex>& lock) {
     if (!m_Frame || m_RefreshingView) return;
     const auto now = Clock::now();
-    if (m_HasViewFeatures && (m_Frame->index == m_ViewFrame ||
-                              now - m_ViewAt < std::chrono::duration<double>(m_Settings.viewRefresh)))
+    if (m_ViewFeatures && (m_Frame->index == m_ViewFrame ||
+                           now - m_ViewAt < std::chrono::duration<double>(m_Settings.viewRefresh)))
         return;
     m_RefreshingView = true;
     const CameraFramePtr frame = m_Frame;
@@ -152,7 +121,7 @@ void PictureTriage::RefreshView(std::unique_lock<std::mutex>& lock) {
     std::shared_ptr<const std::vector<BinaryDescriptor>> features;
     try {
         features = std::make_shared<const std::vector<BinaryDescriptor>>(
-            Describe(frame->grey, m_Settings.viewFeatures, 8));
+            MarkerRecognizer::Describe(frame->grey, m_Settings.viewFeatures));
     } catch (const std::exception&) {
         features = std::make_shared<const std::vector<BinaryDescriptor>>();
     }
@@ -167,7 +136,6 @@ void PictureTriage::RefreshView(std::unique_lock<std::mutex>& lock) {
         scores.push_back(Score(*signature, *features));
     lock.lock();
     m_ViewFeatures = std::move(features);
-    m_HasViewFeatures = true;
     m_ViewFrame = frame->index;
     m_ViewAt = now;
     ++m_ViewGeneration;
@@ -175,8 +143,7 @@ void PictureTriage::RefreshView(std::unique_lock<std::mutex>& lock) {
     for (std::size_t i = 0; i < looked.size(); ++i) {
         const std::uint64_t ticket = looked[i].first;
         if (!m_Entries[ticket].item) continue;
-        m_Entries[ticket].score = scores[i];
-        Rank(ticket);
+        Rank(ticket, scores[i]);
     }
 }
 
@@ -212,7 +179,7 @@ std::optional<PictureTriage::Taken> PictureTriage::Next() {
             if (auto first = FirstWaiting()) return TakeLocked(*first);
             return std::nullopt;
         }
-        const auto view = m_HasViewFeatures ? m_ViewFeatures : nullptr;
+        const auto view = m_ViewFeatures;
         const std::uint64_t generation = m_ViewGeneration;
         lock.unlock();
         std::vector<std::pair<Signature, bool>> looks;
@@ -233,12 +200,12 @@ std::optional<PictureTriage::Taken> PictureTriage::Next() {
             m_LookedAlike += scores[i] >= m_Settings.minAgreeing;
             if (!e.item) continue; // checked in line meanwhile
             e.signature = std::move(looks[i].first);
-            e.quick = looks[i].second;
             // The view was looked at again meanwhile, after its looks were ranked.
-            e.score = generation == m_ViewGeneration || !e.signature ? scores[i]
-                                                                     : Score(*e.signature, *m_ViewFeatures);
-            if (e.quick) m_Quick.push_back(ticket);
-            Rank(ticket);
+            const int score = generation == m_ViewGeneration || !e.signature
+                                  ? scores[i]
+                                  : Score(*e.signature, *m_ViewFeatures);
+            if (looks[i].second) m_Quick.push_back(ticket);
+            Rank(ticket, score);
         }
         if (m_Alike.empty() && m_Quick.empty() && Clock::now() - start >= slice) return std::nullopt;
     }

@@ -59,13 +59,11 @@ public:
     // The camera's newest frame; held, and looked at when the view is due to be refreshed. A
     // batch added later is ordered by the last one given until a newer one comes.
     void SetView(CameraFramePtr frame);
-    bool HasView() const;
 
     // For a check job: the picture to check now. Nothing when none is waiting, or when this call
     // spent its share of time on looks (a later call goes on with them).
     std::optional<Taken> Next();
 
-    std::size_t waitingCount() const;
     // Pictures looked at so far, and of those how many looked like the view then.
     std::size_t lookedAt() const;
     std::size_t lookedAlike() const;
@@ -76,18 +74,17 @@ private:
         std::optional<Item> item; // empty once taken
         bool claimed = false;     // a look is being taken
         bool looked = false;
-        bool quick = false; // has kept features: its check costs less than a look
         Signature signature;
         int score = 0;
     };
     using Clock = std::chrono::steady_clock;
 
     Signature Look(const Item& item, bool& quick) const;
-    std::vector<BinaryDescriptor> Describe(const cv::Mat& grey, int features, int levels) const;
     int Score(const std::vector<BinaryDescriptor>& signature,
               const std::vector<BinaryDescriptor>& view) const;
     void RefreshView(std::unique_lock<std::mutex>& lock);
-    void Rank(std::uint64_t ticket); // holding the lock
+    // Gives the entry its score and its place among the alike, holding the lock.
+    void Rank(std::uint64_t ticket, int score);
     Taken TakeLocked(std::uint64_t ticket);
     std::optional<std::uint64_t> FirstWaiting();
 
@@ -103,7 +100,6 @@ private:
 
     CameraFramePtr m_Frame;
     std::uint64_t m_ViewFrame = 0;
-    bool m_HasViewFeatures = false;
     bool m_RefreshingView = false;
     Clock::time_point m_ViewAt;
     std::shared_ptr<const std::vector<BinaryDescriptor>> m_ViewFeatures;

@@ -17,10 +17,12 @@ namespace Engine {
 namespace {
 
 // Retried on EINTR, as every V4L2 example does: a signal must not look like a device error.
-int Control(int fd, unsigned long request, void* argument) {
+// Through libv4l2 unless `call` says otherwise (before libv4l2 has taken the device over).
+int Control(int fd, unsigned long request, void* argument,
+            int (*call)(int, unsigned long, ...) = v4l2_ioctl) {
     int result;
     do {
-        result = v4l2_ioctl(fd, request, argument);
+        result = call(fd, request, argument);
     } while (result == -1 && errno == EINTR);
     return result;
 }
@@ -49,6 +51,7 @@ Failure V4l2Webcam::Refuse(std::string why) {
 Result<void> V4l2Webcam::Open(const std::string& device, int width, int height) {
     Close();
     m_Device = device;
+    m_FrameRate = 30; // until this device says otherwise, not the rate of the one opened before
     struct stat info {};
     if (::stat(m_Device.c_str(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
@@ -65,11 +68,7 @@ Result<void> V4l2Webcam::Open(const std::string& device, int width, int height) 
     // Asked before libv4l2 takes the device over, which would complain on the console about
     // anything that is not a camera.
     v4l2_capability caps{};
-    int asked;
-    do {
-        asked = ::ioctl(m_Fd, VIDIOC_QUERYCAP, &caps);
-    } while (asked == -1 && errno == EINTR);
-    if (asked != 0) {
+    if (Control(m_Fd, VIDIOC_QUERYCAP, &caps, ::ioctl) != 0) {
         const int code = errno;
         if (code == ENOTTY || code == EINVAL) {
             return Refuse(m_Device + " is not a V4L2 video device");
@@ -98,7 +97,7 @@ Result<void> V4l2Webcam::Open(const std::string& device, int width, int height) 
         format.fmt.pix.pixelformat = wanted;
         format.fmt.pix.field = V4L2_FIELD_ANY;
         if (Control(m_Fd, VIDIOC_S_FMT, &format) != 0) {
-            if (errno == EBUSY) return Fail("", EBUSY);
+            if (errno == EBUSY) return Fail("cannot set its format", EBUSY);
             continue;
         }
         if (format.fmt.pix.pixelformat == wanted) break;
