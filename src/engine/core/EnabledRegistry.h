@@ -15,9 +15,12 @@ template <typename T> struct EnabledRegistry {
     std::uint64_t nextOrder = 1;
 
     // Null with no engine running.
-    static EnabledRegistry* OfRunningEngine() {
-        Engine* engine = Engine::Instance();
-        return engine ? &engine->state().template GetOrMake<EnabledRegistry>() : nullptr;
+    static EnabledRegistry* OfRunningEngine() { return Engine::RunningStateOrNull<EnabledRegistry>(); }
+    // The running engine's enabled ones; none with no engine running.
+    static const std::vector<T*>& Enabled() {
+        static const std::vector<T*> none;
+        const EnabledRegistry* registry = OfRunningEngine();
+        return registry ? registry->enabled : none;
     }
     // Records `component` as enabled; its place in the order of enabling, 0 with no engine.
     static std::uint64_t Enable(T* component) {

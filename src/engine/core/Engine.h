@@ -106,6 +106,10 @@ public:
     template <typename T> static T& RunningState(std::string_view user) {
         return RunningEngine(user).m_State.GetOrMake<T>();
     }
+    // The same for state that simply is not there without an engine (a cache, a registry): null.
+    template <typename T> static T* RunningStateOrNull() {
+        return s_Instance ? &s_Instance->m_State.GetOrMake<T>() : nullptr;
+    }
     Jobs& jobs() { return m_Jobs; }
     SceneRegistry& scenes() { return m_Registry; }
     Scene& activeScene() { return *m_ActiveScene; }

@@ -19,9 +19,7 @@ void Camera::OnDisable() {
 
 std::vector<Camera*> Camera::AllCameras() {
     std::vector<Camera*> out;
-    auto* cameras = EnabledRegistry<Camera>::OfRunningEngine();
-    if (!cameras) return out;
-    for (Camera* c : cameras->enabled)
+    for (Camera* c : EnabledRegistry<Camera>::Enabled())
         if (c->IsActiveAndEnabled() && !c->IsMarkedForDestroy()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
         if (a->depth != b->depth) return a->depth < b->depth;

@@ -14,9 +14,7 @@ Vector3 Light::direction() const {
 }
 
 Light* Light::Main() {
-    const auto* lights = EnabledRegistry<Light>::OfRunningEngine();
-    if (!lights) return nullptr;
-    for (Light* l : lights->enabled)
+    for (Light* l : EnabledRegistry<Light>::Enabled())
         if (l->IsActiveAndEnabled() && !l->IsMarkedForDestroy()) return l;
     return nullptr;
 }

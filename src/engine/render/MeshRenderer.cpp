@@ -8,9 +8,7 @@
 namespace Engine {
 
 const std::vector<MeshRenderer*>& MeshRenderer::All() {
-    static const std::vector<MeshRenderer*> none;
-    const auto* renderers = EnabledRegistry<MeshRenderer>::OfRunningEngine();
-    return renderers ? renderers->enabled : none;
+    return EnabledRegistry<MeshRenderer>::Enabled();
 }
 
 void MeshRenderer::OnEnable() {

@@ -406,9 +406,7 @@ Graphic* Canvas::Raycast(Vector2 point) {
 
 std::vector<Canvas*> Canvas::ActiveCanvases() {
     std::vector<Canvas*> out;
-    auto* canvases = EnabledRegistry<Canvas>::OfRunningEngine();
-    if (!canvases) return out;
-    for (Canvas* c : canvases->enabled)
+    for (Canvas* c : EnabledRegistry<Canvas>::Enabled())
         if (c->IsActiveAndEnabled() && c->IsRootCanvas()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
         bool aw = a->renderMode == RenderMode::WorldSpace, bw = b->renderMode == RenderMode::WorldSpace;

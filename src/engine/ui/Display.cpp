@@ -16,8 +16,8 @@ struct OpenDisplay {
 } // namespace
 
 Display* Display::current() {
-    Engine* engine = Engine::Instance();
-    return engine ? engine->state().GetOrMake<OpenDisplay>().display : nullptr;
+    const OpenDisplay* open = Engine::RunningStateOrNull<OpenDisplay>();
+    return open ? open->display : nullptr;
 }
 
 Result<std::unique_ptr<Display>> Display::Open(Engine& engine, const WindowOptions& options) {

@@ -24,8 +24,7 @@ struct SpriteCache {
 };
 
 SpriteCache* RunningCache() {
-    Engine* engine = Engine::Instance();
-    return engine ? &engine->state().GetOrMake<SpriteCache>() : nullptr;
+    return Engine::RunningStateOrNull<SpriteCache>();
 }
 
 // Coverage of a disc of radius r centred at (cx, cy) over one pixel, from 4 × 4 samples.

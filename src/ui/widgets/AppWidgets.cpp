@@ -45,8 +45,7 @@ struct SpinnerCache {
 };
 
 Engine::SpritePtr SpinnerSprite() {
-    SpinnerCache* cache =
-        Engine::Engine::Instance() ? &Engine::Engine::Instance()->state().GetOrMake<SpinnerCache>() : nullptr;
+    SpinnerCache* cache = Engine::Engine::RunningStateOrNull<SpinnerCache>();
     if (cache && cache->sprite) return cache->sprite;
     const int size = 128;
     auto tex = std::make_shared<Engine::Texture>(size, size, "spinner");
