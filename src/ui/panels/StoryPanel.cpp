@@ -189,6 +189,7 @@ void StoryPanel::OnDestroy() {
 void StoryPanel::StopWork() {
     m_PickJob.Cancel();
     m_ReadJob.Cancel();
+    m_ListReadJob.Cancel();
     m_Upload.Stop();
 }
 
@@ -209,7 +210,6 @@ void StoryPanel::OnEnablePanel() {
 void StoryPanel::OnDisablePanel() {
     // Leaving the panel ends whatever it had under way, the upload included.
     StopWork();
-    m_ListReadJob.Cancel();
     if (m_PictureList) m_PictureList->SetActive(false);
     ShowProgress(std::nullopt);
     EnableButtons();
