@@ -23,9 +23,10 @@ namespace Zentrel::Minigame {
 using Zentrel::Framework::Data::SavedData;
 
 void MiniFunctionManager::Awake() {
-    // Found on first use or woken first: either way the one already recorded stays.
+    // Found on first use or woken first: either way the one already recorded stays, unless it is
+    // on its way out (then this one takes over, or none would be left).
     auto* current = Engine::SingleInstance<MiniFunctionManager>::Current();
-    if (current && current != this) {
+    if (current && current != this && !current->IsMarkedForDestroy()) {
         engine().Destroy(this);
         return;
     }

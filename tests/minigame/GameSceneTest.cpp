@@ -558,3 +558,15 @@ TEST_F(GameSceneTest, ContinueCountdownRunsOutIntoGameOver) {
 }
 
 } // namespace
+
+// A manager on its way out does not make the one that wakes meanwhile remove itself: the game
+// would then be left with none.
+TEST_F(GameSceneTest, AManagerThatWakesWhileTheRecordedOneIsDestroyedTakesOver) {
+    Load();
+    auto* old = MiniFunctionManager::Instance();
+    ASSERT_NE(old, nullptr);
+    engine.Destroy(old);
+    auto* newcomer = Engine::GameObject::Create("Newcomer")->AddComponent<MiniFunctionManager>();
+    engine.Step();
+    EXPECT_EQ(MiniFunctionManager::Instance(), newcomer);
+}
