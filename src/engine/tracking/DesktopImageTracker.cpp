@@ -35,12 +35,14 @@ public:
     ReferenceImageCheck AddAndKeep(const ReferenceImagePicture& picture,
                                    const std::string& keptFile) override {
         ReferenceFeatures features = recognizer->ExtractFeatures(Grey(picture));
-        // Kept only when accepted: a refused picture is checked again next time, at no loss.
-        if (recognizer->Assess(features).IsAccepted() &&
-            !ReferenceFeaturesFile::Write(keptFile, features, Extraction()))
-            Log::Info("The features of '{0}' could not be kept in {1}", picture.name, keptFile);
+        // A copy for the file: adding assesses the picture, and doing that twice would run its
+        // near-twin search twice.
+        const ReferenceFeatures kept = features;
         const ReferenceQuality q =
             recognizer->AddReference(picture.name, std::move(features), picture.widthInMeters);
+        // Kept only when accepted: a refused picture is checked again next time, at no loss.
+        if (q.IsAccepted() && !ReferenceFeaturesFile::Write(keptFile, kept, Extraction()))
+            Log::Info("The features of '{0}' could not be kept in {1}", picture.name, keptFile);
         return {q.IsAccepted(), q.score, q.refusal};
     }
 
